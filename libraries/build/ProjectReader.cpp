@@ -72,69 +72,77 @@ std::string inQuotes(std::string_view s) {
 }
 
 // The files by component and name without regard to letter case, as Windows compares names: an
-// open-addressing table of file numbers, with no allocation per file.
+// open-addressing table of file numbers, with no allocation per file. A byte of each name's hash
+// stands apart from the numbers: the bytes of a large product still fit in the processor's cache,
+// so that only a rare equal byte looks at the number and the name.
 class InstalledNames {
 public:
     static constexpr size_t None = SIZE_MAX;
 
-    explicit InstalledNames(const std::vector<build::ProductFile>& files) : files_(files) {}
+    explicit InstalledNames(const std::vector<build::ProductFile>& files) : files_(files) {
+        for (int c = 0; c < 256; ++c) fold_[c] = static_cast<unsigned char>(std::tolower(c));
+    }
 
     void reserve(size_t count) {
         size_t size = 64;
         while (size < count * 2) size *= 2;
-        if (size > slots_.size()) rehash(size);
+        if (size > tags_.size()) rehash(size);
     }
 
     // Adds file i; answers the file that has its name already, or None.
     size_t add(size_t i) {
-        if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(64, slots_.size() * 2));
+        if ((count_ + 1) * 2 > tags_.size()) rehash(std::max<size_t>(64, tags_.size() * 2));
         const uint32_t h = hash(files_[i]);
-        const size_t mask = slots_.size() - 1;
+        const uint8_t tag = tagOf(h);
+        const size_t mask = tags_.size() - 1;
         for (size_t s = h & mask;; s = (s + 1) & mask) {
-            Slot& slot = slots_[s];
-            if (slot.file == 0) {
-                slot = {h, static_cast<uint32_t>(i + 1)};
+            const uint8_t t = tags_[s];
+            if (t == 0) {
+                tags_[s] = tag;
+                numbers_[s] = static_cast<uint32_t>(i);
                 ++count_;
                 return None;
             }
-            if (slot.hash == h && same(files_[slot.file - 1], files_[i])) return slot.file - 1;
+            if (t == tag && same(files_[numbers_[s]], files_[i])) return numbers_[s];
         }
     }
 
 private:
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t file = 0;  // its number + 1; 0: empty
-    };
-
-    static unsigned char fold(char c) {
-        return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+    static uint8_t tagOf(uint32_t h) {  // never 0, which marks an empty slot
+        const auto t = static_cast<uint8_t>(h >> 24);
+        return t ? t : 1;
     }
-    static uint32_t hash(const build::ProductFile& f) {
+    unsigned char fold(char c) const { return fold_[static_cast<unsigned char>(c)]; }
+    uint32_t hash(const build::ProductFile& f) const {
         uint64_t h = 14695981039346656037ull ^ f.componentId;
         for (char c : f.name) h = (h ^ fold(c)) * 1099511628211ull;
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
-    static bool same(const build::ProductFile& a, const build::ProductFile& b) {
+    bool same(const build::ProductFile& a, const build::ProductFile& b) const {
         return a.componentId == b.componentId &&
                std::equal(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                          [](char p, char q) { return fold(p) == fold(q); });
+                          [this](char p, char q) { return fold(p) == fold(q); });
     }
     void rehash(size_t size) {
-        std::vector<Slot> old(size);
-        old.swap(slots_);
+        std::vector<uint8_t> oldTags(size);
+        std::vector<uint32_t> oldFiles(size);
+        oldTags.swap(tags_);
+        oldFiles.swap(numbers_);
         const size_t mask = size - 1;
-        for (const Slot& slot : old)
-            if (slot.file != 0) {
-                size_t s = slot.hash & mask;
-                while (slots_[s].file != 0) s = (s + 1) & mask;
-                slots_[s] = slot;
+        for (size_t o = 0; o < oldTags.size(); ++o)
+            if (oldTags[o] != 0) {
+                size_t s = hash(files_[oldFiles[o]]) & mask;
+                while (tags_[s] != 0) s = (s + 1) & mask;
+                tags_[s] = oldTags[o];
+                numbers_[s] = oldFiles[o];
             }
     }
 
     const std::vector<build::ProductFile>& files_;
-    std::vector<Slot> slots_;
+    std::vector<uint8_t> tags_;       // per slot: 0 empty, else a byte of the name's hash
+    std::vector<uint32_t> numbers_;  // per slot: the file's number
     size_t count_ = 0;
+    unsigned char fold_[256];  // the C library's lower case of every byte
 };
 
 class Reader {
@@ -424,9 +432,10 @@ private:
         const bool read = query(
             "FILE",
             // The three flags come as one number's bits, set where a flag holds exactly 1: every
-            // cell costs the driver a text of its own.
-            "SELECT PATH, LINKTEXT, FILEGRPID, (CASE WHEN README = 1 THEN 1 ELSE 0 END) + "
-            "(CASE WHEN EXE = 1 THEN 2 ELSE 0 END) + (CASE WHEN SHARED = 1 THEN 4 ELSE 0 END) "
+            // cell costs the driver a text of its own. An empty link text and no flag at all come
+            // as nulls, which read the same and cost the driver no text.
+            "SELECT PATH, NULLIF(LINKTEXT, ''), FILEGRPID, NULLIF((CASE WHEN README = 1 THEN 1 ELSE 0 END) + "
+            "(CASE WHEN EXE = 1 THEN 2 ELSE 0 END) + (CASE WHEN SHARED = 1 THEN 4 ELSE 0 END), 0) "
             "FROM FILE WHERE PRODID = ? ORDER BY ID",
             [&](Cells c) {
                 std::string path = text(c[0]);

@@ -203,7 +203,7 @@ TEST_P(FileFaults, OfManyFilesTheFirstMissingOneIsNamed) {
 
 
 // Each file finds its group by the group's number, however the number is written, and its flags
-// are set only by the value 1.
+// are set only by the value 1. Its shortcut text reads as stored, an empty or null one as none.
 TEST_P(FileFaults, FilesFindTheirGroupsAndFlagsReadOnlyOneAsSet) {
     executeSql({"INSERT INTO FILEGRP VALUES (7, 5, 'Orphans', 9)"});
     const std::string a = onHost("a.txt", "a");
@@ -212,12 +212,15 @@ TEST_P(FileFaults, FilesFindTheirGroupsAndFlagsReadOnlyOneAsSet) {
         std::string group, readme, exe, shared;
         bool readmeSet, exeSet, sharedSet;
         std::string says;  // empty: read
+        std::string link = "''", linkText = "";
     };
     const std::vector<Case> cases = {
         {"plain", "1", "1", "0", "0", true, false, false, ""},
         {"written with decimals", "1.0", "1.0", "0.5", "2", true, false, false, ""},
         {"all set", "1", "1", "1", "1", true, true, true, ""},
-        {"nulls", "1", "NULL", "NULL", "NULL", false, false, false, ""},
+        {"nulls", "1", "NULL", "NULL", "NULL", false, false, false, "", "NULL", ""},
+        {"a shortcut text", "1", "0", "1", "0", false, true, false, "", "'Start Delta'", "Start Delta"},
+        {"a shortcut text of blanks", "1", "0", "1", "0", false, true, false, "", "'   '", ""},
         {"a group that does not exist", "4", "0", "0", "0", false, false, false,
          "belongs to a file group that does not exist (4)"},
         {"no group", "NULL", "0", "0", "0", false, false, false, "belongs to a file group that does not exist ()"},
@@ -228,7 +231,7 @@ TEST_P(FileFaults, FilesFindTheirGroupsAndFlagsReadOnlyOneAsSet) {
         SCOPED_TRACE(k.name);
         clear({"DELETE FROM FILE"});
         executeSql({"INSERT INTO FILE VALUES (1, 5, " + k.group + ", " + lit(a) + ", " + k.readme + ", " + k.exe +
-                    ", '', " + k.shared + ")"});
+                    ", " + k.link + ", " + k.shared + ")"});
         pakomo::ProjectProduct p = read();
         if (!k.says.empty()) {
             EXPECT_NE(p.error.find(k.says), std::string::npos) << p.error;
@@ -240,6 +243,7 @@ TEST_P(FileFaults, FilesFindTheirGroupsAndFlagsReadOnlyOneAsSet) {
         EXPECT_EQ(p.product.files[0].readme, k.readmeSet);
         EXPECT_EQ(p.product.files[0].shortcut, k.exeSet);
         EXPECT_EQ(p.product.files[0].shared, k.sharedSet);
+        EXPECT_EQ(p.product.files[0].linkText, k.linkText);
     }
 }
 
