@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/Machine.h"
-#include "platform/Parallel.h"
+#include "platform/RegularFiles.h"
 #include "runtime/db/Transaction.h"
 
 namespace pakomo {
@@ -411,24 +411,9 @@ private:
             installedAs_.reserve(count);
         }
         if (!out_.error.empty()) return false;
-        // Each source is looked at on helper threads while the rows still come.
-        std::mutex badMutex;
-        size_t bad = SIZE_MAX;  // the first file that cannot be read
-        int badErrno = 0;       // errno, or -1: not a file
-        platform::ParallelFeed check([&](size_t i) {
-            struct stat st {};
-            int problem = 0;
-            if (::stat(files[i].source.c_str(), &st) != 0)
-                problem = errno ? errno : ENOENT;
-            else if (!S_ISREG(st.st_mode))
-                problem = -1;
-            if (problem == 0) return;
-            std::lock_guard lock(badMutex);
-            if (i < bad) {
-                bad = i;
-                badErrno = problem;
-            }
-        });
+        // The sources are looked at while the rows still come: their folders are listed on helper
+        // threads.
+        platform::RegularFiles sources([&files](size_t i) { return std::string_view(files[i].source); });
         const bool read = query(
             "FILE",
             // The three flags come as one number's bits, set where a flag holds exactly 1: every
@@ -487,8 +472,6 @@ private:
                     }
                     f.source = host->native();
                 }
-                // Growing the list moves the sources that the helpers read.
-                if (files.size() == files.capacity()) check.wait();
                 files.push_back(std::move(f));
                 // Windows names are the same whatever their letter case: the second file would
                 // be installed over the first.
@@ -507,12 +490,13 @@ private:
                     paths_.back() = std::move(path);
                 }
                 groupOf_.push_back(&owner);
-                if (files.size() % check.Batch == 0) check.offer(files.size());
+                sources.add(files.size() - 1);
             });
-        check.finish(files.size());
         // A file that cannot be read stops the build before any other fault of a later row.
-        if (bad == SIZE_MAX) return read;
-        const int e = badErrno;
+        const std::optional<platform::RegularFiles::Fault> fault = sources.firstFault(files.size());
+        if (!fault) return read;
+        const size_t bad = fault->index;
+        const int e = fault->error;
         out_.error = "The file " + inQuotes(storedPath(bad)) + " of the file group " +
                      inQuotes(groupOf_[bad]->name) + " (component " +
                      inQuotes(components_.at(files[bad].componentId)) + ") cannot be read: " +
