@@ -331,7 +331,8 @@ private:
                     c[2], [&] { return "File group " + inQuotes(name) + "'s component (FILEGRP.PROGGRPID)"; },
                     0xFFFFFFFFu);
                 if (!component) return;
-                Group g{name, *component, looseGroups_.size()};
+                const auto known = components_.find(*component);
+                Group g{name, *component, looseGroups_.size(), known == components_.end() ? nullptr : &known->second};
                 if (*component == 0) looseGroups_.push_back({name, 0});
                 // An id that is no number cannot be named by a file.
                 if (auto id = c[0] ? numeric(trimBlanks(*c[0])) : std::nullopt) groupsById_.emplace(*id, std::move(g));
@@ -414,6 +415,8 @@ private:
         // The sources are looked at while the rows still come: their folders are listed on helper
         // threads.
         platform::RegularFiles sources([&files](size_t i) { return std::string_view(files[i].source); });
+        const Group* lastGroup = nullptr;  // the group of the last file, or null
+        double lastGroupId = 0;
         const bool read = query(
             "FILE",
             // The three flags come as one number's bits, set where a flag holds exactly 1: every
@@ -427,26 +430,31 @@ private:
                 // The messages are made only for a file that fails.
                 auto what = [&] { return "The file " + inQuotes(path); };
                 const std::optional<double> groupId = c[2] ? numeric(trimBlanks(*c[2])) : std::nullopt;
-                const auto found = groupId ? groupsById_.find(*groupId) : groupsById_.end();
-                if (found == groupsById_.end()) {
+                // Mostly a file is of the group of the file before it.
+                if (groupId && !(lastGroup && *groupId == lastGroupId)) {
+                    const auto found = groupsById_.find(*groupId);
+                    lastGroup = found == groupsById_.end() ? nullptr : &found->second;
+                    lastGroupId = *groupId;
+                }
+                if (!groupId || !lastGroup) {
                     fail(what() + " belongs to a file group that does not exist (" + text(c[2]) + ")");
                     return;
                 }
-                const Group& owner = found->second;
+                const Group& owner = *lastGroup;
                 const uint32_t component = owner.component;
                 const std::string_view group = owner.name;
                 if (component == 0) {  // left out with its file group
                     ++looseGroups_[owner.loose].files;
                     return;
                 }
-                if (!components_.count(component)) {
+                if (!owner.componentName) {
                     fail(what() + " cannot be placed: its file group " + inQuotes(group) +
                          " belongs to a component that does not exist (" + std::to_string(component) + ")");
                     return;
                 }
                 auto where = [&] {
                     return what() + " of the file group " + inQuotes(group) + " (component " +
-                           inQuotes(components_.at(component)) + ")";
+                           inQuotes(*owner.componentName) + ")";
                 };
                 build::ProductFile f;
                 f.componentId = component;
@@ -460,7 +468,7 @@ private:
                 f.shared = (bits & 4u) != 0;
                 if (path.empty()) {
                     fail("A file of the file group " + inQuotes(group) + " (component " +
-                         inQuotes(components_.at(component)) + ") has no path");
+                         inQuotes(*owner.componentName) + ") has no path");
                     return;
                 }
                 const bool asStored = isHostPath(path);
@@ -478,7 +486,7 @@ private:
                 if (const size_t same = installedAs_.add(files.size() - 1); same != InstalledNames::None) {
                     fail("The files " + inQuotes(storedPath(same)) + " and " + inQuotes(path) +
                          " would both be installed as " + inQuotes(files.back().name) + " of the component " +
-                         inQuotes(components_.at(component)));
+                         inQuotes(*owner.componentName));
                     files.pop_back();
                     return;
                 }
@@ -537,6 +545,7 @@ private:
         std::string name;
         uint32_t component;
         size_t loose;  // its place in looseGroups_ when it has no component
+        const std::string* componentName;  // in components_; null: no such component
     };
     std::unordered_map<double, Group> groupsById_;  // by the id's value, as the database compares them
     std::vector<const Group*> groupOf_;             // each file's group; the map's entries stay put
