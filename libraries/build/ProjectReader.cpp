@@ -1,7 +1,5 @@
 #include "libraries/build/ProjectReader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -125,16 +122,16 @@ private:
     }
     void rehash(size_t size) {
         std::vector<uint8_t> oldTags(size);
-        std::vector<uint32_t> oldFiles(size);
+        std::vector<uint32_t> oldNumbers(size);
         oldTags.swap(tags_);
-        oldFiles.swap(numbers_);
+        oldNumbers.swap(numbers_);
         const size_t mask = size - 1;
         for (size_t o = 0; o < oldTags.size(); ++o)
             if (oldTags[o] != 0) {
-                size_t s = hash(files_[oldFiles[o]]) & mask;
+                size_t s = hash(files_[oldNumbers[o]]) & mask;
                 while (tags_[s] != 0) s = (s + 1) & mask;
                 tags_[s] = oldTags[o];
-                numbers_[s] = oldFiles[o];
+                numbers_[s] = oldNumbers[o];
             }
     }
 
