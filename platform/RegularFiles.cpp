@@ -114,6 +114,11 @@ void RegularFiles::handOver(Folder& folder) {
     queue(std::move(task));
 }
 
+void RegularFiles::reserve(std::size_t count) {
+    folderOfPath_.reserve(count);
+    nameAt_.reserve(count);
+}
+
 void RegularFiles::add(std::size_t i) {
     if (i >= folderOfPath_.size()) {
         folderOfPath_.resize(i + 1, nullptr);

@@ -33,6 +33,9 @@ public:
     RegularFiles(const RegularFiles&) = delete;
     RegularFiles& operator=(const RegularFiles&) = delete;
 
+    // About this many paths will be added.
+    void reserve(std::size_t count);
+
     // Path i is ready; paths are added as 0, 1, 2 and so on.
     void add(std::size_t i);
 

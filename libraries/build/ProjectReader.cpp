@@ -403,15 +403,16 @@ private:
 
     bool readFiles() {
         auto& files = out_.product.files;
+        // The sources are looked at while the rows still come: their folders are listed on helper
+        // threads.
+        platform::RegularFiles sources([&files](size_t i) { return std::string_view(files[i].source); });
         if (const size_t count = fileCount()) {
             files.reserve(count);
             groupOf_.reserve(count);
             installedAs_.reserve(count);
+            sources.reserve(count);
         }
         if (!out_.error.empty()) return false;
-        // The sources are looked at while the rows still come: their folders are listed on helper
-        // threads.
-        platform::RegularFiles sources([&files](size_t i) { return std::string_view(files[i].source); });
         const Group* lastGroup = nullptr;  // the group of the last file, or null
         double lastGroupId = 0;
         const bool read = query(
