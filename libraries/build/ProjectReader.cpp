@@ -15,6 +15,7 @@
 #include <span>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Machine.h"
@@ -121,10 +122,8 @@ private:
                           [this](char p, char q) { return fold(p) == fold(q); });
     }
     void rehash(size_t size) {
-        std::vector<uint8_t> oldTags(size);
-        std::vector<uint32_t> oldNumbers(size);
-        oldTags.swap(tags_);
-        oldNumbers.swap(numbers_);
+        const std::vector<uint8_t> oldTags = std::exchange(tags_, std::vector<uint8_t>(size));
+        const std::vector<uint32_t> oldNumbers = std::exchange(numbers_, std::vector<uint32_t>(size));
         const size_t mask = size - 1;
         for (size_t o = 0; o < oldTags.size(); ++o)
             if (oldTags[o] != 0) {
