@@ -1,9 +1,8 @@
 #include "libraries/build/ProjectReader.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "libraries/build/InstalledNames.h"
 #include "platform/Machine.h"
 #include "platform/RegularFiles.h"
 #include "runtime/db/Transaction.h"
@@ -68,78 +68,6 @@ std::string inQuotes(std::string_view s) {
     quoted.append(1, '"').append(s).append(1, '"');
     return quoted;
 }
-
-// The files by component and name without regard to letter case, as Windows compares names: an
-// open-addressing table of file numbers, with no allocation per file. A byte of each name's hash
-// stands apart from the numbers: the bytes of a large product still fit in the processor's cache,
-// so that only a rare equal byte looks at the number and the name.
-class InstalledNames {
-public:
-    static constexpr size_t None = SIZE_MAX;
-
-    explicit InstalledNames(const std::vector<build::ProductFile>& files) : files_(files) {
-        for (int c = 0; c < 256; ++c) fold_[c] = static_cast<unsigned char>(std::tolower(c));
-    }
-
-    void reserve(size_t count) {
-        size_t size = 64;
-        while (size < count * 2) size *= 2;
-        if (size > tags_.size()) rehash(size);
-    }
-
-    // Adds file i; answers the file that has its name already, or None.
-    size_t add(size_t i) {
-        if ((count_ + 1) * 2 > tags_.size()) rehash(std::max<size_t>(64, tags_.size() * 2));
-        const uint32_t h = hash(files_[i]);
-        const uint8_t tag = tagOf(h);
-        const size_t mask = tags_.size() - 1;
-        for (size_t s = h & mask;; s = (s + 1) & mask) {
-            const uint8_t t = tags_[s];
-            if (t == 0) {
-                tags_[s] = tag;
-                numbers_[s] = static_cast<uint32_t>(i);
-                ++count_;
-                return None;
-            }
-            if (t == tag && same(files_[numbers_[s]], files_[i])) return numbers_[s];
-        }
-    }
-
-private:
-    static uint8_t tagOf(uint32_t h) {  // never 0, which marks an empty slot
-        const auto t = static_cast<uint8_t>(h >> 24);
-        return t ? t : 1;
-    }
-    unsigned char fold(char c) const { return fold_[static_cast<unsigned char>(c)]; }
-    uint32_t hash(const build::ProductFile& f) const {
-        uint64_t h = 14695981039346656037ull ^ f.componentId;
-        for (char c : f.name) h = (h ^ fold(c)) * 1099511628211ull;
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
-    bool same(const build::ProductFile& a, const build::ProductFile& b) const {
-        return a.componentId == b.componentId &&
-               std::equal(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                          [this](char p, char q) { return fold(p) == fold(q); });
-    }
-    void rehash(size_t size) {
-        const std::vector<uint8_t> oldTags = std::exchange(tags_, std::vector<uint8_t>(size));
-        const std::vector<uint32_t> oldNumbers = std::exchange(numbers_, std::vector<uint32_t>(size));
-        const size_t mask = size - 1;
-        for (size_t o = 0; o < oldTags.size(); ++o)
-            if (oldTags[o] != 0) {
-                size_t s = hash(files_[oldNumbers[o]]) & mask;
-                while (tags_[s] != 0) s = (s + 1) & mask;
-                tags_[s] = oldTags[o];
-                numbers_[s] = oldNumbers[o];
-            }
-    }
-
-    const std::vector<build::ProductFile>& files_;
-    std::vector<uint8_t> tags_;       // per slot: 0 empty, else a byte of the name's hash
-    std::vector<uint32_t> numbers_;  // per slot: the file's number
-    size_t count_ = 0;
-    unsigned char fold_[256];  // the C library's lower case of every byte
-};
 
 class Reader {
 public:
@@ -328,10 +256,12 @@ private:
                     0xFFFFFFFFu);
                 if (!component) return;
                 const auto known = components_.find(*component);
-                Group g{name, *component, looseGroups_.size(), known == components_.end() ? nullptr : &known->second};
+                Group g{name, *component, looseGroups_.size(),
+                        known == components_.end() ? nullptr : &known->second};
                 if (*component == 0) looseGroups_.push_back({name, 0});
                 // An id that is no number cannot be named by a file.
-                if (auto id = c[0] ? numeric(trimBlanks(*c[0])) : std::nullopt) groupsById_.emplace(*id, std::move(g));
+                if (auto id = c[0] ? numeric(trimBlanks(*c[0])) : std::nullopt)
+                    groupsById_.emplace(*id, std::move(g));
             });
     }
 
@@ -458,7 +388,8 @@ private:
                 size_t slash = path.find_last_of("\\/");
                 f.name = slash == std::string::npos ? path : path.substr(slash + 1);
                 const std::optional<double> flags = c[3] ? numeric(trimBlanks(*c[3])) : std::nullopt;
-                const unsigned bits = flags && *flags >= 0 && *flags <= 7 ? static_cast<unsigned>(*flags) : 0u;
+                const unsigned bits =
+                    flags && *flags >= 0 && *flags <= 7 ? static_cast<unsigned>(*flags) : 0u;
                 f.readme = (bits & 1u) != 0;
                 f.shortcut = (bits & 2u) != 0;
                 f.linkText = text(c[1]);
@@ -541,7 +472,7 @@ private:
     struct Group {
         std::string name;
         uint32_t component;
-        size_t loose;  // its place in looseGroups_ when it has no component
+        size_t loose;                      // its place in looseGroups_ when it has no component
         const std::string* componentName;  // in components_; null: no such component
     };
     std::unordered_map<double, Group> groupsById_;  // by the id's value, as the database compares them
