@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QStyle>
+#include <QStyleOption>
 #include <cctype>
 #include <unordered_set>
 
@@ -42,9 +43,17 @@ const char* root_name(long code) {
 
 // As the type column's list names them.
 const char* type_name(long code) {
-    static const char* const names[] = {"REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD",
-                                        "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ", "REG_RESOURCE_LIST",
-                                        "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST"};
+    static const char* const names[] = {"REG_NONE",
+                                        "REG_SZ",
+                                        "REG_EXPAND_SZ",
+                                        "REG_BINARY",
+                                        "REG_DWORD",
+                                        "REG_DWORD_BIG_ENDIAN",
+                                        "REG_LINK",
+                                        "REG_MULTI_SZ",
+                                        "REG_RESOURCE_LIST",
+                                        "REG_FULL_RESOURCE_DESCRIPTOR",
+                                        "REG_RESOURCE_REQUIREMENTS_LIST"};
     return code >= 0 && code <= 10 ? names[code] : nullptr;
 }
 
@@ -157,10 +166,22 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     auto need = [&](const QFontMetrics& fm, const std::string& text) {
         return runtime::units::toUnitsX(fm.horizontalAdvance(QString::fromStdString(text)) + 8);
     };
-    // The widest of a column's heading and of the names it shows.
-    auto widest = [&](const char* heading, std::vector<std::string> texts) {
+    // A drop-down column's cell, while edited, shows its name beside the list's arrow, inside the
+    // list's frame; and one more pixel each side for the cell's border.
+    QStyleOptionComboBox box;
+    box.initFrom(area);
+    const QSize sample(plain.horizontalAdvance(QStringLiteral("X")), plain.height());
+    const int arrow =
+        area->style()->sizeFromContents(QStyle::CT_ComboBox, &box, sample, area).width() - sample.width() + 2;
+    // The widest of a drop-down column's heading and of the names it shows, each beside the
+    // list's arrow (and a pixel for the grid line and the rounding) or, where the list is too
+    // narrow for that, alone.
+    int pad = arrow + 2;
+    auto widest = [&](const char* heading, const std::vector<std::string>& texts) {
         int w = need(bold, heading);
-        for (const std::string& t : texts) w = std::max(w, need(plain, t));
+        for (const std::string& t : texts)
+            w = std::max(w,
+                         runtime::units::toUnitsX(plain.horizontalAdvance(QString::fromStdString(t)) + pad));
         return w;
     };
     std::vector<std::string> components, types{"REG_SZ"};  // a new entry's type
@@ -175,26 +196,37 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     }
     for (long code = 0; code <= 10; ++code)
         if (shown[code]) types.push_back(type_name(code));
+    const std::vector<std::string> roots{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                         "HKEY_USERS"};
+    // The room left of a vertical scroll bar, shown or not, so that a growing list keeps its fit.
+    // The control's own width: a list on a page not yet shown has no size of its own in Qt.
+    const int room =
+        runtime::units::toUnitsX(runtime::units::toPixelsX(adw.width()) - 2 * area->frameWidth() -
+                                 area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2);
+    const int name_least = need(bold, "Value name"), key_least = need(bold, "Key"),
+              data_least = need(bold, "Data");
+    const int headings = name_least + key_least + data_least;
     int component = std::min(widest("Component", components), 900);
-    int root = widest("Root", {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"});
+    int root = widest("Root", roots);
     int type = widest("Type", types);
+    if (room - component - root - type - headings < 0) {
+        // Every heading whole comes before an edited name beside its arrow.
+        pad = 8;
+        component = std::min(widest("Component", components), 900);
+        root = widest("Root", roots);
+        type = widest("Type", types);
+    }
     // Room for the common wider type too, where there is some, so that choosing it keeps the fit.
     types.push_back("REG_EXPAND_SZ");
     const int type_room = widest("Type", types);
-    // The room left of a vertical scroll bar, shown or not, so that a growing list keeps its fit.
-    // The control's own width: a list on a page not yet shown has no size of its own in Qt.
-    const int room = runtime::units::toUnitsX(
-        runtime::units::toPixelsX(adw.width()) - 2 * area->frameWidth() - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2);
     int name = need(bold, "Value name"), key = need(plain, "Software\\Maker"), data = need(bold, "Data") * 2;
-    if (room - component - root - type_room - need(bold, "Value name") - need(bold, "Key") - need(bold, "Data") >= 0)
-        type = type_room;
+    if (room - component - root - type_room - headings >= 0) type = type_room;
     const int least = component + root + type + name + key + data;
     // Key, value name and data may give up room down to their headings: the names the other
     // columns show are whole words and keep their width.
     const int fixed = component + root + type;
-    const int name_least = need(bold, "Value name"), key_least = need(bold, "Key"), data_least = need(bold, "Data");
     const int give = name + key + data - name_least - key_least - data_least;
-    const int spare = room - fixed - name_least - key_least - data_least;
+    const int spare = room - fixed - headings;
     if (room < least && spare >= 0) {
         name = name_least + (name - name_least) * spare / give;
         key = key_least + (key - key_least) * spare / give;
@@ -376,7 +408,8 @@ void uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataSto
     runtime::DataStore& ds = adw.store();
     const int proggrpid = ds.columnNumber("proggrpid");
     for (long r = 1; r <= ds.rowCount(); ++r)
-        if (!components.count(static_cast<long>(ds.getItemNumber(r, proggrpid)))) ds.setItem(r, proggrpid, Value(0));
+        if (!components.count(static_cast<long>(ds.getItemNumber(r, proggrpid))))
+            ds.setItem(r, proggrpid, Value(0));
     fu_fit_columns(adw);
 }
 

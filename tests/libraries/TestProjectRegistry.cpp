@@ -4,8 +4,11 @@
 // the value that was read.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -44,7 +47,7 @@ protected:
         EditingFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         pakomo::register_windows();  // the registry browser and the edit popup
-        executeSql(everyTable(1));  // entry 1: HKEY_CURRENT_USER\Software\X "V" = "D" of component Main
+        executeSql(everyTable(1));   // entry 1: HKEY_CURRENT_USER\Software\X "V" = "D" of component Main
         startService();
         frame = runtime::create<Frame>();
         frame->open();
@@ -452,7 +455,8 @@ int visibleColumnsWidth(const runtime::DataWindow& dw) {
     int sum = 0;
     for (const runtime::ColumnLayout& c : const_cast<runtime::DataWindow&>(dw).store().layout().columns) {
         auto visible = c.attributes.find("visible");
-        if (visible == c.attributes.end() || visible->second != "0") sum += std::stoi(c.attributes.at("width"));
+        if (visible == c.attributes.end() || visible->second != "0")
+            sum += std::stoi(c.attributes.at("width"));
     }
     return sum;
 }
@@ -468,8 +472,9 @@ TEST_P(ProjectRegistryTest, TheColumnsFitTheListAndFollowItsWidth) {
     EXPECT_LE(runtime::units::toPixelsX(before), area->viewport()->width());
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
     // Every heading and root name is whole at the frame's size.
-    EXPECT_EQ(editing_test::clippedGridTexts(dw(), {{"rootkey", {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
-                                                                 "HKEY_LOCAL_MACHINE", "HKEY_USERS"}}}),
+    EXPECT_EQ(editing_test::clippedGridTexts(
+                  dw(), {{"rootkey",
+                          {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}}}),
               std::vector<std::string>{});
     editing_test::screenshot(project->widget(), "project-registry-frame-size");
     pane->resize(pane->width() + 2000, pane->height());
@@ -478,6 +483,32 @@ TEST_P(ProjectRegistryTest, TheColumnsFitTheListAndFollowItsWidth) {
     EXPECT_GT(after, before + 1500);
     EXPECT_LE(runtime::units::toPixelsX(after), area->viewport()->width());
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+}
+
+// An edited drop-down cell shows its names whole beside the list's arrow, at the frame's size.
+TEST_P(ProjectRegistryTest, ADropDownCellShowsItsNamesWholeBesideItsArrow) {
+    chooseFromMenu(1, 0);
+    const std::pair<const char*, std::vector<const char*>> columns[] = {
+        {"rootkey", {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}},
+        {"valuetype", {"REG_SZ"}},
+        {"proggrpid", {"Core"}}};
+    for (const auto& [column, names] : columns) {
+        SCOPED_TRACE(column);
+        dw().setColumn(column);
+        core_test::settle();
+        auto* box = qobject_cast<QComboBox*>(dw().editField());
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (const char* name : names)
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(QString::fromUtf8(name)), field.width()) << name;
+        if (std::string(column) == "rootkey")
+            editing_test::screenshot(project->widget(), "project-registry-root-edited");
+    }
 }
 
 // Tab walks the row's cells in their order, the type's drop-down included.
