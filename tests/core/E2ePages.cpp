@@ -223,13 +223,14 @@ protected:
         return shot;
     }
 
-    // The window's screenshot once two in a row agree: it has painted itself.
-    QImage stable(const std::string& window, const Pixel& shows = {}) {
+    // The window's screenshot once two in a row agree: it has painted itself (and shows a pixel
+    // of `shows` within `area`, where given).
+    QImage stable(const std::string& window, const Pixel& shows = {}, const QRect& area = {}) {
         QImage last = ui.screenshot(window);
         for (int i = 0; i < 100; ++i) {
             ::usleep(100000);
             QImage now = ui.screenshot(window);
-            if (!now.isNull() && now == last && (!shows || !where(now, shows).isNull())) return now;
+            if (!now.isNull() && now == last && (!shows || !where(now, shows, area).isNull())) return now;
             last = now;
         }
         return last;
@@ -294,7 +295,9 @@ TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
     ASSERT_FALSE(welcome.empty()) << "F8 started no Setup";
     const std::string background = ui.waitFor(std::string("Pages of ") + NewName);
     ASSERT_FALSE(background.empty()) << "Setup's background window has not the title typed";
-    const QImage welcomePage = keep(stable(welcome), "08-setup-welcome");
+    // Mapped before it is painted: a slow Setup shows what lies below for a while.
+    const QImage welcomePage =
+        keep(stable(welcome, navy, QRect(0, 0, dlu(88, 0).x(), 9999)), "08-setup-welcome");
     // The page stands in the middle of the screen, over the middle text: moved aside, as a user
     // would drag it, to see the whole background.
     setup_test::runOn(x.display, "xdotool windowmove --sync " + welcome + " 0 0");
@@ -316,6 +319,7 @@ TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
     const QRect previewPicture = where(welcomePreview, navy, QRect(0, 0, welcomePreview.width() / 3, 9999));
     const QRect setupPicture = where(welcomePage, navy, QRect(0, 0, dlu(88, 0).x(), 9999));
     ASSERT_FALSE(previewPicture.isNull()) << "the preview shows no side picture";
+    ASSERT_FALSE(setupPicture.isNull()) << "Setup's welcome page shows no side picture";
     EXPECT_EQ(setupPicture, QRect(dlu(3, 1), QSize(dlu(81, 161).x(), dlu(81, 161).y())))
         << text(setupPicture);
     const double k = double(previewPicture.width()) / setupPicture.width();
