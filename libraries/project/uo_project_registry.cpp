@@ -43,17 +43,9 @@ const char* root_name(long code) {
 
 // As the type column's list names them.
 const char* type_name(long code) {
-    static const char* const names[] = {"REG_NONE",
-                                        "REG_SZ",
-                                        "REG_EXPAND_SZ",
-                                        "REG_BINARY",
-                                        "REG_DWORD",
-                                        "REG_DWORD_BIG_ENDIAN",
-                                        "REG_LINK",
-                                        "REG_MULTI_SZ",
-                                        "REG_RESOURCE_LIST",
-                                        "REG_FULL_RESOURCE_DESCRIPTOR",
-                                        "REG_RESOURCE_REQUIREMENTS_LIST"};
+    static const char* const names[] = {"REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD",
+                                        "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ", "REG_RESOURCE_LIST",
+                                        "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST"};
     return code >= 0 && code <= 10 ? names[code] : nullptr;
 }
 
@@ -408,8 +400,7 @@ void uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataSto
     runtime::DataStore& ds = adw.store();
     const int proggrpid = ds.columnNumber("proggrpid");
     for (long r = 1; r <= ds.rowCount(); ++r)
-        if (!components.count(static_cast<long>(ds.getItemNumber(r, proggrpid))))
-            ds.setItem(r, proggrpid, Value(0));
+        if (!components.count(static_cast<long>(ds.getItemNumber(r, proggrpid)))) ds.setItem(r, proggrpid, Value(0));
     fu_fit_columns(adw);
 }
 

@@ -47,7 +47,7 @@ protected:
         EditingFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         pakomo::register_windows();  // the registry browser and the edit popup
-        executeSql(everyTable(1));   // entry 1: HKEY_CURRENT_USER\Software\X "V" = "D" of component Main
+        executeSql(everyTable(1));  // entry 1: HKEY_CURRENT_USER\Software\X "V" = "D" of component Main
         startService();
         frame = runtime::create<Frame>();
         frame->open();
@@ -455,8 +455,7 @@ int visibleColumnsWidth(const runtime::DataWindow& dw) {
     int sum = 0;
     for (const runtime::ColumnLayout& c : const_cast<runtime::DataWindow&>(dw).store().layout().columns) {
         auto visible = c.attributes.find("visible");
-        if (visible == c.attributes.end() || visible->second != "0")
-            sum += std::stoi(c.attributes.at("width"));
+        if (visible == c.attributes.end() || visible->second != "0") sum += std::stoi(c.attributes.at("width"));
     }
     return sum;
 }
@@ -472,9 +471,8 @@ TEST_P(ProjectRegistryTest, TheColumnsFitTheListAndFollowItsWidth) {
     EXPECT_LE(runtime::units::toPixelsX(before), area->viewport()->width());
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
     // Every heading and root name is whole at the frame's size.
-    EXPECT_EQ(editing_test::clippedGridTexts(
-                  dw(), {{"rootkey",
-                          {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}}}),
+    EXPECT_EQ(editing_test::clippedGridTexts(dw(), {{"rootkey", {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                                                 "HKEY_LOCAL_MACHINE", "HKEY_USERS"}}}),
               std::vector<std::string>{});
     editing_test::screenshot(project->widget(), "project-registry-frame-size");
     pane->resize(pane->width() + 2000, pane->height());
@@ -488,25 +486,33 @@ TEST_P(ProjectRegistryTest, TheColumnsFitTheListAndFollowItsWidth) {
 // An edited drop-down cell shows its names whole beside the list's arrow, at the frame's size.
 TEST_P(ProjectRegistryTest, ADropDownCellShowsItsNamesWholeBesideItsArrow) {
     chooseFromMenu(1, 0);
-    const std::pair<const char*, std::vector<const char*>> columns[] = {
-        {"rootkey", {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}},
-        {"valuetype", {"REG_SZ"}},
-        {"proggrpid", {"Core"}}};
-    for (const auto& [column, names] : columns) {
-        SCOPED_TRACE(column);
-        dw().setColumn(column);
+    struct Column {
+        const char* name;
+        const char* current;  // the new entry's
+        std::vector<const char*> names;
+    };
+    const Column columns[] = {
+        {"rootkey",
+         "HKEY_CURRENT_USER",
+         {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}},
+        {"valuetype", "REG_SZ", {"REG_SZ"}},
+        {"proggrpid", "Main", {"Main"}}};
+    for (const Column& column : columns) {
+        SCOPED_TRACE(column.name);
+        dw().setColumn(column.name);
         core_test::settle();
         auto* box = qobject_cast<QComboBox*>(dw().editField());
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->currentText().toStdString(), column.current);
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
         const QRect field =
             box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-        for (const char* name : names)
+        for (const char* name : column.names)
             EXPECT_LE(box->fontMetrics().horizontalAdvance(QString::fromUtf8(name)), field.width()) << name;
-        if (std::string(column) == "rootkey")
+        if (std::string(column.name) == "rootkey")
             editing_test::screenshot(project->widget(), "project-registry-root-edited");
     }
 }
