@@ -165,11 +165,9 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     const QSize sample(plain.horizontalAdvance(QStringLiteral("X")), plain.height());
     const int arrow =
         area->style()->sizeFromContents(QStyle::CT_ComboBox, &box, sample, area).width() - sample.width() + 2;
-    // The widest of a drop-down column's heading and of the names it shows, each beside the
-    // list's arrow (and a pixel for the grid line and the rounding) or, where the list is too
-    // narrow for that, alone.
-    int pad = arrow + 2;
-    auto widest = [&](const char* heading, const std::vector<std::string>& texts) {
+    // The widest of a drop-down column's heading and of the names it shows, each with `pad`
+    // pixels beside it.
+    auto widest = [&](const char* heading, const std::vector<std::string>& texts, int pad) {
         int w = need(bold, heading);
         for (const std::string& t : texts)
             w = std::max(w,
@@ -198,19 +196,19 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     const int name_least = need(bold, "Value name"), key_least = need(bold, "Key"),
               data_least = need(bold, "Data");
     const int headings = name_least + key_least + data_least;
-    int component = std::min(widest("Component", components), 900);
-    int root = widest("Root", roots);
-    int type = widest("Type", types);
-    if (room - component - root - type - headings < 0) {
-        // Every heading whole comes before an edited name beside its arrow.
-        pad = 8;
-        component = std::min(widest("Component", components), 900);
-        root = widest("Root", roots);
-        type = widest("Type", types);
-    }
+    // Each name beside the list's arrow (and a pixel for the grid line and the rounding); where
+    // the list is too narrow for that, every heading whole comes first and a name stands alone.
+    auto component_width = [&](int pad) { return std::min(widest("Component", components, pad), 900); };
+    const int beside = arrow + 2;
+    const int with_arrows =
+        component_width(beside) + widest("Root", roots, beside) + widest("Type", types, beside);
+    const int pad = room - with_arrows - headings >= 0 ? beside : 8;
+    int component = component_width(pad);
+    int root = widest("Root", roots, pad);
+    int type = widest("Type", types, pad);
     // Room for the common wider type too, where there is some, so that choosing it keeps the fit.
     types.push_back("REG_EXPAND_SZ");
-    const int type_room = widest("Type", types);
+    const int type_room = widest("Type", types, pad);
     int name = need(bold, "Value name"), key = need(plain, "Software\\Maker"), data = need(bold, "Data") * 2;
     if (room - component - root - type_room - headings >= 0) type = type_room;
     const int least = component + root + type + name + key + data;
