@@ -2,6 +2,7 @@
 
 #include "installer/logic/CSetupApp.h"
 #include "installer/logic/StringTable.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,8 +247,10 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
         return result::Error;
     }
 
-    // A plain name that the folder did not hold is new: the replace test would say yes.
-    const bool plain = name.find('\\') == std::string::npos && !name.ends_with('.') && !name.ends_with(' ');
+    // A plain name that the folder did not hold is new: the replace test would say yes. The file is
+    // then moved to the host name itself, which is the name the machine finds again for the
+    // rollback and the uninstall only for a name Windows can hold.
+    const bool plain = name.find('\\') == std::string::npos && platform::windowsNameProblem(name).empty();
     const std::string key = lowerAscii(name);
     const bool knownNew = folderIndexed_ && plain && !folderNames_.contains(key);
     if (knownNew || app_.ShouldReplaceFile(outputTempPath_, destination, fileIndex)) {

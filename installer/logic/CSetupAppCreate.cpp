@@ -43,6 +43,11 @@ bool CSetupApp::CreateFolderPath(std::string_view pathText) {
         ShowSystemError(platform::err::BadPathname, path);
         return false;
     }
+    // A level Windows cannot hold would be made under another name, or not at all.
+    if (!FolderPathProblem(path).empty()) {
+        ShowSystemError(platform::err::InvalidName, path);
+        return false;
+    }
     if (!CheckPathFits(path)) return false;
     // The first level below the drive (or below \\server\share).
     std::size_t first = path.starts_with("\\\\") ? path.find('\\', path.find('\\', 2) + 1) : 2;

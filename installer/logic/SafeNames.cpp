@@ -1,21 +1,54 @@
 #include "installer/logic/SafeNames.h"
 
+#include "platform/WindowsNames.h"
+
 namespace setup {
 
-bool IsSafeRelativePath(std::string_view name) {
-    if (name.empty() || name.find(':') != std::string_view::npos) return false;
+namespace {
+
+// Calls `level` for each level of `path` (separated by backslashes or slashes) until it answers
+// a problem, which is returned.
+template <class Level>
+std::string eachLevel(std::string_view path, Level level) {
     std::size_t start = 0;
     while (true) {
-        std::size_t end = name.find_first_of("\\/", start);
-        std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (end == std::string_view::npos) return true;
+        std::size_t end = path.find_first_of("\\/", start);
+        std::string_view part = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (std::string why = level(part); !why.empty()) return why;
+        if (end == std::string_view::npos) return {};
         start = end + 1;
     }
 }
 
+std::string quoted(std::string_view level, const std::string& why) { return "\"" + std::string(level) + "\" " + why; }
+
+}  // namespace
+
+std::string RelativePathProblem(std::string_view name) {
+    if (name.empty()) return "is empty";
+    return eachLevel(name, [](std::string_view part) -> std::string {
+        if (part.empty()) return "has an empty level";
+        if (part == "." || part == "..") return "leaves its folder";
+        std::string why = platform::windowsNameProblem(part);
+        return why.empty() ? why : quoted(part, why);
+    });
+}
+
+bool IsSafeRelativePath(std::string_view name) { return RelativePathProblem(name).empty(); }
+
 bool IsSafeSingleName(std::string_view name) {
     return IsSafeRelativePath(name) && name.find_first_of("\\/") == std::string_view::npos;
+}
+
+std::string FolderPathProblem(std::string_view path) {
+    bool first = true;
+    return eachLevel(path, [&first](std::string_view part) -> std::string {
+        const bool drive = first && part.ends_with(':');
+        first = false;
+        if (drive || part.empty() || part == "." || part == "..") return {};
+        std::string why = platform::windowsNameProblem(part);
+        return why.empty() ? why : quoted(part, why);
+    });
 }
 
 }  // namespace setup

@@ -1,15 +1,22 @@
 #pragma once
 // Names from a setup or typed by the user that become parts of paths: none may lead outside the
-// folder it is put into.
+// folder it is put into, and each level is a name Windows can hold.
+#include <string>
 #include <string_view>
 
 namespace setup {
 
-// A relative path below a folder: not empty, no drive, no leading separator, no ":" and no part
-// that is empty, "." or "..". Backslashes and slashes may separate subfolders.
+// Why the relative path below a folder cannot be used, or empty when it can: not empty, no
+// drive, no leading separator, and every level (backslashes and slashes separate subfolders) a
+// name Windows can hold, so no level is empty, "." or "..".
+std::string RelativePathProblem(std::string_view name);
 bool IsSafeRelativePath(std::string_view name);
 // One name inside a folder (a program group, a shortcut text): as above, and no separator at all.
 bool IsSafeSingleName(std::string_view name);
+// Why a folder path (absolute, or holding references that make it so) cannot be used, or empty:
+// every level after the drive is a name Windows can hold. A first level that ends with ":" is
+// the drive ("C:", "^WINDOWSDRIVE^:"); empty levels (a closing backslash) are passed over.
+std::string FolderPathProblem(std::string_view path);
 
 // Longest path (without its NUL) that Setup keeps in a 260-byte field.
 inline constexpr std::size_t MaxPathText = 259;

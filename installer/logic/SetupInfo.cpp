@@ -2,6 +2,7 @@
 
 #include "installer/logic/SafeNames.h"
 #include "installer/logic/SetupLayout.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -243,8 +244,26 @@ SetupInfoParse ParseSetupInfo(std::span<const uint8_t> bytes) {
             p = it->second;
         }
     }
-    for (const auto& f : info.files)
-        if (!IsSafeRelativePath(f.name)) return fault(SetupInfoFault::UnsafeFileName, "file " + f.name);
+    // Names Windows cannot hold: refused here, before anything is written, rather than when the
+    // run meets them with half of the product in place. Texts with references are looked at as
+    // they stand; their expansions are looked at again where they are used.
+    for (const auto& f : info.files) {
+        if (std::string why = RelativePathProblem(f.name); !why.empty())
+            return fault(SetupInfoFault::UnsafeFileName, "file \"" + f.name + "\" " + why);
+        if (!f.shortcut || f.shortcutText.empty()) continue;
+        if (f.shortcutText.find_first_of("\\/") != std::string::npos)
+            return fault(SetupInfoFault::UnsafeName, "shortcut \"" + f.shortcutText + "\" holds a separator");
+        if (std::string why = platform::windowsNameProblem(f.shortcutText); !why.empty())
+            return fault(SetupInfoFault::UnsafeName, "shortcut \"" + f.shortcutText + "\" " + why);
+    }
+    if (std::string why = FolderPathProblem(info.header.defaultDestination); !why.empty())
+        return fault(SetupInfoFault::UnsafeName, "default destination: " + why);
+    for (const auto& c : info.components)
+        if (std::string why = FolderPathProblem(c.destination); !why.empty())
+            return fault(SetupInfoFault::UnsafeName, "folder of component " + c.name + ": " + why);
+    if (info.wizard.programGroup && !info.programGroup.defaultGroup.empty())
+        if (std::string why = RelativePathProblem(info.programGroup.defaultGroup); !why.empty())
+            return fault(SetupInfoFault::UnsafeName, "program group \"" + info.programGroup.defaultGroup + "\" " + why);
 
     SetupInfoParse ok;
     ok.info = std::move(info);

@@ -150,7 +150,8 @@ enum class SetupInfoFault {
     TrailingBytes,         // bytes after the last record
     DuplicateComponentId,
     ParentCycle,
-    UnsafeFileName,        // absolute, drive, "..", or empty parts
+    UnsafeFileName,        // absolute, drive, "..", empty parts, or a name Windows cannot hold
+    UnsafeName,            // a folder, the program group or a shortcut that Windows cannot hold
 };
 
 struct SetupInfoParse {
@@ -161,7 +162,8 @@ struct SetupInfoParse {
 
 // The checked walk: every count, length and offset against the bytes that remain; text fields
 // cut at their last byte; component ids unique and the parent chain without a cycle; file names
-// that stay inside their folder.
+// that stay inside their folder; files, folders, the program group and shortcuts named as Windows
+// can hold them.
 SetupInfoParse ParseSetupInfo(std::span<const uint8_t> bytes);
 
 }  // namespace setup

@@ -2,6 +2,7 @@
 #include "libraries/build/RegistryNames.h"
 #include "libraries/build/SetupLayout.h"
 #include "libraries/build/SetupWriter.h"
+#include "platform/WindowsNames.h"
 
 #include <cctype>
 #include <cstring>
@@ -30,27 +31,40 @@ bool isHexDigit(char c) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// A name below a folder: relative, no drive, no "." or ".." level, no empty level, no characters
-// that Windows does not allow in a name.
-std::string checkRelativeName(std::string_view what, std::string_view name) {
-    if (name.empty()) return std::string(what) + std::string(" is empty");
-    if (name.find(':') != std::string_view::npos)
-        return std::string(what) + std::string(" names a drive or stream: ") + inQuotes(name);
-    if (isSeparator(name.front()) || isSeparator(name.back()))
-        return std::string(what) + std::string(" must be relative to its folder: ") + inQuotes(name);
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>\"|?*/", c) != nullptr)
-            return std::string(what) + std::string(" holds a character Windows does not allow: ") + inQuotes(name);
-    }
+// Why a name below a folder cannot be installed, or "": relative, no drive, no "." or ".." level,
+// no empty level, and every level a name Windows can hold.
+std::string relativeNameProblem(std::string_view name) {
+    if (name.empty()) return "is empty";
+    if (name.find(':') != std::string_view::npos) return "names a drive or stream";
+    if (isSeparator(name.front()) || isSeparator(name.back())) return "must be relative to its folder";
     size_t start = 0;
     while (start <= name.size()) {
-        size_t end = name.find('\\', start);
+        size_t end = name.find('\\', start);  // a slash is no separator here: Windows refuses it in a name
         if (end == std::string_view::npos) end = name.size();
         std::string_view level = name.substr(start, end - start);
-        if (level.empty()) return std::string(what) + std::string(" has an empty folder level: ") + inQuotes(name);
-        if (level == "." || level == "..")
-            return std::string(what) + std::string(" leaves its folder: ") + inQuotes(name);
+        if (level.empty()) return "has an empty folder level";
+        if (level == "." || level == "..") return "leaves its folder";
+        if (std::string why = platform::windowsNameProblem(level); !why.empty())
+            return (level.size() == name.size() ? std::string() : "has the folder level " + inQuotes(level) + " that ") +
+                   why + ", which Windows does not allow";
         start = end + 1;
+    }
+    return {};
+}
+
+// A folder that may begin with a drive ("C:", "^WINDOWSDRIVE^:"): every further level a name
+// Windows can hold. Empty levels and references are left to Setup, which expands them.
+std::string checkFolderNames(std::string_view what, std::string_view folder) {
+    size_t start = 0;
+    for (bool first = true; start <= folder.size(); first = false) {
+        size_t end = folder.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = folder.size();
+        std::string_view level = folder.substr(start, end - start);
+        start = end + 1;
+        if ((first && level.ends_with(':')) || level.empty() || level == "." || level == "..") continue;
+        if (std::string why = platform::windowsNameProblem(level); !why.empty())
+            return std::string(what) + " " + inQuotes(folder) + " has the level " + inQuotes(level) + " that " + why +
+                   ", which Windows does not allow";
     }
     return {};
 }
@@ -131,11 +145,15 @@ std::string checkProduct(const Product& p) {
     if (!text("The product version", p.version, L::header::VersionWidth)) return e;
     // Name and version make the uninstall record's file name and the Uninstall key's name.
     for (const std::string* s : {&p.name, &p.version}) {
-        if (s->find_first_of("\\/:") != std::string::npos)
-            return "The product name and version may not hold \\, / or : (" + inQuotes(*s) + ")";
+        for (char c : *s) {
+            if (static_cast<unsigned char>(c) < 32 || std::strchr("\\/:*?\"<>|", c) != nullptr)
+                return "The product name and version may not hold a control character or any of \\ / : * ? \" < > | (" +
+                       inQuotes(*s) + ")";
+        }
     }
     if (!text("The default destination", p.defaultDestination, L::header::DefaultDestinationWidth)) return e;
     if (e = checkDestination("The default destination", p.defaultDestination); !e.empty()) return e;
+    if (e = checkFolderNames("The default destination", p.defaultDestination); !e.empty()) return e;
     if (!text("The window title", p.title, L::mainwindow::TitleWidth)) return e;
     for (size_t i = 0; i < p.backgroundTexts.size(); ++i) {
         const auto& b = p.backgroundTexts[i];
@@ -150,6 +168,11 @@ std::string checkProduct(const Product& p) {
     if (!text("The first restart choice", p.restartNowText, L::finished::ChoiceWidth)) return e;
     if (!text("The second restart choice", p.restartLaterText, L::finished::ChoiceWidth)) return e;
     if (!text("The default program group", p.defaultGroup, L::programgroup::DefaultGroupWidth)) return e;
+    // The group becomes a folder in the Start menu's Programs folder (one level, or a nested one).
+    if (p.useProgramGroup && !p.defaultGroup.empty()) {
+        if (std::string why = relativeNameProblem(p.defaultGroup); !why.empty())
+            return "The default program group " + inQuotes(p.defaultGroup) + " " + why;
+    }
     if (!text("The readme check box text", p.readmeCheckText, L::readme::CheckTextWidth)) return e;
     if (!text("The progress text", p.progressText, L::progress::TextWidth)) return e;
     for (const std::string* memo : {&p.licenseText, &p.userText, &p.finishedText, &p.groupText}) {
@@ -164,6 +187,7 @@ std::string checkProduct(const Product& p) {
         if (!text("A component name", c.name, L::component::NameWidth)) return e;
         if (!text(what + "'s folder", c.destination, L::component::DestinationWidth)) return e;
         if (e = checkDestination(what + "'s folder", c.destination); !e.empty()) return e;
+        if (e = checkFolderNames(what + "'s folder", c.destination); !e.empty()) return e;
         if (c.description.size() > 0xFFFFFFFFu) return what + "'s description is longer than 4 GiB";
         if (c.id == 0) return what + " has the id 0, which means no component";
         if (!index.emplace(c.id, i).second) return "Two components have the id " + std::to_string(c.id);
@@ -207,15 +231,16 @@ std::string checkProduct(const Product& p) {
 
     for (const auto& f : p.files) {
         if (!text("A file name", f.name, L::file::NameWidth)) return e;
-        std::string bad = checkRelativeName("The file name", f.name);
-        if (!bad.empty()) return bad;
-        std::string what = "File " + inQuotes(f.name);
-        if (!index.count(f.componentId)) return what + " belongs to no component";
+        if (!index.count(f.componentId)) return "File " + inQuotes(f.name) + " belongs to no component";
+        // "The file "x" of the component "Main"", so that the publisher finds the row.
+        const std::string what = "The file " + inQuotes(f.name) + " of the component " +
+                                 inQuotes(p.components[index.at(f.componentId)].name);
+        if (std::string why = relativeNameProblem(f.name); !why.empty()) return what + " " + why;
         if (!text(what + "'s shortcut text", f.linkText, L::file::LinkTextWidth)) return e;
         if (f.shortcut) {
             // The shortcut text becomes a link file's name in the program group.
-            bad = checkRelativeName(what + "'s shortcut text", f.linkText);
-            if (!bad.empty()) return bad;
+            if (std::string why = relativeNameProblem(f.linkText); !why.empty())
+                return what + "'s shortcut text " + inQuotes(f.linkText) + " " + why;
             if (f.linkText.find('\\') != std::string::npos)
                 return what + "'s shortcut text may not hold \\: " + inQuotes(f.linkText);
         }

@@ -20,6 +20,7 @@
 #include "libraries/build/InstalledNames.h"
 #include "platform/Machine.h"
 #include "platform/RegularFiles.h"
+#include "platform/WindowsNames.h"
 #include "runtime/db/Transaction.h"
 
 namespace pakomo {
@@ -398,6 +399,19 @@ private:
                     fail("A file of the file group " + inQuotes(group) + " (component " +
                          inQuotes(*owner.componentName) + ") has no path");
                     return;
+                }
+                // Setup would refuse the whole setup for a name that Windows cannot hold.
+                if (std::string why = platform::windowsNameProblem(f.name); !why.empty()) {
+                    fail(where() + " cannot be installed: its name " + inQuotes(f.name) + " " + why +
+                         ", which Windows does not allow");
+                    return;
+                }
+                if (f.shortcut && !f.linkText.empty()) {
+                    if (std::string why = platform::windowsNameProblem(f.linkText); !why.empty()) {
+                        fail(where() + " has the shortcut text " + inQuotes(f.linkText) + " that " + why +
+                             ", which Windows does not allow as the shortcut's name");
+                        return;
+                    }
                 }
                 const bool asStored = isHostPath(path);
                 if (!asStored) {

@@ -186,6 +186,62 @@ TEST(SetupWriter, RefusesNamesTheRegistryCannotHoldNamingTheEntry) {
     EXPECT_EQ(build::checkProduct(p), "");
 }
 
+// Each kind of name Windows cannot hold, in each place that becomes a file or folder name: the
+// build stops with a message that names the text and where it stands, and writes nothing.
+TEST(SetupWriter, RefusesNamesWindowsCannotHoldNamingThem) {
+    TempFolder tmp;
+    writeFile(tmp / "src", "x");
+    const std::vector<std::pair<std::string, std::string>> forbidden = {
+        {"f1\x0etxt", "holds the control character 14"}, {"a\x01", "holds the control character 1"},
+        {"a<b", "holds the character \"<\""}, {"a>b", "holds the character \">\""},
+        {"a\"b", "holds the character \"\"\""}, {"a|b", "holds the character \"|\""},
+        {"a?b", "holds the character \"?\""}, {"a*b", "holds the character \"*\""},
+        {"name.", "ends with a dot"}, {"name ", "ends with a blank"}, {"CON", "is the device name CON"},
+        {"nul.txt", "is the device name nul"}, {"Lpt1.log", "is the device name Lpt1"}};
+    enum Place { File, FileLevel, Folder, DefaultDestination, Group, Link };
+    for (Place place : {File, FileLevel, Folder, DefaultDestination, Group, Link}) {
+        for (const auto& [name, why] : forbidden) {
+            SCOPED_TRACE(std::to_string(place) + ": " + name);
+            build::Product p = oneComponent(tmp / "src");
+            p.useProgramGroup = true;
+            p.defaultGroup = "Tool";
+            p.files[0].shortcut = true;
+            p.files[0].linkText = "Start Tool";
+            std::string where;  // what the message must name besides the text
+            switch (place) {
+                case File: p.files[0].name = name; where = "The file \"" + name + "\" of the component \"Main\""; break;
+                case FileLevel:
+                    p.files[0].name = name + "\\a.txt";
+                    where = "of the component \"Main\" has the folder level \"" + name + "\"";
+                    break;
+                case Folder:
+                    p.components[0].destination = "^SETUPPATH^\\" + name + "\\bin";
+                    where = "Component \"Main\"'s folder";
+                    break;
+                case DefaultDestination:
+                    p.defaultDestination = "C:\\Program Files\\" + name;
+                    where = "The default destination";
+                    break;
+                case Group: p.defaultGroup = "Maker\\" + name; where = "The default program group"; break;
+                case Link: p.files[0].linkText = name; where = "The file \"a.txt\" of the component \"Main\"'s shortcut text"; break;
+            }
+            build::BuildResult r = build::writeSetup(p, {.outputFolder = tmp / "out"});
+            EXPECT_NE(r.error.find(where), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find("\"" + name), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find(why + ", which Windows does not allow"), std::string::npos) << r.error;
+            EXPECT_FALSE(fs::exists(tmp / "out" / "Disc1" / "SetupInfo.RUX"));
+        }
+    }
+    // Unusual names that Windows holds, and a group that is not in use.
+    build::Product p = oneComponent(tmp / "src");
+    p.files[0].name = "sub dir\\ na\xEFve n\xE4me .txt";
+    p.files[0].shortcut = true;
+    p.files[0].linkText = "Start ^PRODUCTNAME^";
+    p.components[0].destination = "^WINDOWSDRIVE^:\\Caf\xE9 & Co\\";
+    p.defaultGroup = "nul";
+    EXPECT_EQ(build::checkProduct(p), "");
+}
+
 TEST(SetupWriter, RefusesBadOptions) {
     TempFolder tmp;
     writeFile(tmp / "src", "x");

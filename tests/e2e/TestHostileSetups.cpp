@@ -123,6 +123,18 @@ TEST(HostileSetups, DamagedSetupInformationIsRefusedBeforeAnythingHappens) {
     for (const std::string name : {"..\\..\\Windows\\evil.dll", "C:\\evil.dll", "\\evil.dll", "a\\..\\..\\evil.dll", "C:evil.dll",
                                    "a/../../evil.dll", "../evil.dll", "/evil.dll", "sub/..\\..//evil.dll", "Z:/evil.dll"})
         patched("file name " + name, [=](auto& b) { putText(b, files + L::file::Name, name); });
+    // Names Windows cannot hold, in each place that becomes a file or folder name.
+    const size_t group = ends[11];
+    patched("control character in a file name", [=](auto& b) { putText(b, files + L::file::Name, "f1\x0etxt"); });
+    patched("device name as a file's folder", [=](auto& b) { putText(b, files + L::file::Name, "nul.txt\\x"); });
+    patched("bar in a folder", [=](auto& b) { putText(b, components + L::component::Destination, "^SETUPPATH^\\a|b"); });
+    patched("trailing dot in the destination",
+            [=](auto& b) { putText(b, L::header::DefaultDestination, "C:\\Program Files\\Hostile."); });
+    patched("device name as the group", [=](auto& b) { putText(b, group + L::programgroup::DefaultGroup, "CON"); });
+    patched("question mark in a link", [=](auto& b) {
+        putU32(b, files + L::file::Shortcut, 1);
+        putText(b, files + L::file::LinkText, "Start?");
+    });
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "platform/ShellLink.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace setup;
@@ -362,6 +363,57 @@ TEST_P(Rollback, LeavesTheMachineAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Engine, Rollback,
                          ::testing::Values(Stop::CancelFirstPass, Stop::CancelSecondComponent, Stop::CancelLastPass,
                                            Stop::Decompress, Stop::Folder, Stop::Copy, Stop::Group));
+
+// Names that Windows holds but that are easily mistaken: blanks, ANSI letters, characters that
+// mean something elsewhere, and a name of 250 characters. The record keeps each name byte for
+// byte, and a run cancelled after them leaves the machine as it was.
+TEST(UnusualNames, AreRecordedExactlyAndRolledBackWhole) {
+    const std::string dest = "C:\\Odd";  // short enough for a name of 250 characters
+    const std::string longName = std::string(246, 'l') + ".txt";
+    const std::string key = "Software\\Caf\xE9 [x] = \"y\"";
+    FxProduct fx;
+    fx.destination = dest;
+    fx.programGroup = "Gr\xFC\xDF" "e & Co";
+    fx.components = {FxComponent{1, "Main", "^SETUPPATH^"}, FxComponent{2, "Late", "^SETUPPATH^\\late"}};
+    fx.files = {FxFile{1, "  two  blanks .txt", "a"},
+                FxFile{1, "caf\xE9 na\xEFve \xFC.txt", "b", 0, 1, "D\xE9marrer ; #1"},
+                FxFile{1, longName, "c"},
+                FxFile{1, "sp ace\\[x] 100%.d,e;f=g", "d"},
+                FxFile{1, "a.b..c", "e"},
+                FxFile{2, "late.txt", "f"}};
+    fx.registry = {FxRegistry{1, 3, key, "v \"q\" = [r] \\ \xE9", 1, "\xE9t\xE9 \"quoted\" \\"}};
+    const std::vector<UninstallEntry> named = {
+        {0, dest + "\\  two  blanks .txt", ""},
+        {0, dest + "\\caf\xE9 na\xEFve \xFC.txt", ""},
+        {0, "C:\\Windows\\Start Menu\\Programs\\Gr\xFC\xDF" "e & Co\\D\xE9marrer ; #1.lnk", ""},
+        {0, dest + "\\" + longName, ""},
+        {1, dest + "\\sp ace", ""},
+        {0, dest + "\\sp ace\\[x] 100%.d,e;f=g", ""},
+        {0, dest + "\\a.b..c", ""},
+        {4, key, ""},
+        {4, key, "v \"q\" = [r] \\ \xE9"}};
+
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "completed");
+        SetupRun run;
+        // The second component's first pass: every file of the first one is in place.
+        if (cancel) run.ui.cancelAtPass(int(fx.files.size()));
+        run.prepare(fx);
+        const auto before = snapshot(run.machine);
+        ASSERT_EQ(run.install(), cancel ? 1 : 0);
+        if (cancel) {
+            EXPECT_EQ(snapshot(run.machine), before);
+            continue;
+        }
+        platform::Files files(run.machine);
+        EXPECT_TRUE(files.exists(dest + "\\" + longName));
+        auto record = DecodeUninstallRecord(testing_support::readBytes(*run.machine.hostPath("C:\\Windows\\UninstTool10.RUX")));
+        ASSERT_TRUE(record);
+        for (const auto& entry : named)
+            EXPECT_NE(std::find(record->entries.begin(), record->entries.end(), entry), record->entries.end())
+                << entry.name << " " << entry.value;
+    }
+}
 
 TEST(EngineProgress, PercentIsRoundedAndNeverAboveAHundred) {
     EXPECT_EQ(CInstallEngine::ProgressPercent(0, 0), 0u);

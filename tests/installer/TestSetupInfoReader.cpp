@@ -194,3 +194,45 @@ TEST(SetupInfoReader, BytesAfterTheLastRecordAreRefused) {
     withTrailer[50] = 0;
     EXPECT_EQ(parse(withTrailer).fault, SetupInfoFault::TrailingBytes);
 }
+
+// A name Windows cannot hold, in any place that becomes a file or folder name, makes the setup
+// damaged; the reason names the text. Texts with references are taken as they stand.
+TEST(SetupInfoReader, RefusesNamesWindowsCannotHold) {
+    const std::vector<std::string> forbidden = {
+        "f1\x0etxt", std::string("a\x01") + "b", "a\x1f" "b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b",
+        "name.", "name ", "CON", "nul.txt", "Aux .log", "com1", "LPT9.dat", std::string(256, 'n')};
+    enum Place { File, FileLevel, Folder, DefaultDestination, Group, Link };
+    for (Place place : {File, FileLevel, Folder, DefaultDestination, Group, Link}) {
+        for (const std::string& name : forbidden) {
+            SCOPED_TRACE(std::to_string(place) + ": " + name);
+            FxProduct p;
+            p.files = {FxFile{1, "app.exe", "x", 0, 1, "App"}};
+            SetupInfoFault expected = SetupInfoFault::UnsafeName;
+            switch (place) {
+                case File: p.files[0].name = name; expected = SetupInfoFault::UnsafeFileName; break;
+                case FileLevel: p.files[0].name = name + "\\app.exe"; expected = SetupInfoFault::UnsafeFileName; break;
+                case Folder: p.components[0].destination = "^SETUPPATH^\\" + name + "\\bin"; break;
+                case DefaultDestination: p.destination = "C:\\Program Files\\" + name; break;
+                case Group: p.programGroup = "Maker\\" + name; break;
+                case Link: p.files[0].linkText = name; break;
+            }
+            if (name.size() > 255 && place != File) continue;  // longer than the field
+            auto parsed = parse(encodeSetupInfo(p));
+            EXPECT_EQ(parsed.fault, expected);
+            EXPECT_FALSE(parsed.info.has_value());
+            EXPECT_NE(parsed.detail.find(name), std::string::npos) << parsed.detail;
+        }
+    }
+    // Held: unusual but legal names, a drive given by a reference, a closing backslash, and the
+    // texts of a group page and a shortcut that are not in use.
+    FxProduct p;
+    p.destination = "^WINDOWSDRIVE^:\\Program Files\\Caf\xE9 & Co\\";
+    p.components[0].destination = "^SETUPPATH^\\" + std::string(200, 'x') + " .x";
+    p.files = {FxFile{1, "sub dir\\ na\xEFve n\xE4me .txt", "x", 0, 1, "Start ^PRODUCTNAME^"},
+               FxFile{1, "b.txt", "x", 0, 0, "CON"}};
+    p.programGroup = "Maker\\Tool ^PRODUCTVERSION^";
+    EXPECT_EQ(parse(encodeSetupInfo(p)).fault, SetupInfoFault::None);
+    p.programGroup = "nul";
+    p.wizardProgramGroup = 0;
+    EXPECT_EQ(parse(encodeSetupInfo(p)).fault, SetupInfoFault::None);
+}

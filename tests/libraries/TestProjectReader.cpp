@@ -247,6 +247,35 @@ TEST_P(FileFaults, FilesFindTheirGroupsAndFlagsReadOnlyOneAsSet) {
     }
 }
 
+// A file whose name, or whose shortcut text, Windows cannot hold stops the build with a message
+// naming the file, its file group and its component.
+TEST_P(FileFaults, NamesWindowsCannotHoldAreNamedWithTheirGroup) {
+    struct Case {
+        std::string name, link, says;
+    };
+    const std::vector<Case> cases = {
+        {"ctl\x01.txt", "", "its name \"ctl\x01.txt\" holds the control character 1"},
+        {"a<b?.txt", "", "its name \"a<b?.txt\" holds the character \"<\""},
+        {"trailing.", "", "its name \"trailing.\" ends with a dot"},
+        {"nul.txt", "", "its name \"nul.txt\" is the device name nul"},
+        {"fine.txt", "Start|Tool", "has the shortcut text \"Start|Tool\" that holds the character \"|\""},
+        {"fine.txt", "COM3", "has the shortcut text \"COM3\" that is the device name COM3"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name + " " + k.link);
+        clear({"DELETE FROM FILE"});
+        const std::string path = onHost(k.name, "x");
+        executeSql({"INSERT INTO FILE VALUES (1, 5, 1, " + lit(path) + ", 0, " + (k.link.empty() ? "0" : "1") + ", " +
+                    lit(k.link) + ", 0)"});
+        pakomo::ProjectProduct p = read();
+        EXPECT_FALSE(p.ok());
+        EXPECT_NE(p.error.find("The file " + std::string("\"") + path + "\" of the file group \"Program\" (component \"Main\")"),
+                  std::string::npos)
+            << p.error;
+        EXPECT_NE(p.error.find(k.says), std::string::npos) << p.error;
+    }
+}
+
 INSTANTIATE_DATABASE_TEST_SUITE_P(FileFaults);
 
 struct LooseCase {

@@ -1,0 +1,54 @@
+#include "platform/WindowsNames.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The device that `name` opens instead of a file, or empty. Windows looks only at the part
+// before the first dot, without the blanks that end it.
+std::string_view deviceName(std::string_view name) {
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
+        if (sameNoCase(base, device)) return base;
+    if (base.size() == 4 && (sameNoCase(base.substr(0, 3), "COM") || sameNoCase(base.substr(0, 3), "LPT"))) {
+        const auto digit = static_cast<unsigned char>(base[3]);
+        // '1' to '9', and the ANSI code page's superscript one, two and three.
+        if ((digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3) return base;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string windowsNameProblem(std::string_view name) {
+    if (name.empty()) return "is empty";
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%u", u);
+            return std::string("holds the control character ") + code;
+        }
+        if (std::strchr("<>:\"/\\|?*", c) != nullptr) return std::string("holds the character \"") + c + "\"";
+    }
+    if (name.back() == '.') return "ends with a dot";
+    if (name.back() == ' ') return "ends with a blank";
+    if (std::string_view device = deviceName(name); !device.empty())
+        return "is the device name " + std::string(device);
+    if (name.size() > MaxNameLength) return "is longer than 255 characters";
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Which names Windows can hold as the name of a file or folder (one level of a path, no
+// separator): the build refuses a product with another name, and Setup refuses a setup or a
+// typed name before it writes anything.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Longest name of one level that Windows creates.
+inline constexpr std::size_t MaxNameLength = 255;
+
+// Empty when Windows can hold `name`; otherwise why not, as a phrase ("holds the character
+// \"?\"", "is the device name NUL"). Refused: an empty name; characters 1 to 31, NUL and
+// < > : " / \ | ? *; a trailing dot or blank (Windows drops them, so another name is made); the
+// device names CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 (also with the superscripts
+// 1, 2 and 3 of the ANSI code page), in any case, alone or before an extension ("nul.txt",
+// "Con .log"); more than 255 characters.
+std::string windowsNameProblem(std::string_view name);
+
+}  // namespace platform

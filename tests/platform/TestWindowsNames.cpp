@@ -1,0 +1,64 @@
+// The names Windows can hold as one level of a path, and the reason given for each it cannot.
+#include "platform/WindowsNames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowsNames, RefusesWhatWindowsCannotCreateAndSaysWhy) {
+    struct Case {
+        std::string name;
+        std::string why;  // empty: held
+    };
+    const std::vector<Case> cases = {
+        {"readme.txt", ""},
+        {" leading blank", ""},
+        {".profile", ""},
+        {"a..b", ""},
+        {"caf\xE9 \xFC", ""},  // ANSI letters
+        {"100% #1 [a] {b} ~c, d;e=f+g'h`i!j@k$l^m&n(o)", ""},
+        {std::string(255, 'n'), ""},
+        {"CONSOLE", ""},
+        {"nul_file", ""},
+        {"COM10", ""},
+        {"LPT0", ""},
+        {"xcon.txt", ""},
+        {"", "is empty"},
+        {std::string("f1\x0etxt"), "holds the control character 14"},
+        {std::string("a\x01", 2), "holds the control character 1"},
+        {std::string("a\x1f"), "holds the control character 31"},
+        {std::string("a\0b", 3), "holds the control character 0"},
+        {"a\tb", "holds the control character 9"},
+        {"a<b", "holds the character \"<\""},
+        {"a>b", "holds the character \">\""},
+        {"a:b", "holds the character \":\""},
+        {"a\"b", "holds the character \"\"\""},
+        {"a|b", "holds the character \"|\""},
+        {"a?b", "holds the character \"?\""},
+        {"a*b", "holds the character \"*\""},
+        {"a/b", "holds the character \"/\""},
+        {"a\\b", "holds the character \"\\\""},
+        {"name.", "ends with a dot"},
+        {"..", "ends with a dot"},
+        {"name ", "ends with a blank"},
+        {"CON", "is the device name CON"},
+        {"prn", "is the device name prn"},
+        {"Aux", "is the device name Aux"},
+        {"nul.txt", "is the device name nul"},
+        {"NUL.tar.gz", "is the device name NUL"},
+        {"con .log", "is the device name con"},
+        {"COM1", "is the device name COM1"},
+        {"com9.dat", "is the device name com9"},
+        {"LPT1", "is the device name LPT1"},
+        {"lpt9", "is the device name lpt9"},
+        {"COM\xB9", "is the device name COM\xB9"},
+        {"LPT\xB2.x", "is the device name LPT\xB2"},
+        {std::string(256, 'n'), "is longer than 255 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::windowsNameProblem(c.name), c.why);
+    }
+}
+
+}  // namespace
