@@ -281,7 +281,11 @@ int CInstallEngine::RunInstallation() {
     auto isSelected = [&](std::size_t index) { return index < selection.size() && selection[index].selected != 0; };
     result_ = result::Complete;
     cancel_ = false;
-    if (!app_.decompress && !app_.decompressBounded) app_.decompressBounded = LoadBoundedDecompressorBesideProgram();
+    if (!app_.decompress && !app_.decompressBounded) {
+        const DecompressorEntries library = LoadDecompressorBesideProgram();
+        app_.decompress = library.decompress;
+        app_.decompressBounded = library.bounded;
+    }
     buffer_.assign(kChunk + 1, 0);
 
     totalBytes_ = 0;

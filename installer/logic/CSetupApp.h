@@ -74,9 +74,10 @@ public:
     ChangeLog changeLog;
     std::string uninstallRecordPath;
     std::unique_ptr<CVariableTable> variables;
-    // The decompressor; when none was injected the engine binds the bounded one of the library
-    // beside the program. The bounded one is told each file's installed size; whichever is used,
-    // a file that comes out larger than its record says is damaged.
+    // The decompressor; when none was injected the engine binds ruxdecompress of the library
+    // beside the program, and its bounded form where the library has one, which is then used and
+    // told each file's installed size. Whichever is used, a file that comes out larger than its
+    // record says is damaged.
     DecompressFunction decompress = nullptr;
     BoundedDecompressFunction decompressBounded = nullptr;
 
