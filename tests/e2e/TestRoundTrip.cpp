@@ -136,7 +136,7 @@ build::Product widest(const fs::path& source) {
                      .requiredId = 7, .description = std::string(1000, 'd'), .destination = w(255, 'p'),
                      .folderChangeable = true},
                     {.id = 7, .parentId = 0xFFFFFFFFu, .name = "child", .description = "", .destination = "x"}};
-    p.files = {{.componentId = 7, .name = "f\\" + w(258, 'n'), .readme = true, .shortcut = true,
+    p.files = {{.componentId = 7, .name = w(4, 'f') + "\\" + w(256, 'n'), .readme = true, .shortcut = true,
                 .linkText = w(65, 'l'), .shared = true, .source = source}};
     // Every value type the installer writes, in every root.
     uint8_t root = 1;

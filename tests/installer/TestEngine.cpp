@@ -415,6 +415,38 @@ TEST(UnusualNames, AreRecordedExactlyAndRolledBackWhole) {
     }
 }
 
+// A variable whose value Windows cannot hold as a name, in a folder, the program group or a
+// shortcut text: the run stops with a message naming the expanded text before that place is
+// made, and what the run made before goes again.
+TEST(ExpandedNames, ThatWindowsCannotHoldStopTheRunAndLeaveTheMachineAsBefore) {
+    enum Place { Folder, LaterFolder, Group, Link };
+    for (Place place : {Folder, LaterFolder, Group, Link}) {
+        SCOPED_TRACE(place);
+        SetupRun run;
+        FxProduct fx;
+        fx.strings = {{"BAD", "a|b"}};
+        fx.components = {FxComponent{1, "Main", "^SETUPPATH^"}, FxComponent{2, "Docs", "^SETUPPATH^\\Docs"}};
+        fx.files = {FxFile{1, "app.exe", "program", 0, 1, "App"}, FxFile{2, "doc.txt", "doc"}};
+        switch (place) {
+            case Folder:
+                fx.components[0].destination = "^SETUPPATH^\\^BAD^";
+                run.ui.systemError(kDest + "\\a|b");
+                break;
+            case LaterFolder:
+                fx.components[1].destination = "^SETUPPATH^\\^BAD^\\Docs";
+                run.ui.systemError(kDest + "\\a|b\\Docs");
+                break;
+            case Group: fx.programGroup = "Tool ^BAD^"; run.ui.message(16391, 1, "Tool a|b"); break;
+            case Link: fx.files[0].linkText = "App ^BAD^"; run.ui.systemError("App a|b"); break;
+        }
+        run.prepare(fx);
+        const auto before = snapshot(run.machine);
+        EXPECT_EQ(run.install(), 2);
+        EXPECT_EQ(snapshot(run.machine), before);
+        EXPECT_TRUE(run.ui.done());
+    }
+}
+
 TEST(EngineProgress, PercentIsRoundedAndNeverAboveAHundred) {
     EXPECT_EQ(CInstallEngine::ProgressPercent(0, 0), 0u);
     EXPECT_EQ(CInstallEngine::ProgressPercent(1, 200), 1u);  // 0.5 rounds up
