@@ -4,6 +4,7 @@
 #include <span>
 
 #include "authoring/core/nv_registry_create_setup.h"
+#include "authoring/core/nv_sql.h"
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_filegrp.h"
 #include "authoring/project/nv_proggrp.h"
@@ -250,6 +251,8 @@ void register_project() {
     runtime::registerClass<nv_filegrp>("nv_filegrp");
     runtime::registerClass<nv_proggrp>("nv_proggrp");
     runtime::registerClass<nv_regobjects>("nv_regobjects");
+    // The outside libraries know the statement writer only by its name.
+    runtime::registerClass<nv_sql>("nv_sql");
 }
 
 }  // namespace pakomo

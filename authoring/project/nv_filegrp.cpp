@@ -79,10 +79,14 @@ u_ds_create_setup_a& nv_filegrp::filegrp() const {
     return *ids_filegrp;
 }
 
-void nv_filegrp::fnv_init(u_ds_create_setup_a& ads_file, u_ds_create_setup_a& ads_filegrp) {
+void nv_filegrp::fnv_init(u_ds_create_setup_a& ads_file, u_ds_create_setup_a& ads_filegrp, int16_t ai_prod_id) {
     ids_file = runtime::Ref<u_ds_create_setup_a>(&ads_file);
     ids_filegrp = runtime::Ref<u_ds_create_setup_a>(&ads_filegrp);
+    ii_prod_id = ai_prod_id;
 }
+
+// A window's rows belong to its product, whichever product gi_prod_id names by now.
+int16_t nv_filegrp::prod_id() const { return ii_prod_id != 0 ? ii_prod_id : app().gi_prod_id; }
 
 long nv_filegrp::fnv_find_filegrp_row(long id) {
     u_ds_create_setup_a& ds = filegrp();
@@ -112,7 +116,7 @@ long nv_filegrp::fnv_insert_filegrp(const std::string& as_name) {
     long ll_newrow = ds.insertRow(0);
     long ll_id = known > 0 ? known : new_id(ds);
     ds.setItem(ll_newrow, "id", ll_id);
-    ds.setItem(ll_newrow, "prodid", app().gi_prod_id);
+    ds.setItem(ll_newrow, "prodid", prod_id());
     ds.setItem(ll_newrow, "name", as_name);
     i_last_filegrp_id = {ds.changeStamp(), ll_id};
     return ll_newrow;
@@ -132,7 +136,7 @@ long nv_filegrp::fnv_insert_file(const std::string& as_path, long al_filegrp_id)
     long ll_newrow = ds.insertRow(0);
     long ll_id = known > 0 ? known : new_id(ds);
     ds.setItem(ll_newrow, "id", ll_id);
-    ds.setItem(ll_newrow, "prodid", app().gi_prod_id);
+    ds.setItem(ll_newrow, "prodid", prod_id());
     if (ds.setItem(ll_newrow, "path", as_path) != 1) {
         ds.deleteRow(ll_newrow);
         return -1;

@@ -39,7 +39,9 @@ public:
     long fnv_find_filegrp_row(long id);
     long fnv_find_file_row(long id);
     long fnv_insert_file(const std::string& as_path, long al_filegrp_id);
-    void fnv_init(u_ds_create_setup_a& ads_file, u_ds_create_setup_a& ads_filegrp);
+    // ai_prod_id: the product whose rows the row sets hold, which new rows get; 0 takes gi_prod_id
+    // at each insertion.
+    void fnv_init(u_ds_create_setup_a& ads_file, u_ds_create_setup_a& ads_filegrp, int16_t ai_prod_id = 0);
     long fnv_insert_filegrp(const std::string& as_name);
     long fnv_insert_filegrp(const std::string& as_name, long al_proggrpid);
     bool fnv_add_file(long al_handle, long al_filegrp_id);
@@ -59,12 +61,14 @@ public:
 
     runtime::Ref<u_ds_create_setup_a> ids_file;
     runtime::Ref<u_ds_create_setup_a> ids_filegrp;
+    int16_t ii_prod_id = 0;
 
 private:
     // The row sets; the host's null-object error before fnv_init.
     u_ds_create_setup_a& file() const;
     u_ds_create_setup_a& filegrp() const;
     long new_id(u_ds_create_setup_a& ads) const;
+    int16_t prod_id() const;
     // The id given by the last insertion into a row set and its change stamp right after: while
     // the stamp is unchanged that id is still the highest, and the next insertion needs no walk
     // over the rows.

@@ -52,12 +52,13 @@ bool nv_proggrp::fnv_delete_proggrp(Value al_id, u_ds_create_setup_a& ads_proggr
     return true;
 }
 
-int16_t nv_proggrp::fnv_insert_proggrp(const std::string& as_name, u_ds_create_setup_a& ads_proggrp) {
+int16_t nv_proggrp::fnv_insert_proggrp(const std::string& as_name, u_ds_create_setup_a& ads_proggrp,
+                                       int16_t ai_prod_id) {
     const long ll_newrow = ads_proggrp.insertRow(0);
     const Value max = ads_proggrp.getItem(1, "c_max_id");
     const long ll_id = static_cast<long>(max.isNull() ? 0 : max.toInt()) + 1;
     ads_proggrp.setItem(ll_newrow, "id", Value(ll_id));
-    ads_proggrp.setItem(ll_newrow, "prodid", Value(app().gi_prod_id));
+    ads_proggrp.setItem(ll_newrow, "prodid", Value(ai_prod_id != 0 ? ai_prod_id : app().gi_prod_id));
     ads_proggrp.setItem(ll_newrow, "name", Value(as_name));
     return static_cast<int16_t>(ll_newrow);
 }

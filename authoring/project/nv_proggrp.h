@@ -19,7 +19,8 @@ public:
     long fnv_find_proggrp_row(long al_id, u_ds_create_setup_a& ads_proggrp);
     bool fnv_delete_proggrp(runtime::Value al_id, u_ds_create_setup_a& ads_proggrp, u_ds_create_setup_a& ads_regkeys,
                             u_ds_create_setup_a& ads_filegrp);
-    int16_t fnv_insert_proggrp(const std::string& as_name, u_ds_create_setup_a& ads_proggrp);
+    // ai_prod_id: the product of the row set's rows; 0 takes gi_prod_id.
+    int16_t fnv_insert_proggrp(const std::string& as_name, u_ds_create_setup_a& ads_proggrp, int16_t ai_prod_id = 0);
     // No value when the component's own requirement has none.
     std::optional<bool> fnv_is_proggrp_move_ok(long al_id, u_ds_create_setup_a& ads_proggrp);
 };

@@ -36,8 +36,30 @@ void w_mdi_frame::ue_fileopen() {
     setRedraw(false);
     const std::string what = app().g_str_pass.string.get(1);
     if (what == "choose_product") open_sheet(w_choose_product, "w_choose_product");
-    else if (what == "project") open_sheet(w_project, "w_project");
+    else if (what == "project") {
+        fw_close_other_product();
+        open_sheet(w_project, "w_project");
+    }
     setRedraw(true);
+}
+
+// One product is edited at a time: the project service holds the edited product's rows and
+// settings. Another product is opened once the open one's window has closed, its unsaved edits
+// saved or dropped as the user answers; when the user keeps it open, it stays the one edited.
+void w_mdi_frame::fw_close_other_product() {
+    if (!w_project || !w_project->isOpen()) return;
+    pakomo& a = app();
+    const int16_t wanted = a.gi_prod_id;
+    const int16_t edited = static_cast<int16_t>(w_project->trigger("fw_get_prod_id").toInt());
+    if (wanted == edited) return;
+    if (w_project->close() != 1) {
+        a.gi_prod_id = edited;  // brought forward below
+        return;
+    }
+    // The closed window gave its product back and asked for the chooser; the new product comes
+    // instead.
+    a.gi_prod_id = wanted;
+    a.g_str_pass.string[1] = "project";
 }
 
 // One instance per sheet class: asking again brings the open one forward and counts nothing.

@@ -19,6 +19,9 @@ public:
 private:
     void ue_fileopen();
     void open_sheet(runtime::Ref<runtime::Window>& instance, const std::string& className);
+    // Closes the project window when it shows another product than gi_prod_id names; when the
+    // user keeps it open, gi_prod_id names its product again.
+    void fw_close_other_product();
 };
 
 // Registers the program's windows with the runtime's class registry, and their layouts.

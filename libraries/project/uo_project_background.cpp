@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "authoring/core/nv_sql.h"
 #include "authoring/core/pakomo.h"
 #include "libraries/preview/layouts/preview_layouts.h"
 #include "libraries/preview/w_wmain_preview.h"
@@ -107,9 +108,8 @@ uo_project_background::uo_project_background() : uo_project_pane("uo_project_bac
         return Value();
     });
 
-    ids_texts = runtime::create<u_ds_a>();
+    ids_texts = runtime::create<u_ds_create_setup_a>();
     ids_texts->setDataObject("d_project_maintext");
-    ids_texts->setTransObject(&app().sqlca);
     on("destructor", [this](Args) {
         if (ids_texts) runtime::destroy(ids_texts);
         return Value();
@@ -154,7 +154,13 @@ bool uo_project_background::fu_validate() {
 }
 
 bool uo_project_background::fu_save() {
-    if (ids_texts->update(false) != 1) return false;
+    // The statement writer keeps the flags for a rollback and tells the project service that the
+    // product must be built again.
+    runtime::Ref<nv_sql> writer = runtime::createByName("nv_sql").as<nv_sql>();
+    if (!writer) return false;
+    const int written = writer->fnv_update(*ids_texts, false);
+    runtime::destroy(writer);
+    if (written != 1) return false;
     if (il_bgcolor == il_bgcolor_saved || !il_bgcolor) return true;
     pakomo& a = app();
     const Value values[] = {Value(*il_bgcolor), Value(int{ii_prod_id})};

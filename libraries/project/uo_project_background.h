@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "authoring/core/u_ds_a.h"
+#include "authoring/core/u_ds_create_setup_a.h"
 #include "libraries/project/uo_project_pane.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DataWindow.h"
@@ -54,7 +54,7 @@ public:
     runtime::Ref<runtime::StaticText> st_hint, st_left, st_top;
     runtime::Ref<u_sle_a> sle_left, sle_top;  // the current text's place, in percent
     runtime::Ref<runtime::DataWindow> dw_background;
-    runtime::Ref<u_ds_a> ids_texts;  // d_project_maintext
+    runtime::Ref<u_ds_create_setup_a> ids_texts;  // d_project_maintext
     int16_t ii_prod_id = 0;
 
 private:

@@ -116,6 +116,17 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
         if (fu_selected(id) == 2) fu_show_popup("m_popup_file");
         return Value();
     });
+    // A rename that ran into a duplicate may have had the dialog delete files, this one among them:
+    // the list shows the group's files again once the edit has ended.
+    lv_files->extend("endlabeledit", [this](Args) {
+        if (lv_files->ib_update_view) post("ue_update_view");
+        return Value();
+    });
+    on("ue_update_view", [this](Args) {
+        long id = 0;
+        show_files(fu_selected(id) == 2 ? id : 0);
+        return Value();
+    });
     lv_files->on("selectionchanged", [this](Args) {
         inv_filegrp->fnv_show_file_info(*lv_files, *st_info);
         return Value();
@@ -147,6 +158,8 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
 uo_project_files::~uo_project_files() = default;
 
 bool uo_project_files::fu_load(int16_t ai_prod_id) {
+    ii_prod_id = ai_prod_id;
+    inv_filegrp->fnv_init(*ids_file, *ids_filegrp, ai_prod_id);
     std::vector<Value> args{Value(ai_prod_id)};
     for (auto* ds : {&ids_proggrp, &ids_regkeys, &ids_filegrp, &ids_file}) {
         if ((*ds)->retrieve(args) < 0) {
@@ -493,7 +506,7 @@ void uo_project_files::fu_popup(const std::string& as_event) {
              h = tv_project->findItem(runtime::TreeView::Navigation::Next, h))
             tv_project->expandItem(h);
     } else if (as_event == "ue_add_proggrp") {
-        const long row = inv_proggrp->fnv_insert_proggrp(new_name(*ids_proggrp, "Programgroup"), *ids_proggrp);
+        const long row = inv_proggrp->fnv_insert_proggrp(new_name(*ids_proggrp, "Programgroup"), *ids_proggrp, ii_prod_id);
         // A new component is shown, chosen in every setup type and installed below the setup folder.
         ids_proggrp->setItem(row, "installpth", Value("^SETUPPATH^"));
         ids_proggrp->setItem(row, "visible", Value(1));

@@ -60,6 +60,7 @@ public:
     runtime::Ref<nv_filegrp> inv_filegrp;
     runtime::Ref<nv_proggrp> inv_proggrp;
     long il_cut_filegrp = 0;  // the file group waiting to be pasted into another component
+    int16_t ii_prod_id = 0;  // the product whose rows the pane holds
 
 private:
     void show_files(long al_filegrp);

@@ -338,6 +338,11 @@ bool w_project::fw_save() {
     }
     for (auto& pane : i_panes)
         if (!pane->fu_validate()) return false;
+    // What is about to be written makes the last build outdated; a save without changes keeps it.
+    const bool changed = fw_is_modified();
+    // The service may hold another product since this window opened (the chooser loads the one
+    // it shows): the rename and the built state below are this product's.
+    s->fnv_retrieve_product_stringtable(ii_prod_id);
 
     ids_products->setItem(row, "prodname", Value(name));
     ids_products->setItem(row, "prodvers", Value(vers));
@@ -372,6 +377,9 @@ bool w_project::fw_save() {
     edited->setItem(1, "stringvar_basepath", Value(basepath));
     s->fnv_prodname_changed(*edited);
     runtime::destroy(edited);
+    // Setup's pages, its background and the string variables are written without the project
+    // row sets: the window tells the service itself, under the name just saved.
+    if (changed) s->fnv_set_compiled(Value(false));
     for (auto& pane : i_panes) pane->fu_saved();
     fw_show_fullname();
     if (w_mdi* frame = a.g_w_frame.get())

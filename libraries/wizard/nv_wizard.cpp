@@ -11,6 +11,7 @@
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/w_regkey_wizard.h"
 #include "libraries/wizard/w_stringtable_wizard.h"
+#include "runtime/data/QuietDatabaseErrors.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Window.h"
@@ -187,8 +188,13 @@ void nv_wizard::fnv_start() {
     iw_wizard->open(a.g_w_frame.get());
     // The pages of their own read the product's rows once they are open (none for a new one).
     if (iw_wizard && iw_wizard->isOpen() &&
-        (!iw_wizard->iw_stringtable->fw_load(ii_prod_id) || !iw_wizard->iw_regkey->fw_load(ii_prod_id)))
+        (!iw_wizard->iw_stringtable->fw_load(ii_prod_id) || !iw_wizard->iw_regkey->fw_load(ii_prod_id))) {
         fnv_end();
+        return;
+    }
+    if (!iw_wizard) return;
+    i_shown_pages = fnv_pages_from_window();
+    i_shown_product = fnv_product_from_window();
 }
 
 bool nv_wizard::fnv_load_existing() {
@@ -295,6 +301,23 @@ str_wizard_pages nv_wizard::fnv_pages_from_window() const {
     return p;
 }
 
+std::vector<std::string> nv_wizard::fnv_product_from_window() const {
+    const w_product_wizard& w = *iw_wizard;
+    return {runtime::trim(w.sle_prodname->text()),    runtime::trim(w.sle_prodvers->text()),
+            runtime::trim(w.sle_label->text()),       runtime::trim(w.sle_basepath->text()),
+            w.cbx_setupnorm->checked() ? "1" : "0",   w.cbx_setupmin->checked() ? "1" : "0",
+            w.cbx_setupcust->checked() ? "1" : "0",   w.cbx_readme->checked() ? "1" : "0"};
+}
+
+bool nv_wizard::fnv_is_changed() const {
+    const w_product_wizard& w = *iw_wizard;
+    auto rows_changed = [](u_dw_create_setup_a& dw) {
+        return dw.store().modifiedCount() + dw.store().deletedCount() > 0;
+    };
+    return fnv_product_from_window() != i_shown_product || fnv_pages_from_window() != i_shown_pages ||
+           rows_changed(*w.iw_stringtable->dw_strings) || rows_changed(*w.iw_regkey->dw_regkeys);
+}
+
 // Wrong input sends the user to the page that holds it.
 bool nv_wizard::fnv_check_input() {
     for (int page = 0; page < w_product_wizard::page_count; ++page)
@@ -380,31 +403,42 @@ bool nv_wizard::fnv_save() {
     w_product_wizard& w = *iw_wizard;
     const bool is_new = is_action == "new";
     const str_wizard_pages pages = fnv_pages_from_window();
+    const bool changed = !is_new && fnv_is_changed();
 
     int16_t id = ii_prod_id;
     if (is_new) id = s.fnv_insert_product();
     const long row = product_row(id);
     bool ok = row > 0;
-    if (ok && !is_new) ok = fnv_rename_existing(s);
-    if (ok) {
-        ids_products->setItem(row, "prodname", Value(runtime::trim(w.sle_prodname->text())));
-        ids_products->setItem(row, "prodvers", Value(runtime::trim(w.sle_prodvers->text())));
-        ids_products->setItem(row, "label", Value(runtime::trim(w.sle_label->text())));
-        ids_products->setItem(row, "basepath", Value(runtime::trim(w.sle_basepath->text())));
-        ids_products->setItem(row, "setupnorm", bit(w.cbx_setupnorm->checked()));
-        ids_products->setItem(row, "setupmin", bit(w.cbx_setupmin->checked()));
-        ids_products->setItem(row, "setupcust", bit(w.cbx_setupcust->checked()));
-        ids_products->setItem(row, "readme", bit(w.cbx_readme->checked()));
-        ok = s.fnv_update_all_products() == 1;
-    }
-    std::string error = ok ? std::string() : a.sqlca.sqlErrText;
-    if (ok) {
-        ok = fnv_save_pages(id, pages, is_new) && w.iw_stringtable->fw_save(id) && w.iw_regkey->fw_save(id);
-        if (!ok) error = a.sqlca.sqlErrText;
-    }
-    if (ok && a.sqlca.commit() < 0) {
+    std::string error = "the product is not in the catalogue any more";
+    // The service holds this product under the name last saved: the settings of that name are
+    // dropped only once the new name is committed.
+    if (ok && !is_new && s.fnv_retrieve_product_stringtable(ii_prod_id) != 1) {
         ok = false;
-        error = a.sqlca.sqlErrText;
+        error = "the product cannot be read: " + a.sqlca.sqlErrText;
+    }
+    {
+        // A refused row is told once, below, with what to do; not also by the row set.
+        runtime::QuietDatabaseErrors quiet;
+        if (ok) {
+            ids_products->setItem(row, "prodname", Value(runtime::trim(w.sle_prodname->text())));
+            ids_products->setItem(row, "prodvers", Value(runtime::trim(w.sle_prodvers->text())));
+            ids_products->setItem(row, "label", Value(runtime::trim(w.sle_label->text())));
+            ids_products->setItem(row, "basepath", Value(runtime::trim(w.sle_basepath->text())));
+            ids_products->setItem(row, "setupnorm", bit(w.cbx_setupnorm->checked()));
+            ids_products->setItem(row, "setupmin", bit(w.cbx_setupmin->checked()));
+            ids_products->setItem(row, "setupcust", bit(w.cbx_setupcust->checked()));
+            ids_products->setItem(row, "readme", bit(w.cbx_readme->checked()));
+            ok = s.fnv_update_all_products() == 1;
+            if (!ok) error = a.sqlca.sqlErrText;
+        }
+        if (ok) {
+            ok = fnv_save_pages(id, pages, is_new) && w.iw_stringtable->fw_save(id) && w.iw_regkey->fw_save(id);
+            if (!ok) error = a.sqlca.sqlErrText;
+        }
+        if (ok && a.sqlca.commit() < 0) {
+            ok = false;
+            error = a.sqlca.sqlErrText;
+        }
     }
     if (!ok) {
         a.sqlca.rollback();
@@ -414,6 +448,12 @@ bool nv_wizard::fnv_save() {
     }
     w.iw_stringtable->fw_saved();
     w.iw_regkey->fw_saved();
+    if (!is_new) {
+        fnv_rename_existing(s);
+        // The pages, string variables and registry entries are written past the project row
+        // sets: the wizard tells the service itself, under the name just saved.
+        if (changed) s.fnv_set_compiled(Value(false));
+    }
     return true;
 }
 
@@ -442,9 +482,9 @@ bool nv_wizard::fnv_save_pages(int16_t ai_prod_id, const str_wizard_pages& pages
 }
 
 // The settings key is named after the full product name: a new name leaves the old key behind,
-// so the service drops it and takes the new values before the row is saved.
-bool nv_wizard::fnv_rename_existing(nv_create_setup& service) {
-    if (service.fnv_retrieve_product_stringtable(ii_prod_id) != 1) return false;
+// so the service drops it and takes the new values. Called once the new name is committed, with
+// the service still holding the old one.
+void nv_wizard::fnv_rename_existing(nv_create_setup& service) {
     w_product_wizard& w = *iw_wizard;
     auto edited = runtime::create<runtime::DataStore>(renamed_layout());
     edited->insertRow(0);
@@ -454,7 +494,6 @@ bool nv_wizard::fnv_rename_existing(nv_create_setup& service) {
     edited->setItem(1, "stringvar_basepath", Value(runtime::trim(w.sle_basepath->text())));
     service.fnv_prodname_changed(*edited);
     runtime::destroy(edited);
-    return true;
 }
 
 // Ends the wizard: the window closes and the chooser frees this object. Nothing here may be

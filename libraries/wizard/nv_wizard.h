@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "authoring/core/nv_a.h"
 #include "runtime/data/DataStore.h"
@@ -32,6 +33,8 @@ struct str_wizard_pages {
     std::string checktext;
     std::string progtext;                                               // PROGRESS
     bool showfile = true;
+
+    bool operator==(const str_wizard_pages&) const = default;
 };
 
 class nv_wizard : public nv_a {
@@ -60,14 +63,23 @@ private:
     bool fnv_load_existing();
     void fnv_show(const runtime::DataStore& products, long row, const str_wizard_pages& pages);
     str_wizard_pages fnv_pages_from_window() const;
+    // The PRODUCT row's fields as the window holds them, as they are written.
+    std::vector<std::string> fnv_product_from_window() const;
+    // Whether Finish writes anything that differs from what the window showed at its start.
+    bool fnv_is_changed() const;
     bool fnv_check_input();
     bool fnv_save();
     bool fnv_save_pages(int16_t ai_prod_id, const str_wizard_pages& pages, bool ab_new);
-    bool fnv_rename_existing(nv_create_setup& service);
+    // After the commit: the service takes the saved name, dropping the old name's settings.
+    void fnv_rename_existing(nv_create_setup& service);
     void fnv_end();
     void close_window();
     bool report(const std::string& text);
     long product_row(int16_t ai_prod_id) const;
+
+    // What the window showed once it had opened, to tell a Finish that changes nothing.
+    str_wizard_pages i_shown_pages;
+    std::vector<std::string> i_shown_product;
 };
 
 // Registers the wizard library's classes with the runtime's class registry.

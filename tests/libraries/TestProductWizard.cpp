@@ -3,6 +3,7 @@
 // that fails half way leaves nothing behind.
 #include <QAbstractButton>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -218,6 +219,7 @@ TEST_P(ProductWizardTest, ExistingProductDropsItsOldSettingsOnlyWhenItsFullNameC
         existingProducts();
         const std::string oldKey = kSettingsRoot + "\\Products\\Alpha 1.00.00 Empty";
         ASSERT_TRUE(reg::getNumber(oldKey, "UpToDate"));
+        ASSERT_EQ(settings().fnv_set_filedest("C:\\Builds"), 1);
 
         auto chooser = startWizard("existing");
         w_product_wizard& w = window(chooser);
@@ -237,7 +239,10 @@ TEST_P(ProductWizardTest, ExistingProductDropsItsOldSettingsOnlyWhenItsFullNameC
         core_test::settle();
 
         EXPECT_EQ(chooser->ends, 1);
-        EXPECT_EQ(!reg::getNumber(oldKey, "UpToDate").has_value(), c.dropped);
+        // A rename drops the old name's settings (the disc folder among them); what was saved is
+        // not built, renamed or not.
+        EXPECT_EQ(!reg::getString(oldKey + "\\BuildParms", "FileDestination").has_value(), c.dropped);
+        EXPECT_EQ(reg::getNumber(oldKey, "UpToDate").value_or(0), 0u) << "saved changes are not built";
         application().sqlca.rollback();
         EXPECT_EQ(text("SELECT LABEL FROM PRODUCT WHERE ID = 1"), c.label);
         EXPECT_EQ(text("SELECT BASEPATH FROM PRODUCT WHERE ID = 1"), c.basepath);
@@ -250,6 +255,93 @@ TEST_P(ProductWizardTest, ExistingProductDropsItsOldSettingsOnlyWhenItsFullNameC
         EXPECT_EQ(service().fnv_get_fullprodname(), std::string("Alpha 1.00.00 ") + c.label);
         runtime::destroy(chooser);
     }
+}
+
+// Finish writes every page again: a change on any page makes the built product "not built", so
+// that Test offers to build first; a Finish that changes nothing leaves it built.
+TEST_P(ProductWizardTest, AChangeOnAnyPageMakesTheProductNotBuiltAndNoChangeKeepsItBuilt) {
+    struct Case {
+        const char* what;
+        std::function<void(w_product_wizard&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", nullptr},
+        {"destination folder", [](w_product_wizard& w) { w.sle_basepath->setText("D:\\Elsewhere"); }},
+        {"setup types", [](w_product_wizard& w) { w.cbx_setupmin->setChecked(!w.cbx_setupmin->checked()); }},
+        {"licence", [](w_product_wizard& w) { w.mle_lictext->setText("Other licence"); }},
+        {"user information", [](w_product_wizard& w) { w.sle_userkey->setText("Other key"); }},
+        {"program group", [](w_product_wizard& w) { w.sle_groupname->setText("Other group"); }},
+        {"finish", [](w_product_wizard& w) { w.sle_choice1->setText("At once"); }},
+        {"readme", [](w_product_wizard& w) { w.sle_checktext->setText("Read it"); }},
+        {"progress", [](w_product_wizard& w) { w.sle_progtext->setText("Copying"); }},
+        {"background", [](w_product_wizard& w) { w.sle_bgcolor->setText("65280"); }},
+        {"string variable",
+         [](w_product_wizard& w) { w.iw_stringtable->dw_strings->store().setItem(1, "stringvar_value", "other"); }},
+        {"registry entry",
+         [](w_product_wizard& w) { w.iw_regkey->dw_regkeys->store().setItem(1, "stringvar_regdata", "E"); }},
+    };
+    const std::string key = kSettingsRoot + "\\Products\\Alpha 1.00.00 Empty";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearProducts();
+        existingProducts();
+        auto chooser = startWizard("existing");
+        if (c.edit) c.edit(window(chooser));
+        window(chooser).cb_finish->click();
+        core_test::settle();
+        ASSERT_EQ(chooser->ends, 1);
+        EXPECT_EQ(reg::getNumber(key, "UpToDate"), c.edit ? 0u : 1u);
+        runtime::destroy(chooser);
+    }
+}
+
+// A rename whose save the database refuses part way keeps everything as it was: the old name's
+// settings, the name the service holds and the wizard with every edit; one box says what failed.
+TEST_P(ProductWizardTest, ARenameThatFailsKeepsTheSettingsTheNameAndTheEdits) {
+    existingProducts();
+    ASSERT_EQ(settings().fnv_set_filedest("C:\\Builds"), 1);
+    const bool sqlite = GetParam() == testing_support::DatabaseSystem::SQLite;
+    // The PRODUCT row is written first: the refusal comes after the rename has been sent.
+    if (sqlite) {
+        executeSql({"CREATE TRIGGER refuse BEFORE INSERT ON WLICAGR BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+    } else {
+        executeSql({"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                    "LANGUAGE plpgsql",
+                    "CREATE TRIGGER refuse BEFORE INSERT ON WLICAGR FOR EACH ROW EXECUTE FUNCTION refuse()"});
+    }
+    const std::string oldKey = kSettingsRoot + "\\Products\\Alpha 1.00.00 Empty";
+    auto chooser = startWizard("existing");
+    w_product_wizard& w = window(chooser);
+    type(*w.sle_prodname, "Gamma");
+    type(*w.mle_lictext, "New licence");
+    boxes.answer(1);
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].icon, runtime::MessageIcon::StopSign);
+    EXPECT_NE(boxes.shown()[0].text.find("could not be saved"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_NE(boxes.shown()[0].text.find("refused"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(chooser->ends, 0);
+    EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 1"), "Alpha");
+    EXPECT_EQ(text("SELECT LICTEXT FROM WLICAGR WHERE PRODID = 1"), "Licence");
+    EXPECT_EQ(reg::getString(oldKey + "\\BuildParms", "FileDestination"), "C:\\Builds");
+    EXPECT_EQ(reg::getNumber(oldKey, "UpToDate"), 1u);
+    EXPECT_EQ(service().fnv_get_fullprodname(), "Alpha 1.00.00 Empty");
+    EXPECT_EQ(w.sle_prodname->text(), "Gamma");
+    EXPECT_EQ(w.mle_lictext->text(), "New licence");
+
+    executeSql({"DROP TRIGGER refuse" + std::string(sqlite ? "" : " ON WLICAGR")});
+    w.cb_finish->click();
+    core_test::settle();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(chooser->ends, 1);
+    application().sqlca.rollback();
+    EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 1"), "Gamma");
+    EXPECT_EQ(text("SELECT LICTEXT FROM WLICAGR WHERE PRODID = 1"), "New licence");
+    EXPECT_FALSE(reg::getString(oldKey + "\\BuildParms", "FileDestination"));
+    EXPECT_EQ(service().fnv_get_fullprodname(), "Gamma 1.00.00 Empty");
+    EXPECT_EQ(reg::getNumber(kSettingsRoot + "\\Products\\Gamma 1.00.00 Empty", "UpToDate"), 0u);
+    runtime::destroy(chooser);
 }
 
 TEST_P(ProductWizardTest, WrongInputIsReportedOnItsPageAndNothingIsSaved) {

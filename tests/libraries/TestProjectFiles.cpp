@@ -16,6 +16,9 @@
 #include "libraries/project/layouts/project_layouts.h"
 #include "libraries/project/uo_project_files.h"
 #include "libraries/support/MachineFileDialog.h"
+#include "support/runtime/UiDoubles.h"
+#include "authoring/windows/w_handle_duplicate_files.h"
+#include "authoring/windows/w_mdi_frame.h"
 #include "runtime/services/Text.h"
 
 namespace {
@@ -176,6 +179,54 @@ TEST_P(ProjectFilesTest, NewComponentsAndGroupsAndAMovedGroupAreSavedWithTheProd
               1);
     EXPECT_EQ(count("FILEGRP WHERE PRODID = 1 AND PROGGRPID = 3"), 2);
     EXPECT_EQ(count("FILE WHERE PRODID = 1"), 3);  // the moved group keeps its file
+}
+
+// gi_prod_id may name another product while the window is open (the chooser sets it for its
+// wizard): what the window adds still lands in the window's own product.
+TEST_P(ProjectFilesTest, WhatTheWindowAddsLandsInItsOwnProductWhateverGiProdIdSays) {
+    executeSql({productRow(2, "Other")});
+    application().gi_prod_id = 2;
+    menu("ue_add_proggrp");
+    choose("Programgroup");
+    menu("ue_add_filegrp");
+    choose("Filegroup");
+    const long group = pane->ids_filegrp->getItem(pane->ids_filegrp->rowCount(), "id").toInt();
+    ASSERT_GE(pane->inv_filegrp->fnv_insert_file("C:\\src\\new.txt", group), 1);
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 1 AND NAME = 'Programgroup'"), 1);
+    EXPECT_EQ(count("FILEGRP WHERE PRODID = 1 AND NAME = 'Filegroup'"), 1);
+    EXPECT_EQ(count("FILE WHERE PRODID = 1 AND PATH = 'C:\\src\\new.txt'"), 1);
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 2") + count("FILEGRP WHERE PRODID = 2") + count("FILE WHERE PRODID = 2"), 0);
+}
+
+// A file renamed to a path another file has brings the duplicate-files dialog; the copies it
+// deletes leave the list at once.
+TEST_P(ProjectFilesTest, TheFileListShowsWhatIsLeftAfterTheDuplicateFilesDialogDeleted) {
+    pakomo::register_windows();  // the dialog
+    choose("Docs");
+    ASSERT_EQ(files(), (std::vector<std::string>{"faq.txt", "guide.txt"}));
+    runtime::whenWindowOpen("w_handle_duplicate_files", [](runtime::Window& w) {
+        auto& d = dynamic_cast<pakomo::w_handle_duplicate_files&>(w);
+        ASSERT_EQ(d.lv_1->totalItems(), 2);
+        d.lv_1->tree()->topLevelItem(0)->setSelected(true);
+        d.cb_delete->click();
+        core_test::settle();
+        d.cb_2->click();
+    });
+    auto& lv = *pane->lv_files;
+    for (int i = 1; i <= lv.totalItems(); ++i) {
+        runtime::ListViewItem item;
+        lv.getItem(i, item);
+        if (item.label == "faq.txt") lv.tree()->topLevelItem(i - 1)->setText(0, "guide.txt");
+    }
+    core_test::settle();
+    EXPECT_TRUE(lv.ib_update_view);
+    ASSERT_EQ(pane->ids_file->deletedCount(), 1);
+    // One of the two files is left in the group, and the list shows just that one.
+    EXPECT_EQ(files(), std::vector<std::string>{"guide.txt"});
+    EXPECT_EQ(count("FILE WHERE FILEGRPID = 2"), 2);  // nothing saved yet
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("FILE WHERE FILEGRPID = 2"), 1);
 }
 
 TEST_P(ProjectFilesTest, DeletingAComponentAsksAndLeavesItsGroupsWithoutAComponent) {

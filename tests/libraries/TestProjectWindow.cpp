@@ -1,11 +1,16 @@
 // The project window: opening takes the product into editing (the chooser closes), closing gives
 // it back (sheet count down, chooser asked for again); its form saves through the catalogue,
 // renaming drops the old settings; unsaved edits are saved, dropped or kept as the user answers.
+#include <functional>
 #include <string>
 
 #include "EditingFixture.h"
 #include "authoring/windows/w_mdi_frame.h"
+#include "libraries/project/uo_project_background.h"
 #include "libraries/project/uo_project_files.h"
+#include "libraries/project/uo_project_pages.h"
+#include "libraries/project/uo_project_registry.h"
+#include "libraries/project/uo_project_strings.h"
 #include "runtime/services/System.h"
 
 #include <QMdiArea>
@@ -15,6 +20,7 @@ namespace {
 using editing_test::EditingFixture;
 using editing_test::Frame;
 using pakomo::w_project;
+using runtime::Value;
 using authoring_test::kSettingsRoot;
 namespace reg = runtime::registry;
 
@@ -91,6 +97,74 @@ TEST_P(ProjectWindowTest, SaveWritesTheRowAndDropsTheOldSettingsOnARename) {
     EXPECT_EQ(project->title(), "Project - Alpha 1.10 Empty");
     EXPECT_FALSE(project->fw_is_modified());
     EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 2"), "Beta");
+    project->close();
+}
+
+// Whatever tab a change is saved from, the built product is "not built" afterwards, so that Test
+// offers to build first; a save with nothing changed leaves it built.
+TEST_P(ProjectWindowTest, EverySavedChangeMakesTheProductNotBuiltAndNoChangeKeepsItBuilt) {
+    auto project = openProject(1);
+    ASSERT_TRUE(project.isValid());
+    auto pane = [&project](const char* name) { return project->findControl(name); };
+    auto* files = dynamic_cast<pakomo::uo_project_files*>(pane("uo_files"));
+    auto* strings = dynamic_cast<pakomo::uo_project_strings*>(pane("uo_strings"));
+    auto* registry = dynamic_cast<pakomo::uo_project_registry*>(pane("uo_registry"));
+    auto* pages = dynamic_cast<pakomo::uo_project_pages*>(pane("uo_pages"));
+    auto* background = dynamic_cast<pakomo::uo_project_background*>(pane("uo_background"));
+    ASSERT_TRUE(files && strings && registry && pages && background);
+    struct Case {
+        const char* tab;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", nullptr},
+        {"product", [&] { project->sle_basepath->setText("D:\\Apps"); }},
+        {"components and files", [&] { files->ids_proggrp->setItem(1, "installpth", Value("^SETUPPATH^\\Sub")); }},
+        {"string variables", [&] { strings->dw_strings->store().setItem(1, "stringvar_value", Value("other")); }},
+        {"registry entries", [&] { registry->dw_regkeys->store().setItem(1, "stringvar_regdata", Value("E")); }},
+        {"Setup's pages", [&] { pages->fu_field("WLICAGR.LICTEXT")->setText("Other licence"); }},
+        {"background", [&] { background->fu_set_position(1, 2500, 4000); }},
+        {"nothing again", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        ASSERT_EQ(settings().fnv_set_compiled(1), 1);
+        if (c.edit) c.edit();
+        EXPECT_EQ(project->fw_is_modified(), c.edit != nullptr);
+        ASSERT_TRUE(project->fw_save());
+        EXPECT_EQ(reg::getNumber(oldKey, "UpToDate"), c.edit ? 0u : 1u);
+        if (c.edit) {
+            EXPECT_FALSE(service().fnv_get_compiled());
+        }
+    }
+    application().sqlca.rollback();  // committed: nothing to take back
+    EXPECT_EQ(text("SELECT LICTEXT FROM WLICAGR WHERE PRODID = 1"), "Other licence");
+    EXPECT_EQ(text("SELECT XPOS || ',' || YPOS FROM MAINTEXT WHERE PRODID = 1"), "2500,4000");
+    EXPECT_EQ(text("SELECT REGDATA FROM REGKEYS WHERE PRODID = 1"), "E");
+    project->close();
+}
+
+// The chooser loads the product it shows into the service, which may be another one by the time
+// the window saves: the window's save still renames and marks its own product.
+TEST_P(ProjectWindowTest, SaveMarksItsOwnProductWhateverTheServiceHeld) {
+    const std::string otherKey = kSettingsRoot + "\\Products\\Beta 2 Pro";
+    ASSERT_EQ(service().fnv_retrieve_product_stringtable(2), 1);
+    ASSERT_EQ(settings().fnv_set_compiled(1), 1);
+    ASSERT_EQ(service().fnv_retrieve_product_stringtable(1), 1);
+    auto project = openProject(1);
+    ASSERT_EQ(service().fnv_retrieve_product_stringtable(2), 1);  // as the chooser does
+    application().gi_prod_id = 2;
+    project->sle_basepath->setText("D:\\Apps");
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(reg::getNumber(oldKey, "UpToDate"), 0u);
+    EXPECT_EQ(reg::getNumber(otherKey, "UpToDate"), 1u);
+    project->sle_prodname->setText("Gamma");
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_FALSE(reg::getNumber(oldKey, "UpToDate"));
+    EXPECT_EQ(reg::getNumber(otherKey, "UpToDate"), 1u);
+    application().sqlca.rollback();
+    EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 2"), "Beta");
+    EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 1"), "Gamma");
     project->close();
 }
 
@@ -282,6 +356,59 @@ TEST_P(ProjectWindowInFrameTest, TheFrameOpensItOnceAndIsAskedForTheChooserWhenI
     EXPECT_EQ(projects(), 0);
     EXPECT_EQ(application().gi_prod_id, 0);
     EXPECT_EQ(application().g_str_pass.string.get(1), "choose_product");
+    runtime::destroy(frame);
+}
+
+// One product is edited at a time: opening another closes the open one's window first, its
+// unsaved edits saved or dropped as the user answers; kept open, it stays the product edited.
+TEST_P(ProjectWindowInFrameTest, AnotherProductOpensOnceTheOpenOneHasClosed) {
+    executeSql({productRow(1, "Alpha"), productRow(2, "Beta")});
+    startService();
+    auto frame = runtime::create<pakomo::w_mdi_frame>();
+    frame->open();
+    core_test::settle();
+    auto open = [&](int16_t id) {
+        application().gi_prod_id = id;
+        application().g_str_pass.string[1] = "project";
+        frame->trigger("ue_fileopen");
+        core_test::settle();
+    };
+    auto shown = [&] {
+        auto project = frame->w_project.as<w_project>();
+        return project && project->isOpen() ? project->sle_prodname->text() : std::string("<none>");
+    };
+    auto projects = [] {
+        int n = 0;
+        for (runtime::Window* w : runtime::Window::openWindows()) n += w->className() == "w_project";
+        return n;
+    };
+    open(1);
+    ASSERT_EQ(shown(), "Alpha");
+    frame->w_project.as<w_project>()->sle_label->setText("Edited");
+
+    boxes.answer(3);  // Cancel: Alpha stays, and stays the product edited
+    open(2);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(shown(), "Alpha");
+    EXPECT_EQ(application().gi_prod_id, 1);
+
+    boxes.answer(1);  // Yes: Alpha's edit is saved, then Beta opens
+    open(2);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(shown(), "Beta");
+    EXPECT_EQ(application().gi_prod_id, 2);
+    EXPECT_EQ(projects(), 1);
+    EXPECT_EQ(frame->fw_number_of_open_sheets(), 1);
+    EXPECT_EQ(service().fnv_get_fullprodname(), "Beta 1.00.00 Empty");
+    EXPECT_EQ(count("PRODUCT WHERE ID = 1 AND LABEL = 'Edited'"), 1);
+
+    const size_t asked = boxes.shown().size();
+    open(1);  // nothing to save: no question
+    EXPECT_EQ(boxes.shown().size(), asked);
+    EXPECT_EQ(shown(), "Alpha");
+    EXPECT_EQ(projects(), 1);
+    frame->w_project->close();
+    core_test::settle();
     runtime::destroy(frame);
 }
 
