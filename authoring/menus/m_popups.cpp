@@ -169,6 +169,7 @@ void m_popups::fm_get_stringvar() {
     pakomo& a = app();
     if (a.g_str_pass.button_clicked != 1) return;
     const std::string name = a.g_str_pass.string.get(1);
+    if (name.empty()) return;  // "^^" refers to nothing
     runtime::setClipboardText(a.gnv_create_setup->trigger("fnv_make_stringvar_string", {name}).toText());
     fm_paste();
 }

@@ -1,11 +1,16 @@
 #include "authoring/windows/w_choose_stringvar.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMainWindow>
 
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
 #include "runtime/core/Dispatch.h"
+#include "runtime/ui/Units.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace pakomo {
 
@@ -45,11 +50,12 @@ w_choose_stringvar::w_choose_stringvar() : w_ok_cancel("w_choose_stringvar") {
     });
     extend("open", [this](Args) {
         runtime::Pointer::set(runtime::PointerShape::HourGlass);
-        fw_center();
-        fw_set_helptopic(kHelpTopic);
         ids_stringvar = runtime::create<u_ds_choose_stringvar>();
         app().gnv_create_setup.as<nv_create_setup>()->fnv_fill_stringvar_ds(*ids_stringvar);
         ids_stringvar->shareData(dw_1->store());
+        fw_fit_names();
+        fw_center();
+        fw_set_helptopic(kHelpTopic);
         return Value();
     });
     extend("ue_init", [this](Args) {
@@ -65,6 +71,23 @@ w_choose_stringvar::w_choose_stringvar() : w_ok_cancel("w_choose_stringvar") {
         if (ids_stringvar) runtime::destroy(ids_stringvar);
         return Value();
     });
+}
+
+// A component's path variable ("PATH_" and a name of up to 32 characters) can be wider than the
+// reserved names the column is made for: the column, and the window with it, grow to show it whole.
+void w_choose_stringvar::fw_fit_names() {
+    const QFontMetrics fm(dw_1->widget()->font());
+    int widest = 0;
+    for (long r = 1; r <= dw_1->rowCount(); ++r)
+        widest = std::max(widest,
+                          fm.horizontalAdvance(QString::fromStdString(dw_1->store().getItemString(r, "name"))));
+    const int now = std::atoi(dw_1->describe("name.width").c_str());
+    const int need = runtime::units::toUnitsX(widest + 8) + 1;
+    if (now <= 0 || need <= now) return;
+    const std::string w = std::to_string(need);
+    dw_1->modify("name.width=" + w + " name_t.width=" + w + " value_t.x=" + w);
+    dw_1->resize(dw_1->width() + need - now, dw_1->height());
+    resize(width() + need - now, height());
 }
 
 void w_choose_stringvar::select_only(long row) {

@@ -20,6 +20,7 @@ public:
 
 private:
     void select_only(long row);
+    void fw_fit_names();
 };
 
 }  // namespace pakomo

@@ -301,6 +301,43 @@ TEST_F(PickerTest, PastesTheRowLastClickedOrTheFirstAndCancelKeepsThePreviousNam
     EXPECT_EQ(application().g_str_pass.button_clicked, 2);
 }
 
+// A component name of 32 characters gives the longest name the service makes: the picker holds
+// it whole, shows it whole and pastes its full reference.
+TEST_F(PickerTest, TheLongestComponentPathNameIsShownAndPastedWhole) {
+    const std::string component = "Wide Mammoth Workshop Components";
+    ASSERT_EQ(component.size(), 32u);
+    executeSql({"INSERT INTO PROGGRP (ID, PRODID, NAME, INSTALLPTH, PROGGRPID, REQPROGID) VALUES (2, 1, " +
+                authoring_test::sqlText(component) + ", 'C:\\W', 0, 0)"});
+    service().fnv_retrieve_proggrp_stringtable(1);
+    const std::string name = "PATH_WIDE MAMMOTH WORKSHOP COMPONENTS";
+    sle->setText("");
+    sle->setFocus();
+    sle->trigger("getfocus");
+    core_test::settle();
+    auto popups = runtime::create<pakomo::m_popups>();
+    popups->fm_set_parent(runtime::Ref<runtime::Object>(editor));
+    whenOpen("w_choose_stringvar", [&](runtime::Window& w) {
+        auto& p = dynamic_cast<pakomo::w_choose_stringvar&>(w);
+        long row = 0;
+        for (long r = 1; r <= p.dw_1->rowCount(); ++r)
+            if (p.dw_1->store().getItemString(r, "name") == name) row = r;
+        ASSERT_GT(row, 0) << "no row for the component";
+        EXPECT_EQ(p.dw_1->store().getItemString(row, "value"), "C:\\W");
+        const QFontMetrics fm(p.dw_1->widget()->font());
+        EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(name)) + 8,
+                  runtime::units::toPixelsX(std::stoi(p.dw_1->describe("name.width"))));
+        EXPECT_EQ(runtime::clippedTexts(p.widget()), std::vector<std::string>{});
+        std::filesystem::path folder = testing_support::artefactFolder("authoring");
+        std::filesystem::create_directories(folder);
+        p.widget()->grab().save(QString::fromStdString((folder / "w_choose_stringvar_long_name.png").string()));
+        p.dw_1->trigger("doubleclicked", {Value(5), Value(5), Value(row)});
+    });
+    popups->fm_get_stringvar();
+    core_test::settle();
+    EXPECT_EQ(runtime::clipboardText(), "^" + name + "^");
+    runtime::destroy(popups);
+}
+
 TEST_F(PickerTest, TheContextMenusEntryPutsTheChosenReferenceOnTheClipboard) {
     sle->setText("Folder: ");
     sle->setFocus();

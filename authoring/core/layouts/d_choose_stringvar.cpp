@@ -6,7 +6,8 @@ namespace pakomo {
 runtime::DataLayout d_choose_stringvar() {
     runtime::DataLayout l;
     l.name = "d_choose_stringvar";
-    l.columns = {layout_column("name", "name", "char(32)"), layout_column("value", "value", "char(254)")};
+    // A name holds every name the service makes: "PATH_" and a component name of 32 characters.
+    l.columns = {layout_column("name", "name", "char(37)"), layout_column("value", "value", "char(254)")};
     // The name column holds the longest reserved name (WINDOWSSYSTEMDIR) whole; the value the rest.
     l.columns[0].attributes["width"] = "700";
     l.columns[1].attributes["width"] = "1150";
