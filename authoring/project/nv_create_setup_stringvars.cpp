@@ -3,6 +3,7 @@
 
 #include "authoring/core/nv_message.h"
 #include "authoring/core/pakomo.h"
+#include "runtime/data/Expression.h"
 #include "runtime/services/RegistryFunctions.h"
 #include "runtime/services/System.h"
 #include "standard/u_dw_a.h"
@@ -24,7 +25,8 @@ std::string windows_folder(bool system) {
     return buffer;
 }
 
-// The first row meeting a condition; a condition the name made malformed finds nothing.
+// The first row meeting a condition; the texts in it are quoted with quoteForExpression, so that
+// an apostrophe or tilde of a name stays a letter.
 long find_row(runtime::DataStore& ds, const std::string& condition) {
     const long row = ds.find(condition, 1, ds.rowCount());
     return row > 0 ? row : 0;
@@ -90,10 +92,10 @@ Value nv_create_setup::fnv_get_stringtable_value(const std::string& as_variable)
     }
     if (name.compare(0, is_prefix_proggrp_stringtable.size(), is_prefix_proggrp_stringtable) == 0) {
         const std::string rest = name.substr(is_prefix_proggrp_stringtable.size());
-        if (const long row = find_row(*ids_proggrp_stringtable, "upper(name) = '" + rest + "'"); row > 0)
+        if (const long row = find_row(*ids_proggrp_stringtable, "upper(name) = " + runtime::quoteForExpression(rest)); row > 0)
             return ids_proggrp_stringtable->getItem(row, "installpth");
     }
-    if (const long row = find_row(*ids_stringtable, "name = '" + name + "'"); row > 0)
+    if (const long row = find_row(*ids_stringtable, "name = " + runtime::quoteForExpression(name)); row > 0)
         return ids_stringtable->getItem(row, "value");
     return Value(std::string());
 }
@@ -138,7 +140,7 @@ void nv_create_setup::fnv_fill_stringvar_ds(runtime::DataStore& ads_ds) {
 void nv_create_setup::fnv_fill_reserved_stringvar_dw(u_dw_a& adw_dw) {
     adw_dw.fu_set_redraw(false);
     for (const std::string& name : is_reserved_stringtable_names)
-        adw_dw.modify("t_" + name + ".Text = '" + fnv_get_stringtable_value(name).toText() + "'");
+        adw_dw.modify("t_" + name + ".Text = " + runtime::quoteForExpression(fnv_get_stringtable_value(name).toText()));
     adw_dw.fu_restore_redraw();
 }
 

@@ -1,14 +1,9 @@
 #include "authoring/project/nv_regobjects.h"
 
+#include "runtime/data/Expression.h"
+
 namespace pakomo {
 namespace {
-
-// A text inside apostrophes of a find condition: an apostrophe of the name stays a letter.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("~'") : std::string(1, c);
-    return out + "'";
-}
 
 std::string text_arg(runtime::Args a, size_t n) { return n < a.size() ? a[n].toText() : std::string(); }
 int16_t int_arg(runtime::Args a, size_t n) { return static_cast<int16_t>(n < a.size() ? a[n].toInt() : 0); }
@@ -43,8 +38,8 @@ nv_regobjects::~nv_regobjects() = default;
 
 long nv_regobjects::fnv_has_privilege(const std::string& as_objectname, const std::string& as_parentobjectname,
                                       int16_t ai_privilege) {
-    const std::string ls_find = "objectname = " + quoted(as_objectname) +
-                                " AND parentobjectname = " + quoted(as_parentobjectname) +
+    const std::string ls_find = "objectname = " + runtime::quoteForExpression(as_objectname) +
+                                " AND parentobjectname = " + runtime::quoteForExpression(as_parentobjectname) +
                                 " AND privilege = " + std::to_string(ai_privilege);
     return ids_privilege->find(ls_find, 1, ids_privilege->rowCount());
 }

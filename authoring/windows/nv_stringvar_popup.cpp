@@ -4,6 +4,7 @@
 #include "authoring/menus/m_popups.h"
 #include "authoring/project/nv_regobjects.h"
 #include "runtime/core/RuntimeError.h"
+#include "runtime/data/Expression.h"
 #include "runtime/services/System.h"
 #include "standard/u_ddlb_a.h"
 #include "standard/u_ddplb_a.h"
@@ -83,7 +84,7 @@ bool nv_stringvar_popup::protected_on(u_dw_a& adw_dw, const std::string& column,
     if (tab == std::string::npos) return false;
     const std::string expression = answer.substr(tab + 1, answer.size() - tab - 2);
     if (expression.empty()) return false;
-    return adw_dw.describe("evaluate('" + expression + "'," + std::to_string(row) + ")") == "1";
+    return adw_dw.describe("evaluate(" + runtime::quoteForExpression(expression) + "," + std::to_string(row) + ")") == "1";
 }
 
 runtime::Ref<m_popups> nv_stringvar_popup::new_menu(runtime::Ref<runtime::Object> parent) {

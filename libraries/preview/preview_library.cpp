@@ -9,6 +9,7 @@
 #include "libraries/preview/w_wmain_preview.h"
 #include "libraries/preview/w_wwelcome_preview.h"
 #include "runtime/core/RuntimeError.h"
+#include "runtime/data/Expression.h"
 #include "runtime/ui/Window.h"
 
 namespace pakomo {
@@ -57,12 +58,7 @@ long item_number(const u_ds_a* ads, const std::string& as_column) {
 }
 
 void set_text(runtime::DataWindow& adw, const std::string& as_name, const std::string& as_text) {
-    std::string quoted;
-    for (char c : as_text) {
-        if (c == '\'' || c == '~') quoted += '~';
-        quoted += c;
-    }
-    const std::string error = adw.modify(as_name + ".text='" + quoted + "'");
+    const std::string error = adw.modify(as_name + ".text=" + runtime::quoteForExpression(as_text));
     if (!error.empty()) throw runtime::RuntimeError(error);
 }
 

@@ -90,6 +90,74 @@ TEST_F(StringVariablesTest, ReservedNamesAndRawValues) {
 
 }  // namespace
 
+#include "authoring/core/layouts/core_layouts.h"
+#include "runtime/data/DataLayout.h"
+#include "standard/u_dw_a.h"
+#include "standard/w_dw_a.h"
+
+namespace {
+
+// Apostrophes, and the tilde that escapes them, in the names of a component, a variable and the
+// product: the find conditions and the Modify text quote them, so each is found and shown whole.
+TEST_F(StringVariablesTest, NamesWithApostrophesAreFoundExpandedAndShown) {
+    executeSql({"UPDATE PRODUCT SET PRODNAME = 'Joe''s ~''best''' WHERE ID = 1",
+                "INSERT INTO PROGGRP (ID, PRODID, NAME, INSTALLPTH, PROGGRPID, REQPROGID) VALUES "
+                "(2, 1, 'O''Brien tools', 'C:\\OB', 0, 0)",
+                "INSERT INTO STRINGS VALUES (20, 1, 'IT''S', 'it''s ~ here')",
+                "INSERT INTO STRINGS VALUES (21, 1, 'T~''X', 'tilde')"});
+    pakomo::nv_create_setup& s = service();
+    s.fnv_retrieve_product_stringtable(1);
+    s.fnv_retrieve_proggrp_stringtable(1);
+    s.fnv_retrieve_stringtable(1);
+    struct Case {
+        std::string text, expected;
+    };
+    const std::vector<Case> cases = {
+        {"^PATH_O'Brien tools^\\bin", "C:\\OB\\bin"},
+        {"^PATH_O'BRIEN TOOLS^", "C:\\OB"},
+        {"say ^it's^", "say it's ~ here"},
+        {"^T~'X^", "tilde"},
+        {"^PRODUCTNAME^", "Joe's ~'best'"},
+        {"^O'NEIL^", "^O'NEIL^"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(s.fnv_evaluate_string(c.text), c.expected) << c.text;
+
+    // The picker's list shows the component's path and the variable's value.
+    auto list = runtime::create<runtime::DataStore>();
+    list->setDataObject("d_choose_stringvar");
+    s.fnv_fill_stringvar_ds(*list);
+    auto value_of = [&](const std::string& name) {
+        for (long r = 1; r <= list->rowCount(); ++r)
+            if (list->getItemString(r, "name") == name) return list->getItemString(r, "value");
+        return std::string("<no row>");
+    };
+    EXPECT_EQ(value_of("PATH_O'BRIEN TOOLS"), "C:\\OB");
+    EXPECT_EQ(value_of("IT'S"), "it's ~ here");
+    runtime::destroy(list);
+
+    // A page's text objects of the reserved names show their values, the product's name whole.
+    runtime::DataLayout page;
+    page.name = "d_reserved_texts";
+    page.columns = {pakomo::layout_column("welcome", "welcome", "char(254)")};
+    for (const std::string& name : s.is_reserved_stringtable_names) {
+        runtime::TextLayout t;
+        t.name = "t_" + name;
+        t.text = "?";
+        page.texts.push_back(t);
+    }
+    runtime::registerLayout(page);
+    runtime::Ref<pakomo::w_dw_a> window = runtime::create<pakomo::w_dw_a>("w_page");
+    auto dw = window->addControl<pakomo::u_dw_a>("dw_1");
+    dw->setDataObject("d_reserved_texts");
+    window->open();
+    s.fnv_fill_reserved_stringvar_dw(*dw);
+    EXPECT_EQ(dw->describe("t_PRODUCTNAME.text"), "Joe's ~'best'");
+    EXPECT_EQ(dw->describe("t_PRODUCTVERSION.text"), "1.00.00");
+    runtime::destroy(window);
+}
+
+}  // namespace
+
 #include "authoring/windows/w_datawindow_zoom.h"
 #include "support/runtime/WidgetChecks.h"
 #include "runtime/data/DataLayout.h"
