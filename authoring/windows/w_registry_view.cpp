@@ -85,8 +85,10 @@ void w_registry_view::paste() {
     if (code < 1) return;
 
     u_ds_registry_values& values = *uo_1->ids_reg_values;
-    bool first = true;
     for (int16_t i = 1; i <= n; ++i) {
+        // True for the first value selected only, pasted or not: after a type 255 value first,
+        // no call carries true.
+        const bool first = i == 1;
         const long row = uo_1->fu_get_row(positions.get(i));
         if (row < 1 || row > values.rowCount()) continue;
         const int16_t type = static_cast<int16_t>(values.getItem(row, "type").toInt());
@@ -95,9 +97,7 @@ void w_registry_view::paste() {
         std::string data = values.getItemString(row, "as_value");
         // The receiver may be closed by what it does with a value.
         if (!iw_calling_window) return;
-        // The first value pasted carries true, even when a value that is never pasted came before.
         iw_calling_window->trigger("ue_paste_from_regview", {code, subkey, name, data, type, first});
-        first = false;
     }
 }
 

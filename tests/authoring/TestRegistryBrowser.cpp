@@ -467,7 +467,7 @@ TEST_F(BrowserTest, PasteHandsTheSelectedValuesToTheOpenerInListOrder) {
     opener->close();
 }
 
-TEST_F(BrowserTest, RootsGiveTheirCodeAndTheKeyBelowThemAndTheFirstPastedValueCarriesTrue) {
+TEST_F(BrowserTest, RootsGiveTheirCodeAndTheKeyBelowThemAndOnlyTheFirstSelectedValueCarriesTrue) {
     runtime::Ref<Opener> opener = runtime::create<Opener>();
     opener->open();
     struct Case {
@@ -480,10 +480,10 @@ TEST_F(BrowserTest, RootsGiveTheirCodeAndTheKeyBelowThemAndTheFirstPastedValueCa
         {{"HKEY_LOCAL_MACHINE", "Software", "RegBrowse", "Deep"},
          {1},
          {{3, "Software\\RegBrowse\\Deep", "v", "x", 1, true}}},
-        // A value that is never pasted comes first: the next one is still the first pasted.
+        // A value that is never pasted comes first: it was the first, so no call carries true.
         {{"HKEY_CURRENT_USER", "Software", "RegBrowse", "Beta"},
          {3, 5},
-         {{2, "Software\\RegBrowse\\Beta", "ebin", "ab,01", 3, true}}},
+         {{2, "Software\\RegBrowse\\Beta", "ebin", "ab,01", 3, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.back());
