@@ -168,7 +168,11 @@ bool CSetupApp::StoreUserInformation() {
         return false;
     }
     auto store = [&](std::string_view name, const std::string& text) {
-        LogValueIfNew(root, userKey, name);
+        // An earlier installation's value is kept, so that a rollback puts it back.
+        if (auto old = registry_.queryValue(root, userKey, name))
+            KeepReplacedValue(root, userKey, std::move(*old));
+        else
+            LogValueIfNew(root, userKey, name);
         auto s = registry_.setString(root, userKey, name, text);
         if (!s) ShowWriteError(s.code(), RegistryName(root, userKey, name));
         return s.ok();

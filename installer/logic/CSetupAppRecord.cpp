@@ -14,7 +14,13 @@ bool CSetupApp::AddLogEntry(uint8_t type, std::string_view name, std::string_vie
     // Callers refuse longer texts before they create anything: a cut text names something else.
     if (name.size() > layout::uninstall::MaxText || value.size() > layout::uninstall::MaxText) return false;
     UninstallEntry entry{type, std::string(name), std::string(value)};
-    if (changeLog.FindLogEntry(entry)) return false;
+    if (changeLog.FindLogEntry(entry)) {
+        // Named by the earlier record, yet made again by this run (it had been removed since):
+        // the record keeps its one entry, and a rollback still removes what this run made.
+        const bool made = origin != EntryOrigin::EarlierRecord && origin != EntryOrigin::ExistedBefore;
+        if (made && !changeLog.FindRunEntry(entry)) changeLog.AppendLogEntry(std::move(entry), origin, true);
+        return false;
+    }
     changeLog.AppendLogEntry(std::move(entry), origin);
     return true;
 }
@@ -70,7 +76,7 @@ bool CSetupApp::WriteUninstallRecord() {
             return false;
         }
     }
-    auto bytes = EncodeUninstallRecord(display, changeLog.entries);
+    auto bytes = EncodeUninstallRecord(display, changeLog.RecordEntries());
     auto host = files_.openForWrite(path);
     if (!host) {
         ShowSystemError(host.code(), path);

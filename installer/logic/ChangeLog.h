@@ -34,17 +34,27 @@ enum class EntryOrigin : uint8_t { EarlierRecord, ExistedBefore, File, Folder, K
 struct ChangeLog {
     std::vector<UninstallEntry> entries;
     std::vector<EntryOrigin> origins;  // one per entry
+    // One per entry: the entry repeats one of the earlier record, for something this run made
+    // again (the user had removed it since). The record keeps the earlier entry alone; a rollback
+    // removes what this run made.
+    std::vector<bool> repeats;
 
     // Same type, name and value compared without regard to case.
     bool FindLogEntry(const UninstallEntry& entry) const;
-    void AppendLogEntry(UninstallEntry entry, EntryOrigin origin);
+    // Whether an equal entry was added by this run, not taken from the earlier record.
+    bool FindRunEntry(const UninstallEntry& entry) const;
+    void AppendLogEntry(UninstallEntry entry, EntryOrigin origin, bool repeat = false);
     void RemoveLogEntry(std::size_t index);
     void Clear();
+    // What the uninstall record holds: every entry but the repeats, in order.
+    std::vector<UninstallEntry> RecordEntries() const;
 
 private:
     static std::string Key(const UninstallEntry& entry);
-    // The entries' keys, so that the test for an equal entry does not walk the whole log.
+    // The entries' keys, so that the test for an equal entry does not walk the whole log; those
+    // of this run's entries apart.
     std::unordered_multiset<std::string> keys_;
+    std::unordered_multiset<std::string> runKeys_;
 };
 
 struct UninstallRecord {

@@ -447,6 +447,91 @@ TEST(ExpandedNames, ThatWindowsCannotHoldStopTheRunAndLeaveTheMachineAsBefore) {
     }
 }
 
+// ---- A run over an earlier installation ----
+
+namespace {
+
+enum class Over { CancelBeforeTheLastFile, RecordNotWritten };
+
+// What differs between two snapshots, by name: files hold too many bytes to be printed whole.
+std::vector<std::string> changes(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : before) {
+        auto it = after.find(name);
+        if (it == after.end()) out.push_back("gone: " + name);
+        else if (it->second != bytes) out.push_back("changed: " + name);
+    }
+    for (const auto& [name, bytes] : after)
+        if (!before.contains(name)) out.push_back("new: " + name);
+    return out;
+}
+
+struct RollbackOverEarlier : ::testing::TestWithParam<Over> {};
+
+}  // namespace
+
+// The second run makes again what the user removed since the first, and writes its own user
+// values over the first's; its rollback must take back all of that and nothing of the first.
+TEST_P(RollbackOverEarlier, LeavesTheEarlierInstallationAsItWas) {
+    {
+        SetupRun first;
+        FxProduct fx = product();
+        first.prepare(fx);
+        ASSERT_EQ(first.install(), 0);
+    }
+    SetupRun run;
+    platform::Files files(run.machine);
+    platform::Registry registry(run.machine);
+    for (const char* file : {"\\sub\\readme.txt", "\\Docs\\manual.txt"}) ASSERT_TRUE(files.remove(kDest + file));
+    for (const char* folder : {"\\sub", "\\Docs"}) ASSERT_TRUE(files.removeFolder(kDest + folder));
+    ASSERT_TRUE(registry.deleteValue(RegRoot::LocalMachine, "Software\\Maker\\Tool", "Path"));
+    ASSERT_TRUE(registry.deleteValue(RegRoot::CurrentUser, "Software\\Maker\\Docs", "Shown"));
+    ASSERT_TRUE(registry.deleteKey(RegRoot::CurrentUser, "Software\\Maker\\Docs"));
+
+    FxProduct fx = product();
+    run.prepare(fx);
+    run.app->userName = "Bob";
+    run.app->company = "Other Ltd";
+    int expected = 0;
+    switch (GetParam()) {
+        case Over::CancelBeforeTheLastFile: run.ui.cancelAtPass(7); expected = 1; break;
+        case Over::RecordNotWritten:
+            ASSERT_TRUE(platform::injectFault(run.machine, platform::FaultKind::OpenFile, "C:\\Windows\\UninstTool10.RUX"));
+            run.ui.systemError("C:\\Windows\\UninstTool10.RUX", "Access is denied");
+            expected = 2;
+            break;
+    }
+    auto before = snapshot(run.machine);
+    const bool failsAtTheRecord = GetParam() == Over::RecordNotWritten;
+    if (failsAtTheRecord) {
+        run.ui.messageFirst(16395, 6);
+        ASSERT_EQ(run.app->StartInstallation(), 0);
+        // Everything was there again, the new user values included, before the record failed.
+        EXPECT_TRUE(files.exists(kDest + "\\Docs\\manual.txt"));
+        auto user = registry.queryValue(RegRoot::CurrentUser, "Software\\Maker\\Tool", "User");
+        ASSERT_TRUE(user);
+        EXPECT_EQ(std::string(user->data.begin(), user->data.end()), std::string("Bob", 4));
+        EXPECT_FALSE(run.app->WriteUninstallRecord());
+        run.app->RollBackInstallation();
+    } else {
+        EXPECT_EQ(run.install(), expected);
+    }
+    ASSERT_TRUE(platform::clearFaults(run.machine));
+    auto after = snapshot(run.machine);
+    before.erase("faults.txt");
+    after.erase("faults.txt");
+    EXPECT_EQ(changes(before, after), std::vector<std::string>{});
+    EXPECT_TRUE(run.ui.done());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, RollbackOverEarlier,
+                         ::testing::Values(Over::CancelBeforeTheLastFile, Over::RecordNotWritten),
+                         [](const auto& info) {
+                             return info.param == Over::CancelBeforeTheLastFile ? "CancelBeforeTheLastFile"
+                                                                                : "RecordNotWritten";
+                         });
+
 TEST(EngineProgress, PercentIsRoundedAndNeverAboveAHundred) {
     EXPECT_EQ(CInstallEngine::ProgressPercent(0, 0), 0u);
     EXPECT_EQ(CInstallEngine::ProgressPercent(1, 200), 1u);  // 0.5 rounds up
