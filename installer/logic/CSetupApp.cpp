@@ -46,6 +46,12 @@ bool CSetupApp::CheckPathFits(std::string_view path) {
     return false;
 }
 
+bool CSetupApp::CheckFolderFits(std::string_view folder) {
+    if (folder.size() <= MaxFolderText) return true;
+    ShowSystemError(platform::err::FilenameExcedRange, folder);
+    return false;
+}
+
 bool CSetupApp::CheckChangeable(std::string_view path) {
     if (testMode) return true;
     auto host = machine_.changeablePath(path);

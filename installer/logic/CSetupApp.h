@@ -96,6 +96,8 @@ public:
     void ShowSystemError(uint32_t code, std::string_view caption);
     // Refuses a path that does not fit 259 characters, with a message; true when it fits.
     bool CheckPathFits(std::string_view path);
+    // The same for a folder of the destination or component pages, which hold 254 characters.
+    bool CheckFolderFits(std::string_view folder);
     // Refuses, with a message naming it, a path that Setup may not change: one outside the
     // machine's own drives or reached through a link that leads out of them. True in test mode.
     bool CheckChangeable(std::string_view path);

@@ -20,5 +20,7 @@ std::string FolderPathProblem(std::string_view path);
 
 // Longest path (without its NUL) that Setup keeps in a 260-byte field.
 inline constexpr std::size_t MaxPathText = 259;
+// Longest folder that the default destination and a component's folder hold (255-byte fields).
+inline constexpr std::size_t MaxFolderText = 254;
 
 }  // namespace setup

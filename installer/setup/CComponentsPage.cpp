@@ -1,5 +1,6 @@
 #include "installer/setup/CComponentsPage.h"
 
+#include "installer/logic/SafeNames.h"
 #include "installer/logic/StringTable.h"
 #include "installer/setup/CSortedListItem.h"
 #include "installer/setup/DialogUnits.h"
@@ -117,7 +118,8 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
     folder_ = new QLineEdit(this);
     folder_->setObjectName(QStringLiteral("1033"));
     folder_->setGeometry(dlu(91, 130, 150, 14));
-    folder_->setMaxLength(254);  // the component's folder field holds no more
+    // The component's folder holds 254 characters; a longer one is shown whole and refused on
+    // Next, never cut to another folder.
     browse_ = addButton(1048, dlu(246, 130, 50, 14), QStringLiteral("&Browse..."));
     addStatic(0, dlu(91, 152, 80, 8), QStringLiteral("Necessary disc-space:"));
     discSpace_ = addStatic(1034, dlu(175, 152, 60, 8), QString());
@@ -139,7 +141,8 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
         if (current_ >= 0) copy_[std::size_t(current_)].folder = text.toLocal8Bit().toStdString();
     });
     connect(browse_, &QPushButton::clicked, this, [this] {
-        std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), folder_->text().toLocal8Bit().toStdString());
+        std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), folder_->text().toLocal8Bit().toStdString(),
+                                        FolderScope::Writable);
         if (chosen.empty() || current_ < 0) return;
         folder_->setText(qs(chosen));
         copy_[std::size_t(current_)].folder = chosen;
@@ -372,7 +375,24 @@ void CComponentsPage::OpenOptions() {
     }
 }
 
+bool CComponentsPage::FoldersFit() {
+    for (std::size_t i = 0; i < copy_.size(); ++i) {
+        if (copy_[i].folder.size() <= MaxFolderText) continue;
+        app_.CheckFolderFits(copy_[i].folder);
+        // Back at the component whose folder is too long, with the keyboard in its field.
+        for (int row = 0; row < list_->count(); ++row)
+            if (list_->item(row)->data(Qt::UserRole).toInt() == int(i)) {
+                list_->setCurrentRow(row);
+                ShowCurrentComponent(row);
+            }
+        if (folder_->isEnabled()) folder_->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void CComponentsPage::OnNext() {
+    if (!FoldersFit()) return;
     caller_ = copy_;
     done(page::Next);
 }

@@ -62,6 +62,8 @@ private:
     void OnItemChanged(QListWidgetItem* item);
     void OpenOptions();
     bool IsOptionsParent(std::size_t component) const;
+    // False, after a box naming it, when a folder typed for a component does not fit its field.
+    bool FoldersFit();
 
     uint32_t parentId_;
     std::vector<ComponentSelection> copy_;

@@ -1,8 +1,7 @@
 #include "installer/setup/CFolderPicker.h"
 
-#include "installer/setup/DialogUnits.h"
-
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -10,6 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <vector>
+
+#include "installer/logic/SafeNames.h"
+#include "installer/setup/DialogUnits.h"
 
 namespace setup {
 
@@ -38,7 +40,8 @@ std::vector<std::string> subfolders(const std::filesystem::path& host) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) names.push_back(it->path().filename().string());
+        if (it->is_directory(typeError) && !it->is_symlink(typeError))
+            names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end(), lessNoCase);
     return names;
@@ -47,7 +50,7 @@ std::vector<std::string> subfolders(const std::filesystem::path& host) {
 }  // namespace
 
 CFolderPicker::CFolderPicker(const platform::Machine& machine, const QString& title, std::string_view start,
-                             QWidget* owner)
+                             QWidget* owner, FolderScope scope)
     : QDialog(owner), machine_(machine) {
     setObjectName(QStringLiteral("PickFolder"));
     setWindowTitle(title);
@@ -60,25 +63,44 @@ CFolderPicker::CFolderPicker(const platform::Machine& machine, const QString& ti
     tree_->setRootIsDecorated(true);
     tree_->header()->setStretchLastSection(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tree_);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!Folder().empty()) accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(tree_, &QTreeWidget::itemExpanded, this, &CFolderPicker::Fill);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->childCount() == 0) accept();
+        if (item->childCount() == 0 && !Folder().empty()) accept();
     });
+    // The desktop is no folder of the machine: it only holds the drives, and OK waits for a folder.
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ok_->setEnabled(!Folder().empty()); });
 
-    for (const char* drive : {"C:\\", "Z:\\"}) {
+    desktop_ = new QTreeWidgetItem(tree_, QStringList(QStringLiteral("Desktop")));
+    desktop_->setData(0, FilledRole, true);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string drive = std::string(1, letter) + ":\\";
         auto host = machine_.hostPath(drive);
         if (!host || !std::filesystem::is_directory(*host)) continue;
-        auto* item = new QTreeWidgetItem(tree_, QStringList(QString::fromLatin1(drive)));
-        item->setData(0, PathRole, QString::fromLatin1(drive));
+        // Setup writes only where the machine lets it change things; a folder elsewhere would
+        // fail only after the installation has begun.
+        if (scope == FolderScope::Writable && !machine_.changeablePath(drive)) continue;
+        auto* item = new QTreeWidgetItem(desktop_, QStringList(qs(drive)));
+        item->setData(0, PathRole, qs(drive));
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
-    if (!SelectFolder(start) && tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
+    desktop_->setExpanded(true);
+    if (!SelectFolder(start)) tree_->setCurrentItem(desktop_);
+    ok_->setEnabled(!Folder().empty());
     PlaceDialog(this);
+}
+
+QStringList CFolderPicker::Drives() const {
+    QStringList drives;
+    for (int i = 0; i < desktop_->childCount(); ++i) drives << desktop_->child(i)->text(0);
+    return drives;
 }
 
 void CFolderPicker::Fill(QTreeWidgetItem* item) {
@@ -100,9 +122,9 @@ void CFolderPicker::Fill(QTreeWidgetItem* item) {
 bool CFolderPicker::SelectFolder(std::string_view windowsPath) {
     if (windowsPath.size() < 2 || windowsPath[1] != ':') return false;
     QTreeWidgetItem* item = nullptr;
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-        if (tree_->topLevelItem(i)->text(0).front().toUpper() == QChar(windowsPath[0]).toUpper())
-            item = tree_->topLevelItem(i);
+    for (int i = 0; i < desktop_->childCount(); ++i)
+        if (desktop_->child(i)->text(0).front().toUpper() == QChar(windowsPath[0]).toUpper())
+            item = desktop_->child(i);
     if (!item) return false;
     std::string_view rest = windowsPath.substr(2);
     while (!rest.empty()) {
@@ -116,7 +138,19 @@ bool CFolderPicker::SelectFolder(std::string_view windowsPath) {
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < item->childCount() && !next; ++i)
             if (equalNoCase(item->child(i)->text(0).toLocal8Bit().toStdString(), name)) next = item->child(i);
-        if (!next) break;
+        if (!next) {
+            // A folder not made yet (the product's own, as a rule) is still the one the field
+            // names: it is shown where it will be, so that OK gives it back as it was.
+            if (!IsSafeSingleName(name)) break;
+            const std::string parent = item->data(0, PathRole).toString().toLocal8Bit().toStdString();
+            next = new QTreeWidgetItem(item, QStringList(qs(name)));
+            next->setData(0, PathRole,
+                          qs((parent.back() == '\\' ? parent : parent + "\\") + std::string(name)));
+            next->setData(0, FilledRole, true);
+            QFont font = next->font(0);
+            font.setItalic(true);
+            next->setFont(0, font);
+        }
         item->setExpanded(true);
         item = next;
     }

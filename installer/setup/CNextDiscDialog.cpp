@@ -42,7 +42,8 @@ CNextDiscDialog::CNextDiscDialog(CSetupApp& app, uint16_t disc, std::string_view
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &CNextDiscDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
-        std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), Folder());
+        // The discs are only read: the host's folders are offered too.
+        std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), Folder(), FolderScope::Readable);
         while (chosen.size() > 3 && chosen.back() == '\\') chosen.pop_back();
         if (!chosen.empty()) folder_->setText(QString::fromLocal8Bit(chosen.c_str()));
     });

@@ -90,6 +90,14 @@ void CProgressDialog::customEvent(QEvent* event) {
     ok_->setFocus();
     file_->hide();
     finished_ = true;
+    ReleaseHeldInput();
+}
+
+void CProgressDialog::ReleaseHeldInput() {
+    // Posted, so that they come after the run's end is shown and in the order they were made.
+    for (HeldInput& h : held_)
+        if (h.receiver) QCoreApplication::postEvent(h.receiver, h.event.release());
+    held_.clear();
 }
 
 void CProgressDialog::ShowFile(std::string_view destination) {
@@ -107,7 +115,7 @@ void CProgressDialog::AdvanceProgress(uint64_t done, uint64_t total) {
 }
 
 void CProgressDialog::DeliverCancelInput() {
-    // Input for any other window than Cancel is not acted on while the run lasts.
+    // Input for any other window than Cancel is not acted on while the run lasts: it waits.
     qApp->installEventFilter(this);
     QCoreApplication::processEvents();
     qApp->removeEventFilter(this);
@@ -121,8 +129,9 @@ bool CProgressDialog::PumpCancelMessages() {
 }
 
 bool CProgressDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (!isInputEvent(event->type())) return false;
-    return !ReachesCancel(watched, event);
+    if (!isInputEvent(event->type()) || ReachesCancel(watched, event)) return false;
+    held_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+    return true;
 }
 
 bool CProgressDialog::ReachesCancel(QObject* watched, QEvent* event) const {

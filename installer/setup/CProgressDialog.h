@@ -1,13 +1,18 @@
 #pragma once
 // "Progress": the modal dialog inside which the installation runs. While the run lasts only the
-// Cancel button's input is let through between files; the bar shows the stored bytes read. It is
-// owned by the background window, so it stays in front of it.
+// Cancel button's input is let through between files; other input waits, in its order, until the
+// run has ended. The bar shows the stored bytes read. It is owned by the background window, so it
+// stays in front of it.
 #include "installer/logic/CInstallEngine.h"
 #include "installer/logic/CSetupApp.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <memory>
+#include <vector>
 
 namespace setup {
 
@@ -22,6 +27,8 @@ public:
     void AdvanceProgress(uint64_t done, uint64_t total);
     // Delivers what is pending for the Cancel button only; true when it was pressed since.
     bool PumpCancelMessages();
+    // Input held back during the run, not yet delivered.
+    std::size_t HeldInputCount() const { return held_.size(); }
 
     static constexpr QRect BarRect{QPoint(16, 96), QPoint(503, 115)};  // left 16, top 96, right 504, bottom 116
 
@@ -37,11 +44,19 @@ protected:
 private:
     void DrawProgressBar(QPainter& painter);
     bool ReachesCancel(QObject* watched, QEvent* event) const;
-    // Handles what is pending: painting and Cancel's input; other input is dropped.
+    // Handles what is pending: painting and Cancel's input; other input is held.
     void DeliverCancelInput();
+    // Hands the held input to its windows, in the order it came.
+    void ReleaseHeldInput();
+
+    struct HeldInput {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
 
     CSetupApp& app_;
     CInstallEngine& engine_;
+    std::vector<HeldInput> held_;
     QLabel* status_;
     QLabel* file_;
     QPushButton* cancel_;

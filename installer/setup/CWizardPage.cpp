@@ -24,9 +24,10 @@ void RestoreFocus(QWidget* dialog, QWidget* before) {
     if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
-std::string PickFolder(CSetupApp& app, QWidget* owner, const QString& title, std::string_view start) {
+std::string PickFolder(CSetupApp& app, QWidget* owner, const QString& title, std::string_view start,
+                       FolderScope scope) {
     QWidget* before = owner ? owner->focusWidget() : nullptr;
-    CFolderPicker dialog(app.machine(), title, start, owner);
+    CFolderPicker dialog(app.machine(), title, start, owner, scope);
     const bool chosen = dialog.exec() == QDialog::Accepted;
     if (owner) RestoreFocus(owner, before);
     if (!chosen) return {};

@@ -4,6 +4,7 @@
 // the store of the page's values into the run's state. Every control's object name is its
 // control id, the dialog's object name its template id.
 #include "installer/logic/CSetupApp.h"
+#include "installer/setup/CFolderPicker.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,8 +23,9 @@ inline constexpr int Back = 1004;
 bool ConfirmCancel(CSetupApp& app);
 
 // Lets the user choose a folder of the machine, starting at `start` (a Windows path); its Windows
-// path, or "" when none was chosen.
-std::string PickFolder(CSetupApp& app, QWidget* owner, const QString& title, std::string_view start);
+// path, or "" when none was chosen. A folder Setup writes is chosen among the drives it may change.
+std::string PickFolder(CSetupApp& app, QWidget* owner, const QString& title, std::string_view start,
+                       FolderScope scope);
 // After a question or a dialog that was turned down, the keyboard goes back where it was; from a
 // button that only opened it (Cancel, Browse) to the default button, so Enter does not open it again.
 void RestoreFocus(QWidget* dialog, QWidget* before);

@@ -16,11 +16,13 @@ namespace {
 QString qs(std::string_view text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
 std::string ss(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
+// `maxLength` 0: the field takes any length and its page checks it.
 QLineEdit* addEdit(QWidget* parent, int id, QRect where, const std::string& text, int maxLength) {
-    auto* edit = new QLineEdit(qs(text), parent);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::number(id));
     edit->setGeometry(where);
-    edit->setMaxLength(maxLength);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    edit->setText(qs(text));
     return edit;
 }
 
@@ -165,14 +167,24 @@ CDestinationPage::CDestinationPage(CSetupApp& app, QWidget* owner)
     addStatic(1036, dlu(89, 10, 201, 27),
               qs(app.ExpandVariables("Choose the folder where you want ^PRODUCTNAME^ to be installed in.")));
     addStatic(0, dlu(89, 74, 56, 8), QStringLiteral("Destination folder"));
-    // The default destination holds 254 characters; the field takes no more.
-    folder_ = addEdit(this, 1035, dlu(89, 84, 156, 14), app.ExpandVariables(app.info().header.defaultDestination), 254);
+    // The default destination holds 254 characters. A longer expanded default is shown whole and
+    // refused on Next: cut, it would name another folder.
+    folder_ = addEdit(this, 1035, dlu(89, 84, 156, 14), app.ExpandVariables(app.info().header.defaultDestination), 0);
+    folder_->setCursorPosition(0);
     auto* browse = addButton(1037, dlu(249, 85, 50, 12), QStringLiteral("&Browse..."));
     connect(browse, &QPushButton::clicked, this, [this] {
-        std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), ss(folder_->text()));
+        std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), ss(folder_->text()), FolderScope::Writable);
         if (!chosen.empty()) folder_->setText(qs(chosen));
     });
     folder_->setFocus();
+}
+
+void CDestinationPage::OnNext() {
+    if (!app_.CheckFolderFits(ss(folder_->text()))) {
+        folder_->setFocus();
+        return;
+    }
+    CWizardPage::OnNext();
 }
 
 void CDestinationPage::StorePageValues() { app_.info().header.defaultDestination = ss(folder_->text()); }

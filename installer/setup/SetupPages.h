@@ -70,6 +70,7 @@ public:
     CDestinationPage(CSetupApp& app, QWidget* owner);
 
 protected:
+    void OnNext() override;
     void StorePageValues() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include "installer/setup/CFolderPicker.h"
 
 #include <QTreeWidget>
@@ -63,27 +64,29 @@ std::string SetupAnswerer::transcriptText() const {
 }
 
 SetupAnswerer& SetupAnswerer::page(int templateId, std::vector<Action> actions) {
-    script_.push_back({Kind::Page, templateId, std::move(actions), QMessageBox::NoButton, {}, {}});
+    script_.push_back({Kind::Page, templateId, std::move(actions), QMessageBox::NoButton, {}, {}, {}});
     return *this;
 }
 
 SetupAnswerer& SetupAnswerer::box(uint32_t stringId, QMessageBox::StandardButton button) {
-    script_.push_back({Kind::Box, int(stringId), {}, button, {}, {}});
+    script_.push_back({Kind::Box, int(stringId), {}, button, {}, {}, {}});
     return *this;
 }
 
 SetupAnswerer& SetupAnswerer::systemBox(std::string captionPart) {
-    script_.push_back({Kind::SystemBox, 0, {}, QMessageBox::Ok, std::move(captionPart), {}});
+    script_.push_back({Kind::SystemBox, 0, {}, QMessageBox::Ok, std::move(captionPart), {}, {}});
     return *this;
 }
 
-SetupAnswerer& SetupAnswerer::picker(std::string folder, std::string start) {
-    script_.push_back({Kind::Picker, 0, {}, QMessageBox::NoButton, std::move(folder), std::move(start)});
+SetupAnswerer& SetupAnswerer::picker(std::string folder, std::string start, std::string drives) {
+    script_.push_back(
+        {Kind::Picker, 0, {}, QMessageBox::NoButton, std::move(folder), std::move(start), std::move(drives)});
     return *this;
 }
 
-SetupAnswerer& SetupAnswerer::progress(bool pressCancel, std::string* status) {
+SetupAnswerer& SetupAnswerer::progress(bool pressCancel, std::string* status, Action first) {
     std::vector<Action> actions;
+    if (first) actions.push_back(std::move(first));
     // The click is queued, so it reaches Cancel only through the run's own pass over Cancel's input.
     if (pressCancel)
         actions.push_back([](QWidget* w) {
@@ -121,7 +124,7 @@ SetupAnswerer& SetupAnswerer::progress(bool pressCancel, std::string* status) {
         });
         timer->start(5);
     });
-    script_.push_back({Kind::Page, 141, std::move(actions), QMessageBox::NoButton, {}, {}});
+    script_.push_back({Kind::Page, 141, std::move(actions), QMessageBox::NoButton, {}, {}, {}});
     return *this;
 }
 
@@ -216,14 +219,20 @@ void SetupAnswerer::Handle(QWidget* w) {
             auto* dialog = qobject_cast<setup::CFolderPicker*>(w);
             Screenshot(w, "picker");
             std::string drives;
-            for (int i = 0; i < dialog->tree()->topLevelItemCount(); ++i)
-                drives += dialog->tree()->topLevelItem(i)->text(0).toStdString() + " ";
-            EXPECT_EQ(drives, "C:\\ Z:\\ ") << "the machine's drives, the host's root as Z:";
+            for (const QString& drive : dialog->Drives()) drives += drive.toStdString() + " ";
+            EXPECT_EQ(drives, step.drives) << "the drives offered";
+            ASSERT_EQ(dialog->tree()->topLevelItemCount(), 1);
+            EXPECT_EQ(dialog->tree()->topLevelItem(0)->text(0).toStdString(), "Desktop") << "the tree's root";
             if (!step.start.empty()) {
                 EXPECT_EQ(dialog->Folder(), step.start) << "where the picker opens";
             }
-            EXPECT_TRUE(dialog->SelectFolder(step.text)) << step.text;
-            QMetaObject::invokeMethod(dialog, "accept");
+            if (!step.text.empty()) {
+                EXPECT_TRUE(dialog->SelectFolder(step.text)) << step.text;
+            }
+            // Its OK button, as the user presses it.
+            auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            EXPECT_TRUE(ok->isEnabled()) << "OK with a folder marked";
+            ok->click();
             return;
         }
         case Kind::Page:

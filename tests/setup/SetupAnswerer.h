@@ -31,11 +31,14 @@ public:
     SetupAnswerer& box(uint32_t stringId, QMessageBox::StandardButton button);
     // A system-error box whose caption contains `captionPart`.
     SetupAnswerer& systemBox(std::string captionPart);
-    // The folder picker, answered with a Windows folder; with `start`, the folder it must open at.
-    SetupAnswerer& picker(std::string folder, std::string start = {});
-    // The progress dialog: optionally presses Cancel as soon as it shows; waits for the end and
+    // The folder picker, answered with a Windows folder ("" confirms what it opened at); with
+    // `start`, the folder it must open at. `drives`: the drives it must offer, each followed by a
+    // blank (a folder Setup writes: only C:).
+    SetupAnswerer& picker(std::string folder, std::string start = {}, std::string drives = "C:\\ ");
+    // The progress dialog: optionally presses Cancel as soon as it shows (after `first`, when
+    // given, is done with the dialog); waits for the end and
     // presses OK; `status` receives the final status line.
-    SetupAnswerer& progress(bool pressCancel, std::string* status = nullptr);
+    SetupAnswerer& progress(bool pressCancel, std::string* status = nullptr, Action first = nullptr);
 
     bool done() const { return script_.empty(); }
     const std::vector<std::string>& transcript() const { return transcript_; }
@@ -72,6 +75,7 @@ private:
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         std::string text;
         std::string start;
+        std::string drives;
     };
     void Handle(QWidget* window);
     void RunActions(QPointer<QWidget> window, std::shared_ptr<std::vector<Action>> actions, std::size_t next);

@@ -90,7 +90,7 @@ TEST(ComponentPage, CustomInstallFromThreeDiscs) {
         .page(102, {A::type(1000, disc2), A::click(1)})
         // The picker opens at the disc named in the field, and hands back a folder without "\".
         .page(102, {A::click(1047), A::expectText(1000, disc3), A::click(1)})
-        .picker(disc3, disc2)
+        .picker(disc3, disc2, "C:\\ Z:\\ ")
         .page(142, {A::click(1)})
         .page(140, {A::check(1040), A::click(1)});
     EXPECT_EQ(runSetup(*discs), 0);

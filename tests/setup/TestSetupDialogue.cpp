@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include <QListWidget>
@@ -335,8 +340,8 @@ TEST_F(Dialogue, ExistingProgramGroupsAreListedAndThePickerFillsTheDestinationAn
                     A::expectText(1015, "Games"), A::click(1)})
         .page(137, {buttonsLastInTabOrder(), A::click(1)})
         .page(139, {buttonsLastInTabOrder(), A::click(1037), A::expectText(1035, "C:\\Chosen"), A::click(1)})
-        // It opens at the field's folder, or at the part of it that is there.
-        .picker("C:\\Chosen", "C:\\Program Files")
+        // It opens at the field's own folder, though that is not made yet.
+        .picker("C:\\Chosen", "C:\\Program Files\\Tool")
         .box(ReadyToInstall, QMessageBox::No)
         .box(InstallationNotCompleted, QMessageBox::Ok);
     EXPECT_EQ(runSetup(*discs), 1);
@@ -355,4 +360,81 @@ TEST_F(Dialogue, TestModeRefusesAReadmePathTooLongForItsField) {
         .systemBox(std::string(20, 'x'));
     EXPECT_EQ(runSetup(*discs, {"Test", "C:\\" + std::string(300, 'x')}), 0);
     EXPECT_FALSE(hasLine(journal(machine), "notepad.exe"));
+}
+
+// A folder longer than the 254 characters its field holds is shown whole and refused, never cut
+// to another folder; the picker offers only drives Setup may write, opens at the field's own
+// folder and gives it back when the user confirms it.
+TEST_F(Dialogue, FoldersLongerThanTheirFieldsAreRefusedAndThePickerKeepsTheFieldsFolder) {
+    product.showWelcome = product.showLicense = product.showUser = product.showFinished = false;
+    product.defaultDestination = "C:\\^PARTA^\\^PARTB^";
+    product.variables = {{"PARTA", std::string(150, 'a')}, {"PARTB", std::string(150, 'b')}};
+    const std::string expanded = "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b');
+    ASSERT_EQ(expanded.size(), 304u);
+    const std::string longFolder = "C:\\Short\\" + std::string(250, 'm');
+    auto discs = writeDiscs(product);
+    SetupAnswerer answers("long-folders");
+    answers.page(136, {A::click(1)})
+        .page(137, {A::check(1022), A::click(1)})
+        .page(139, {A::expectText(1035, expanded), A::click(1), A::expectText(1035, expanded),
+                    A::type(1035, "C:\\Short\\Tool"), A::click(1037), A::expectText(1035, "C:\\Short\\Tool"),
+                    A::click(1)})
+        .systemBox("C:\\aaaaaaaaaa")
+        .picker("", "C:\\Short\\Tool")
+        .page(138, {A::selectLine("Main"), A::expectText(1033, "C:\\Short\\Tool"), A::type(1033, longFolder),
+                    A::click(1), A::expectText(1033, longFolder), A::type(1033, "C:\\Short\\Main"), A::click(1)})
+        .systemBox("C:\\Short\\mmmmm")
+        .box(ReadyToInstall, QMessageBox::No)
+        .box(InstallationNotCompleted, QMessageBox::Ok);
+    EXPECT_EQ(runSetup(*discs), 1);
+}
+
+namespace {
+
+// Notes the input that reaches a window, and whether the run had ended by then.
+struct InputRecorder : QObject {
+    QPointer<QLabel> status;
+    std::vector<std::string> seen;
+    bool eventFilter(QObject*, QEvent* event) override {
+        const char* what = event->type() == QEvent::MouseButtonPress     ? "press"
+                           : event->type() == QEvent::MouseButtonRelease ? "release"
+                           : event->type() == QEvent::KeyPress           ? "key"
+                                                                         : nullptr;
+        if (what) seen.push_back(std::string(what) + (!status || status->text() == "Complete." ? " after" : " during"));
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(Dialogue, InputForOtherWindowsDuringTheRunWaitsUntilItHasEnded) {
+    product.showWelcome = product.showLicense = product.showUser = product.showFinished = false;
+    product.minimalOffered = product.customOffered = false;
+    product.readmeMode = 0;
+    auto discs = writeDiscs(product);
+    InputRecorder recorder;
+    std::string status;
+    SetupAnswerer answers("held-input");
+    answers.page(136, {A::click(1)})
+        .page(139, {A::click(1)})
+        .box(ReadyToInstall, QMessageBox::Yes)
+        .progress(false, &status, [&](QWidget* progress) {
+            recorder.status = progress->findChild<QLabel*>(QStringLiteral("1042"));
+            QWidget* background = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("CMainWindow")) background = w;
+            ASSERT_TRUE(background);
+            background->installEventFilter(&recorder);
+            const QPointF at(20, 20);
+            const QPointF global = background->mapToGlobal(at);
+            QCoreApplication::postEvent(background, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(background, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(background,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        });
+    EXPECT_EQ(runSetup(*discs), 0);
+    EXPECT_EQ(status, "Complete.");
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"press after", "release after", "key after"}));
 }
