@@ -77,8 +77,10 @@ public:
 
     ProjectProduct read() {
         if (readHeader() && readPages() && readBackgroundTexts() && readComponents() && readFileGroups() &&
-            readRegistry() && readVariables() && readFiles())
+            readRegistry() && readVariables() && readFiles()) {
             listLeftOut();
+            listWithoutShortcut();
+        }
         return std::move(out_);
     }
 
@@ -274,6 +276,18 @@ private:
                                                    : std::to_string(g.files) + " files") +
                                    ")");
         for (auto& r : looseEntries_) out_.leftOut.push_back(std::move(r));
+    }
+
+    void listWithoutShortcut() {
+        if (out_.product.useProgramGroup) return;
+        const auto& files = out_.product.files;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].shortcut) continue;
+            out_.withoutShortcut.push_back("The file " + inQuotes(storedPath(i)) + " of the file group " +
+                                           inQuotes(groupOf_[i]->name) + " (component " +
+                                           inQuotes(components_.at(files[i].componentId)) + "), shortcut " +
+                                           inQuotes(files[i].linkText));
+        }
     }
 
     static std::string rootName(uint32_t root) {

@@ -25,13 +25,17 @@ struct ProjectProduct {
     // What belongs to no component and so is left out of the build, one line each: file groups
     // (with their number of files), then registry entries.
     std::vector<std::string> leftOut;
+    // Files marked for a shortcut while the product uses no program group: Setup has no folder
+    // for their links and makes none. One line each, naming the file, its group and component.
+    std::vector<std::string> withoutShortcut;
     bool ok() const { return error.empty(); }
 };
 
 // Reads product `prodId` over `sqlca`. Source paths (FILE.PATH, Windows or host paths) are found
 // through `machine`; a file that cannot be read is an error that names it, its file group and its
 // component. File groups that belong to no component, with their files, and registry entries of
-// no component are left out (the installer could not place them) and listed in `leftOut`.
+// no component are left out (the installer could not place them) and listed in `leftOut`; the
+// shortcuts Setup cannot make are listed in `withoutShortcut`.
 ProjectProduct read_project_product(runtime::Transaction& sqlca, int16_t prodId,
                                     const platform::Machine& machine);
 

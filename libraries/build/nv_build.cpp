@@ -71,6 +71,16 @@ std::string leftOutText(const ProjectProduct& read) {
     return text + "\n\nGive them a component in the project window to have them installed.";
 }
 
+std::string withoutShortcutText(const ProjectProduct& read) {
+    constexpr size_t Shown = 15;
+    std::string text = "\"" + read.fullName +
+                       "\" uses no program group, so Setup makes no shortcut for these files:\n";
+    for (size_t i = 0; i < read.withoutShortcut.size() && i < Shown; ++i) text += "\n" + read.withoutShortcut[i];
+    if (read.withoutShortcut.size() > Shown)
+        text += "\n... and " + std::to_string(read.withoutShortcut.size() - Shown) + " more";
+    return text + "\n\nUse a program group (the product's wizard pages) to have their shortcuts made.";
+}
+
 // Shows the file being packed in the wait window, when it has a text for it.
 class WaitText {
 public:
@@ -189,6 +199,8 @@ int16_t nv_build::fnv_build() {
     settings.fnv_set_compiled(0);
     if (!read.leftOut.empty())
         runtime::messageBox(BoxTitle, leftOutText(read), runtime::MessageIcon::Exclamation);
+    if (!read.withoutShortcut.empty())
+        runtime::messageBox(BoxTitle, withoutShortcutText(read), runtime::MessageIcon::Exclamation);
 
     auto output = machine->hostPath(destination + "\\" + read.fullName);
     if (!output)

@@ -326,3 +326,42 @@ TEST_P(LeftOut, FileGroupsAndRegistryEntriesOfNoComponentAreListed) {
 INSTANTIATE_DATABASE_TEST_SUITE_P(LeftOut);
 
 }  // namespace
+
+namespace {
+
+class WithoutShortcut : public ProjectReaderTest {};
+
+// Setup makes links only in the program group; without one the build names the files that lose them.
+TEST_P(WithoutShortcut, ShortcutsOfAProductWithoutAProgramGroupAreListed) {
+    const std::string app = source("C:\\Source\\app.exe", "program");
+    const std::string notes = source("C:\\Source\\notes.txt", "text");
+    executeSql({"INSERT INTO FILE VALUES (1, 5, 1, " + lit(app) + ", 0, 1, 'Start Gamma', 0)",
+                "INSERT INTO FILE VALUES (2, 5, 1, " + lit(notes) + ", 1, 0, 'Notes', 0)"});
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"no page options", {}, true},
+        {"the group off", {"INSERT INTO WINDOWS VALUES (5, 1, 1, 1, 1, 0)"}, true},
+        {"the group on", {"INSERT INTO WINDOWS VALUES (5, 0, 0, 0, 0, 1)"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear({"DELETE FROM WINDOWS"});
+        executeSql(c.rows);
+        pakomo::ProjectProduct p = read();
+        ASSERT_TRUE(p.ok()) << p.error;
+        const std::vector<std::string> expected{"The file \"" + app +
+                                                "\" of the file group \"Program\" (component \"Main\"), "
+                                                "shortcut \"Start Gamma\""};
+        EXPECT_EQ(p.withoutShortcut, c.listed ? expected : std::vector<std::string>{});
+        ASSERT_EQ(p.product.files.size(), 2u);
+        EXPECT_TRUE(p.product.files[0].shortcut) << "the setup is built as the project says";
+    }
+}
+
+INSTANTIATE_DATABASE_TEST_SUITE_P(WithoutShortcut);
+
+}  // namespace
