@@ -143,6 +143,8 @@ bool CFolderPicker::SelectFolder(std::string_view windowsPath) {
             // names: it is shown where it will be, so that OK gives it back as it was.
             if (!IsSafeSingleName(name)) break;
             const std::string parent = item->data(0, PathRole).toString().toLocal8Bit().toStdString();
+            // A folder found empty would not open to show it.
+            item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
             next = new QTreeWidgetItem(item, QStringList(qs(name)));
             next->setData(0, PathRole,
                           qs((parent.back() == '\\' ? parent : parent + "\\") + std::string(name)));
