@@ -65,6 +65,9 @@ build::Product product(const fs::path& sources, int variant) {
         add(1, "readme.txt", "read me").readme = true;
         add(2, "deeper\\in\\sub.txt", "in a subfolder");
         add(2, "empty.txt", "");
+        // A name Windows holds that is easily mistaken: blanks at both ends of its stem, ANSI
+        // letters, and characters that mean something to shells and registry files.
+        add(1, "  na\xEFve [1] & Co = 100%;#'.txt", "an unusual name");
     }
     if (variant == 3) {
         // Every value type, an empty value name and empty data; references, chained and circular.
