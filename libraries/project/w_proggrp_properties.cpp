@@ -1,6 +1,8 @@
 #include "libraries/project/w_proggrp_properties.h"
 #include "libraries/project/stringvar_field.h"
 
+#include <QPlainTextEdit>
+
 
 #include "authoring/core/pakomo.h"
 #include "libraries/project/uo_project_files.h"
@@ -51,6 +53,7 @@ w_proggrp_properties::w_proggrp_properties() : w_a("w_proggrp_properties", runti
     mle_descript->resize(1800, 260);
     mle_descript->setFont("MS Sans Serif", 8, 400);
     mle_descript->setTabOrder(20);
+    mle_descript->editor()->setTabChangesFocus(true);  // a description has no use for a tab character
 
     label(st_installpth, "st_installpth", y += 280, "Destination folder:");
     sle_installpth = addControl<u_sle_a>("sle_installpth");

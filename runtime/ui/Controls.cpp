@@ -232,7 +232,23 @@ MultiLineEdit::MultiLineEdit(std::string className) : TextControl(std::move(clas
             c.deletePreviousChar();
         }
     });
-    e->installEventFilter(new KeyHook(e, [self](QKeyEvent*) {
+    e->installEventFilter(new KeyHook(e, [self](QKeyEvent* k) {
+        // Ctrl+Tab leaves a field that keeps Tab for itself, as in a dialog's text box.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
+            if (MultiLineEdit* m = self.get())
+                if (QWidget* w = m->widget()) {
+                    const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+                    if (QWidget* next = back ? w->previousInFocusChain() : w->nextInFocusChain()) {
+                        // The chain runs through widgets that take no focus; the first that does.
+                        for (QWidget* n = next; n && n != w; n = back ? n->previousInFocusChain() : n->nextInFocusChain())
+                            if (n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus)) {
+                                n->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                                break;
+                            }
+                    }
+                }
+            return true;
+        }
         if (MultiLineEdit* m = self.get()) m->dirty_ = true;
         return false;
     }));

@@ -1,4 +1,5 @@
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/KeyboardPointer.h"
 
 #include "runtime/ui/detail/DataWindowView.h"
 #include "runtime/core/Dispatch.h"
@@ -92,6 +93,14 @@ DataWindow::DataWindow(std::string className)
     QObject::connect(view->edit_, &QLineEdit::selectionChanged, view, [self] {
         if (DataWindow* d = self.get()) d->trigger("editselectionchanged");
     });
+    // Shift+F10 and the Menu key: a right click on the current cell, from the grid or its field.
+    auto* keys = new detail::ContextKeys(view, [self] {
+        if (DataWindow* d = self.get())
+            runGuarded([d] { static_cast<DataWindowView*>(d->widget())->keyboardMenu(); });
+    });
+    for (QWidget* w : {static_cast<QWidget*>(view), static_cast<QWidget*>(view->edit_),
+                       static_cast<QWidget*>(view->combo_)})
+        w->installEventFilter(keys);
     // An entry the user picks from a drop-down list is taken at once (itemchanged first).
     QObject::connect(view->combo_, &QComboBox::activated, view, [self](int) {
         if (DataWindow* d = self.get(); d && !d->loading_) runGuarded([d] { d->acceptText(); });
@@ -479,6 +488,29 @@ void DataWindow::mouse(int kind, QPoint pos, Qt::MouseButton button) {
         int x = static_cast<int>((pos.x() + v->horizontalScrollBar()->value()) / v->zoom()) - cellLeft;
         toggleValue(hit.row, column, x);
     }
+}
+
+// Shift+F10 or the Menu key: rbuttondown on the current cell, the menu's place inside it.
+void DataWindowView::keyboardMenu() {
+    DataWindow* o = owner_.get();
+    if (!o || o->showsPages()) return;
+    DataWindowView* v = this;
+    const bool onCell = o->row_ >= 1 && o->row_ <= o->rowCount();
+    if (onCell) o->scrollToRow(o->row_);
+    const double z = v->zoom();
+    const int rowH = units::toPixelsY(o->rowHeight());
+    int x = 0, y = static_cast<int>(units::toPixelsY(o->headerHeight()) * z) - v->verticalScrollBar()->value();
+    if (onCell) {
+        y += static_cast<int>((o->row_ - 1) * rowH * z);
+        for (const DataWindow::ColumnBox& b : o->columnBoxes())
+            if (b.column == o->column_) x = static_cast<int>(units::toPixelsX(b.x) * z) - v->horizontalScrollBar()->value();
+    }
+    // Inside the cell, so that the menu's place names the cell it serves.
+    const QPoint at(std::max(0, x) + 4, std::max(0, y) + std::max(1, static_cast<int>(rowH * z)) - 2);
+    o->clicked_ = onCell && o->column_ >= 1 ? o->columnObject(o->row_, o->column_) : o->objectAt(at.x(), at.y());
+    if (!onCell) o->clicked_.row = 0;
+    setKeyboardPointer(v->viewport()->mapToGlobal(at));
+    o->trigger("rbuttondown", {units::toUnitsX(at.x()), units::toUnitsY(at.y()), o->clicked_.row, Value(o->clicked_)});
 }
 
 // --- Describe and Modify -----------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "runtime/ui/ListView.h"
+#include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
@@ -38,6 +39,7 @@ void mergeSort(std::vector<int>& v, const std::function<int(int, int)>& cmp) {
     while (j < right.size()) v[k++] = right[j++];
 }
 
+using detail::ContextKeys;
 using detail::RightClicks;
 
 // An item that sorts by the place the list gives it, so that the model puts the items in the
@@ -184,6 +186,16 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         QTreeWidgetItem* hit = l->tree()->itemAt(p);
         l->trigger("rightclicked", {hit ? l->indexOf(hit) : -1});
     }));
+    t->installEventFilter(new ContextKeys(t, [self] {
+        ListView* l = self.get();
+        if (!l) return;
+        QTreeWidget* tree = l->tree();
+        QTreeWidgetItem* current = tree->currentItem();
+        if (current) tree->scrollToItem(current);
+        const QRect r = current ? tree->visualItemRect(current) : QRect(0, 0, 0, 0);
+        setKeyboardPointer(tree->viewport()->mapToGlobal(QPoint(r.left() + r.height(), r.bottom())));
+        l->trigger("rightclicked", {current ? l->indexOf(current) : -1});
+    }));
     t->installEventFilter(new DeleteKey(t, [self] {
         ListView* l = self.get();
         if (!l || !l->deleteItems_) return false;  // a label being edited takes its own keys
@@ -304,6 +316,15 @@ void ListView::makeIconView() {
         ListView* l = self.get();
         if (!l || !l->icons_) return;
         l->trigger("rightclicked", {itemOf(l->icons_->indexAt(p))});
+    }));
+    icons_->installEventFilter(new ContextKeys(icons_, [self, itemOf] {
+        ListView* l = self.get();
+        if (!l || !l->icons_) return;
+        const QModelIndex current = l->icons_->currentIndex();
+        if (current.isValid()) l->icons_->scrollTo(current);
+        const QRect r = current.isValid() ? l->icons_->visualRect(current) : QRect(0, 0, 0, 0);
+        setKeyboardPointer(l->icons_->viewport()->mapToGlobal(r.center()));
+        l->trigger("rightclicked", {itemOf(current)});
     }));
     icons_->installEventFilter(new DeleteKey(icons_, [self] {
         ListView* l = self.get();

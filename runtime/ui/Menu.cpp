@@ -1,4 +1,5 @@
 #include "runtime/ui/Menu.h"
+#include "runtime/ui/KeyboardPointer.h"
 
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/detail/UiHelpers.h"
@@ -385,6 +386,7 @@ int Menu::popMenu(int x, int y) {
     if (Window* w = parentWindow()) origin = w->clientWidget() ? w->clientWidget() : w->widget();
     if (!origin) origin = QApplication::activeWindow();
     QPoint at(units::toPixelsX(x), units::toPixelsY(y));
+    clearKeyboardPointer();  // this menu was the keyboard's, if it asked
     popup.exec(origin ? origin->mapToGlobal(at) : at);
     return 1;
 }

@@ -1,4 +1,5 @@
 #include "runtime/ui/ListView.h"
+#include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
@@ -16,6 +17,7 @@ using detail::qs;
 constexpr int kHandleRole = Qt::UserRole + 1;
 
 using TreeRightClicks = detail::RightClicks;
+using detail::ContextKeys;
 
 // Sorting children orders labels without regard to letter case, as a sorted insert does.
 class TreeItem : public QTreeWidgetItem {
@@ -100,6 +102,17 @@ TreeView::TreeView(std::string className) : Control(std::move(className), "treev
     });
     t->viewport()->installEventFilter(new TreeRightClicks(t->viewport(), [self](QPoint p) {
         if (TreeView* v = self.get()) v->trigger("rightclicked", {v->handleOf(v->tree()->itemAt(p))});
+    }));
+    // The keyboard's right click: on the current item, the menu beside it.
+    t->installEventFilter(new ContextKeys(t, [self] {
+        TreeView* v = self.get();
+        if (!v) return;
+        QTreeWidget* tree = v->tree();
+        QTreeWidgetItem* current = tree->currentItem();
+        if (current) tree->scrollToItem(current);
+        const QRect r = current ? tree->visualItemRect(current) : QRect(0, 0, 0, 0);
+        setKeyboardPointer(tree->viewport()->mapToGlobal(QPoint(r.left() + r.height(), r.bottom())));
+        v->trigger("rightclicked", {v->handleOf(current)});
     }));
     forwardInputEvents(t);
 }

@@ -1,5 +1,7 @@
 #include "runtime/ui/VisualObject.h"
 
+#include "runtime/ui/KeyboardPointer.h"
+
 #include "runtime/ui/Menu.h"
 #include "runtime/ui/Units.h"
 #include "runtime/ui/Window.h"
@@ -218,14 +220,49 @@ void VisualObject::setRedraw(bool redraw) {
     if (redraw) widget_->update();
 }
 
+namespace {
+
+std::optional<QPoint>& keyboardPoint() {
+    static std::optional<QPoint> at;
+    return at;
+}
+
+// A mouse press anywhere ends the keyboard's point: the next menu is the mouse's.
+class MousePressWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            keyboardPoint().reset();
+        return false;
+    }
+};
+
+QPoint pointerPosition() { return keyboardPoint().value_or(QCursor::pos()); }
+
+}  // namespace
+
+void setKeyboardPointer(QPoint global) {
+    static QPointer<MousePressWatch> watch;
+    if (!watch && qApp) {
+        watch = new MousePressWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
+    keyboardPoint() = global;
+}
+
+void clearKeyboardPointer() { keyboardPoint().reset(); }
+
+std::optional<QPoint> keyboardPointer() { return keyboardPoint(); }
+
 int VisualObject::pointerX() const {
     if (!widget_) return 0;
-    return units::toUnitsX(widget_->mapFromGlobal(QCursor::pos()).x());
+    return units::toUnitsX(widget_->mapFromGlobal(pointerPosition()).x());
 }
 
 int VisualObject::pointerY() const {
     if (!widget_) return 0;
-    return units::toUnitsY(widget_->mapFromGlobal(QCursor::pos()).y());
+    return units::toUnitsY(widget_->mapFromGlobal(pointerPosition()).y());
 }
 
 Window* VisualObject::parentWindow() const {

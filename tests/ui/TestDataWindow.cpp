@@ -4,6 +4,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/core/EventQueue.h"
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Menu.h"
 #include "runtime/ui/Window.h"
 #include "support/TempFolder.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
 
 #include <algorithm>
 #include <fstream>
@@ -97,6 +99,68 @@ protected:
     Ref<Window> window;
     Ref<DataWindow> dw;
 };
+
+// Shift+F10 and the Menu key right-click the current cell, from the grid or from its edit field:
+// rbuttondown with the cell's row and column, the menu's place inside the cell.
+TEST_F(DataWindowTest, TheKeyboardRightClicksTheCurrentCell) {
+    addRows({1, 0, 1});
+    struct Hit {
+        long row;
+        std::string name;
+    };
+    std::vector<Hit> hits;
+    std::optional<QPoint> placed;
+    dw->on("rbuttondown", [&](Args a) {
+        hits.push_back({a[2].toInt(), dw->clickedObject().name});
+        placed = keyboardPointer();
+        return Value();
+    });
+    QWidget* viewport = dw->widget()->findChild<QWidget*>("qt_scrollarea_viewport");
+    ASSERT_NE(viewport, nullptr);
+    const int rowPx = dw->rowHeight() / 4, headerPx = dw->headerHeight() / 4;
+    struct Case {
+        long row;
+        const char* column;
+        bool fromField;  // the key goes to the cell's edit field, not the grid
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{2, "name", true, Qt::Key_F10, Qt::ShiftModifier},
+                          {3, "name", true, Qt::Key_Menu, Qt::NoModifier},
+                          {1, "exe", false, Qt::Key_Menu, Qt::NoModifier},
+                          {3, "kind", false, Qt::Key_F10, Qt::ShiftModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.column);
+        dw->setRow(c.row);
+        dw->setColumn(c.column);
+        dw->setFocus();
+        ui_test::settle();
+        hits.clear();
+        placed.reset();
+        QWidget* target = c.fromField ? static_cast<QWidget*>(edit()) : dw->widget();
+        if (c.fromField) {
+            ASSERT_TRUE(edit()->isVisible());
+        }
+        QTest::keyClick(target, c.key, c.modifiers);
+        ui_test::settle();
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].row, c.row);
+        EXPECT_EQ(hits[0].name, c.column);
+        ASSERT_TRUE(placed.has_value());
+        const QPoint at = viewport->mapFromGlobal(*placed);
+        EXPECT_EQ(dw->objectAt(at.x(), at.y()).row, c.row) << at.x() << "," << at.y();
+        EXPECT_GT(at.y(), headerPx + (c.row - 1) * rowPx - 1);
+    }
+    // No current row: the grid's own menu, below the heading.
+    dw->store().reset();
+    dw->setFocus();
+    ui_test::settle();
+    hits.clear();
+    QTest::keyClick(dw->widget(), Qt::Key_Menu);
+    ui_test::settle();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].row, 0);
+}
 
 struct ProtectCase {
     const char* name;

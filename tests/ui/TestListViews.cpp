@@ -1,5 +1,6 @@
 // List and tree views: sort through the sort event with comparisons that are not strict, item
 // deletion, label editing, and the tree's inserts, deletions and expansion.
+#include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/ListView.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/Window.h"
@@ -14,12 +15,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +217,72 @@ TEST_F(ViewsTest, SmallPicturesColumnClicksAndRightClicks) {
     QTest::mouseClick(t->viewport(), Qt::RightButton, {}, second.center());
     QTest::mouseClick(t->viewport(), Qt::RightButton, {}, QPoint(5, t->viewport()->height() - 2));
     EXPECT_EQ(log, (std::vector<std::string>{"columnclick 2", "rightclicked 2", "rightclicked -1"}));
+}
+
+// Shift+F10 and the Menu key are the keyboard's right click: on the current item, with the menu's
+// place beside that item, not at the mouse. Under X the Menu key also comes as a keyboard
+// context-menu event, in either order; the pair is one right click.
+TEST_F(ViewsTest, TheKeyboardRightClicksTheCurrentItemAndPlacesTheMenuBesideIt) {
+    list->addColumn("Name", Alignment::Left, 800);
+    for (const char* label : {"setup.exe", "readme.txt", "data.cab"}) list->addItem(label, 0);
+    const long first = tree->insertItemLast(0, "Main", 0);
+    const long second = tree->insertItemLast(0, "Tools", 0);
+    std::vector<std::string> log;
+    std::optional<QPoint> placed;
+    for (Control* c : {static_cast<Control*>(list.get()), static_cast<Control*>(tree.get())})
+        c->on("rightclicked", [&, c](Args a) {
+            log.push_back(c->name() + " " + a[0].toText());
+            placed = keyboardPointer();
+            return Value();
+        });
+    QTreeWidget* lt = list->tree();
+    QTreeWidget* tt = static_cast<QTreeWidget*>(tree->widget());
+    lt->setCurrentItem(lt->topLevelItem(1));
+    tt->setCurrentItem(tt->topLevelItem(1));
+    const std::string expected[] = {"lv_1 2", "tv_1 " + std::to_string(second)};
+    ASSERT_NE(first, second);
+    struct Press {
+        const char* name;
+        std::function<void(QWidget*)> press;
+    };
+    const Press presses[] = {
+        {"Shift+F10", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }},
+        {"Menu key", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Menu); }},
+        {"event, then key",
+         [](QWidget* w) {
+             QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(1, 1), w->mapToGlobal(QPoint(1, 1)));
+             QApplication::sendEvent(w, &e);
+             QTest::keyClick(w, Qt::Key_Menu);
+         }},
+        {"key, then event",
+         [](QWidget* w) {
+             QTest::keyClick(w, Qt::Key_Menu);
+             QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(1, 1), w->mapToGlobal(QPoint(1, 1)));
+             QApplication::sendEvent(w, &e);
+         }},
+    };
+    for (const Press& p : presses) {
+        int i = 0;
+        for (QTreeWidget* view : {lt, tt}) {
+            SCOPED_TRACE(std::string(p.name) + " on " + expected[i]);
+            QCursor::setPos(view->mapToGlobal(QPoint(-50, -50)));  // the mouse far from the items
+            log.clear();
+            placed.reset();
+            view->setFocus();
+            p.press(view);
+            ui_test::settle();
+            EXPECT_EQ(log, std::vector<std::string>{expected[i]});
+            ASSERT_TRUE(placed.has_value());
+            const QRect item = view->visualItemRect(view->topLevelItem(1));
+            EXPECT_TRUE(item.contains(view->viewport()->mapFromGlobal(*placed)))
+                << "the menu goes to " << placed->x() << "," << placed->y();
+            ++i;
+        }
+    }
+    // A mouse press afterwards is the mouse's own: the keyboard's place is gone.
+    setKeyboardPointer(QPoint(3, 3));
+    QTest::mouseClick(lt->viewport(), Qt::RightButton, {}, lt->visualItemRect(lt->topLevelItem(0)).center());
+    EXPECT_FALSE(keyboardPointer().has_value());
 }
 
 // A picture of four pixels: light grey, white, red, black; saved as a bitmap.

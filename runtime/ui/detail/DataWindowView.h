@@ -89,6 +89,7 @@ public:
     }
     QLineEdit* edit_;
     QComboBox* combo_;
+    void keyboardMenu();
     double zoom() const {
         DataWindow* o = owner_.get();
         return o ? std::max(1, o->store().layout().zoom) / 100.0 : 1.0;

@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers shared by the visual runtime's files.
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
@@ -43,6 +46,60 @@ public:
 
 private:
     std::function<void(QPoint)> fn_;
+};
+
+// Shift+F10 and the Menu key ask for the focused item's context menu. Under X the Menu key comes
+// twice, as a keyboard context-menu event and as the key itself, in either order; the pair is
+// answered once. The answer is queued, so that a menu it shows does not take the second half of
+// the pair as its own key. Installed on several widgets (a grid and its fields), it answers them
+// as one.
+class ContextKeys : public QObject {
+public:
+    ContextKeys(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    static bool isShiftF10(const QKeyEvent* k) {
+        return k->key() == Qt::Key_F10 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (isShiftF10(k)) return answer();
+            if (k->key() != Qt::Key_Menu) return false;
+            if (skipKey_) {
+                skipKey_ = false;
+                return true;
+            }
+            skipEvent_ = true;
+            return answer();
+        }
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Taken here, before a window's shortcut could claim it.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (isShiftF10(k) || k->key() == Qt::Key_Menu) {
+                e->accept();
+                return true;
+            }
+            return false;
+        }
+        if (e->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+            if (skipEvent_) {
+                skipEvent_ = false;
+                return true;
+            }
+            skipKey_ = true;
+            return answer();
+        }
+        return false;
+    }
+
+private:
+    bool answer() {
+        auto fn = fn_;
+        QMetaObject::invokeMethod(this, [fn] { fn(); }, Qt::QueuedConnection);
+        return true;
+    }
+    std::function<void()> fn_;
+    bool skipKey_ = false, skipEvent_ = false;
 };
 
 }  // namespace runtime::detail
