@@ -1,5 +1,8 @@
 #include "standard/w_print_dw.h"
 
+#include "runtime/services/MessageBox.h"
+#include "runtime/ui/PrintFailure.h"
+
 namespace pakomo {
 
 using runtime::Args;
@@ -25,8 +28,12 @@ w_print_dw::w_print_dw(std::string className) : w_print(std::move(className)) {
         uo_dw->fu_set_copies(static_cast<int16_t>(a.empty() ? 0 : a[0].toInt()));
         return Value();
     });
+    // A print that could not start is told, with what to do; the printer is ready for the next.
     extend("ue_print", [this](Args) {
-        uo_dw->dw_1->print(true);
+        if (uo_dw->dw_1->print(true) == 1) return Value();
+        const std::string why = runtime::lastPrintFailure();
+        if (!why.empty())
+            runtime::messageBox("Print", "Nothing was printed: " + why, runtime::MessageIcon::StopSign);
         return Value();
     });
 }

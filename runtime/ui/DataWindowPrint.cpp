@@ -1,5 +1,6 @@
 // The data-window control's drawing and printing.
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/PrintFailure.h"
 
 #include "runtime/core/EventQueue.h"
 #include "runtime/ui/ReportPainter.h"
@@ -21,6 +22,7 @@ struct PrinterState {
     std::unique_ptr<QPrinter> printer;
     std::function<int(QPrinter&)> setupHandler;
     QPageLayout::Orientation defaultOrientation = QPageLayout::Portrait;
+    std::string failure;  // why the last print could not start; empty when it did
 };
 
 PrinterState& printerState() {
@@ -28,7 +30,41 @@ PrinterState& printerState() {
     return s;
 }
 
+// Why a print to this printer cannot start, in the user's words.
+std::string failureOf(const QPrinter& pr) {
+    if (!pr.outputFileName().isEmpty())
+        return "the file " + pr.outputFileName().toStdString() +
+               " cannot be written. Choose Setup... and name another file.";
+    if (pr.printerName().isEmpty())
+        return "no printer is set up on this computer. Choose Setup... to print to a PDF file instead, or set up "
+               "a printer.";
+    return "the printer " + pr.printerName().toStdString() +
+           " does not answer. Check it, or choose Setup... to print elsewhere or to a PDF file.";
+}
+
+// A printer whose print failed may stay busy, refusing every later setting; it is made anew in
+// the same place (references to it stay good) with the settings the user chose.
+void renewPrinter(QPrinter& pr) {
+    const QString name = pr.printerName(), file = pr.outputFileName();
+    const QPrinter::OutputFormat format = pr.outputFormat();
+    const QPageLayout layout = pr.pageLayout();
+    const QPrinter::ColorMode color = pr.colorMode();
+    const bool fullPage = pr.fullPage();
+    pr.~QPrinter();
+    new (&pr) QPrinter(QPrinter::HighResolution);
+    pr.setOutputFormat(format);
+    if (format == QPrinter::NativeFormat && !name.isEmpty()) pr.setPrinterName(name);
+    pr.setOutputFileName(file);
+    pr.setPageLayout(layout);
+    pr.setColorMode(color);
+    pr.setFullPage(fullPage);
+}
+
+bool isBusy(const QPrinter& pr) { return pr.printerState() == QPrinter::Active || pr.printerState() == QPrinter::Error; }
+
 }  // namespace
+
+std::string lastPrintFailure() { return printerState().failure; }
 
 QPageLayout::Orientation dwdetail::defaultPrintOrientation() { return printerState().defaultOrientation; }
 
@@ -193,6 +229,7 @@ void DataWindow::setPrintSetupHandler(std::function<int(QPrinter&)> handler) {
 
 int DataWindow::printSetup() {
     int r;
+    if (isBusy(printer())) renewPrinter(printer());
     if (auto handler = printerState().setupHandler) {
         r = handler(printer());
     } else {
@@ -245,8 +282,10 @@ void DataWindow::renderPage(QPainter& p, QPrinter& pr, long first, long last) {
 }
 
 int DataWindow::print(bool showCancelDialog) {
+    printerState().failure.clear();
     if (editorDirty() && acceptText() != 1) return -1;
     QPrinter& pr = printer();
+    if (isBusy(pr)) renewPrinter(pr);
     preparePrinter(pr);
     std::vector<std::pair<long, long>> pages;
     std::optional<ReportPainter> report;
@@ -271,7 +310,14 @@ int DataWindow::print(bool showCancelDialog) {
     // close of the window that holds this data window) wait until the print is done.
     EventQueue::Hold hold;
     QPainter painter;
-    if (!painter.begin(&pr)) return -1;
+    // Without a printer the toolkit's printer writes to a file, of which none is named.
+    const bool nowhere = pr.outputFileName().isEmpty() && (pr.printerName().isEmpty() || !pr.isValid());
+    if (nowhere || !painter.begin(&pr)) {
+        printerState().failure = failureOf(pr);
+        progress.reset();
+        renewPrinter(pr);
+        return -1;
+    }
     int done = 0;
     for (int copy = 0; copy < passes; ++copy) {
         for (size_t i = 0; i < pages.size(); ++i) {

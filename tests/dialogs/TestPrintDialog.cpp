@@ -18,10 +18,12 @@
 
 #include "runtime/data/DataLayout.h"
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/PrintFailure.h"
 #include "runtime/ui/Units.h"
 #include "standard/u_cb_print.h"
 #include "standard/w_print_dw.h"
 #include "support/TestEnvironment.h"
+#include "support/runtime/RuntimeDoubles.h"
 #include "support/runtime/WidgetChecks.h"
 
 using namespace pakomo;
@@ -220,6 +222,44 @@ TEST_F(PrintDialog, SetupIsAnsweredThroughTheSeamAndChangesNothingInTheDialog) {
         EXPECT_EQ(w.uo_1->fu_get_copies(), 1);
         w.cb_2->click();
     });
+}
+
+// With no printer the print cannot start: a box says why, and the dialog closes. The printer is
+// not left busy: Setup... names a PDF file, and the next print writes it.
+TEST_F(PrintDialog, APrintWithoutAPrinterIsToldAndTheNextPrintToAFileWorks) {
+    QPrinter& printer = runtime::DataWindow::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);  // where the toolkit leaves a machine without printers
+    printer.setOutputFileName(QString());
+    runtime::ScriptedMessageBoxes boxes;
+    boxes.answer(1);
+    whenOpen("w_print_dw", [](runtime::Window& w) { dynamic_cast<w_print_dw&>(w).cb_1->click(); });
+    runtime::createByName("w_print_dw").as<runtime::Window>()->open();
+    ASSERT_EQ(boxes.shown().size(), 1u) << "the failed print said nothing";
+    EXPECT_EQ(boxes.shown()[0].title, "Print");
+    EXPECT_NE(boxes.shown()[0].text.find("no printer is set up"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(runtime::lastPrintFailure(), boxes.shown()[0].text.substr(boxes.shown()[0].text.find(": ") + 2));
+
+    const std::filesystem::path pdf = folder / "after-no-printer.pdf";
+    std::filesystem::remove(pdf);
+    bool settable = false;
+    runtime::DataWindow::setPrintSetupHandler([&](QPrinter& p) {
+        settable = p.printerState() != QPrinter::Active && p.printerState() != QPrinter::Error;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf.string()));
+        return 1;
+    });
+    whenOpen("w_print_dw", [](runtime::Window& window) {
+        auto& w = dynamic_cast<w_print_dw&>(window);
+        w.uo_1->cb_1->click();  // "&Setup..."
+        core_test::settle();
+        w.cb_1->click();  // "&Print"
+    });
+    runtime::createByName("w_print_dw").as<runtime::Window>()->open();
+    EXPECT_TRUE(settable) << "the printer stayed busy after the failed print";
+    EXPECT_EQ(boxes.shown().size(), 1u) << "the print to a file failed too";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(pdf_text("after-no-printer.pdf").find("Line 60"), std::string::npos);
+    EXPECT_EQ(runtime::lastPrintFailure(), "");
 }
 
 struct PrintCase {
