@@ -6,7 +6,9 @@
 // The three row sets of the current product are one-line descendants of u_ds_create_setup_a and
 // are used only here, so they are declared in this file.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/core/nv_a.h"
@@ -93,6 +95,17 @@ public:
     int16_t fnv_check_reserved_stringtable_names(const runtime::Value& as_string) const;
     bool fnv_evaluate_string_check_circular_reference(const runtime::Value& as_string) const;
 
+    // What a preview of a product being edited expands in place of the saved product's rows: its
+    // name, version and destination folder as typed, and its own string variables as listed.
+    // Without components of its own (a new product), a component's path variable stays unknown.
+    struct str_edited_values {
+        std::string prodname, prodvers, basepath;
+        std::vector<std::pair<std::string, std::string>> variables;  // name, value
+        bool own_components = true;
+    };
+    // Set while the previews of the edited values show; nullopt: the saved rows again.
+    void fnv_set_edited_values(std::optional<str_edited_values> values) { i_edited = std::move(values); }
+
     // Lists of string variables: the picker's list, the reserved values shown in a page's text
     // objects, and a typed name kept unique and clear of the reserved names.
     void fnv_fill_stringvar_ds(runtime::DataStore& ads_ds);
@@ -105,6 +118,7 @@ public:
                            std::string& as_title);
 
 private:
+    std::optional<str_edited_values> i_edited;
     std::vector<std::string> is_evaluated_strings;
     int16_t ii_evaluated_strings_index = 0;
 

@@ -76,12 +76,13 @@ std::string nv_create_setup::fnv_evaluate_string(const std::string& as_string) {
 Value nv_create_setup::fnv_get_stringtable_value(const std::string& as_variable) {
     const std::string name = runtime::upper(as_variable);
     switch (fnv_check_reserved_stringtable_names(Value(name))) {
-    case 1: return Value(fnv_get_prodname());
-    case 2: return Value(fnv_get_prodvers());
+    case 1: return Value(i_edited ? i_edited->prodname : fnv_get_prodname());
+    case 2: return Value(i_edited ? i_edited->prodvers : fnv_get_prodvers());
     case 3: return Value(windows_folder(false));
     case 4: return Value(windows_folder(true));
     case 5: return Value(windows_folder(false).substr(0, 1));
     case 6:
+        if (i_edited) return Value(i_edited->basepath);
         return ids_product_stringtable->rowCount() >= 1 ? ids_product_stringtable->getItem(1, "basepath")
                                                          : Value(std::string());
     case 7:
@@ -90,10 +91,17 @@ Value nv_create_setup::fnv_get_stringtable_value(const std::string& as_variable)
                          .value_or(std::string()));
     default: break;
     }
-    if (name.compare(0, is_prefix_proggrp_stringtable.size(), is_prefix_proggrp_stringtable) == 0) {
+    const bool component = name.compare(0, is_prefix_proggrp_stringtable.size(), is_prefix_proggrp_stringtable) == 0;
+    if (component && i_edited && !i_edited->own_components) return Value(std::string());
+    if (component) {
         const std::string rest = name.substr(is_prefix_proggrp_stringtable.size());
         if (const long row = find_row(*ids_proggrp_stringtable, "upper(name) = " + runtime::quoteForExpression(rest)); row > 0)
             return ids_proggrp_stringtable->getItem(row, "installpth");
+    }
+    if (i_edited) {
+        for (const auto& [variable, value] : i_edited->variables)
+            if (runtime::upper(runtime::trim(variable)) == name) return Value(value);
+        return Value(std::string());
     }
     if (const long row = find_row(*ids_stringtable, "name = " + runtime::quoteForExpression(name)); row > 0)
         return ids_stringtable->getItem(row, "value");

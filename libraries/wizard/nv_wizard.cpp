@@ -134,8 +134,8 @@ str_wizard_pages nv_wizard::fnv_default_pages() {
     p.title = "^PRODUCTNAME^ Setup";
     p.bgcolor = 8388608;  // dark blue
     p.lictext =
-        "Read the licence agreement below. Choose Yes to accept it and go on installing ^PRODUCTNAME^, "
-        "or No to stop.";
+        "Type the licence agreement of ^PRODUCTNAME^ here. Click <Next> to accept it and go on installing "
+        "^PRODUCTNAME^, or <Cancel> to stop.";
     p.userkey = "^PRODUCTNAME^";
     p.usertext = "Type your name and the name of your company.";
     p.finaltext = "^PRODUCTNAME^ has been installed.";
@@ -395,7 +395,27 @@ bool nv_wizard::fnv_finish() {
     return true;
 }
 
-void nv_wizard::fnv_cancel() { fnv_end(); }
+bool nv_wizard::fnv_cancel() {
+    if (is_action == "existing" && iw_wizard) {
+        // A value still being typed in a list counts as much as one already taken.
+        for (u_dw_create_setup_a* list :
+             {iw_wizard->iw_stringtable->dw_strings.get(), iw_wizard->iw_regkey->dw_regkeys.get()})
+            if (list) list->acceptText();
+    }
+    if (is_action == "existing" && iw_wizard && fnv_is_changed()) {
+        const long row = product_row(ii_prod_id);
+        const std::string full =
+            row > 0 ? service()->fnv_get_trimmed(runtime::trim(ids_products->getItemString(row, "prodname")),
+                                                 runtime::trim(ids_products->getItemString(row, "prodvers")),
+                                                 runtime::trim(ids_products->getItemString(row, "label")))
+                    : runtime::trim(iw_wizard->sle_prodname->text());
+        if (runtime::messageBox(BoxTitle, "Discard your changes to the product " + full + "?",
+                                runtime::MessageIcon::Question, runtime::MessageButtons::YesNo, 2) != 1)
+            return false;
+    }
+    fnv_end();
+    return true;
+}
 
 bool nv_wizard::fnv_save() {
     pakomo& a = app();
@@ -409,6 +429,13 @@ bool nv_wizard::fnv_save() {
     if (is_new) id = s.fnv_insert_product();
     const long row = product_row(id);
     bool ok = row > 0;
+    const auto full_name = [&] {
+        return row > 0 ? s.fnv_get_trimmed(runtime::trim(ids_products->getItemString(row, "prodname")),
+                                           runtime::trim(ids_products->getItemString(row, "prodvers")),
+                                           runtime::trim(ids_products->getItemString(row, "label")))
+                       : std::string();
+    };
+    const std::string before = full_name();
     std::string error = "the product is not in the catalogue any more";
     // The service holds this product under the name last saved: the settings of that name are
     // dropped only once the new name is committed.
@@ -454,6 +481,12 @@ bool nv_wizard::fnv_save() {
         // sets: the wizard tells the service itself, under the name just saved.
         if (changed) s.fnv_set_compiled(Value(false));
     }
+    // Whatever the status bar said of the product before (built, under its old name) is over.
+    const std::string after = full_name();
+    if (w_mdi* frame = a.g_w_frame.get())
+        frame->setStatusText(is_new            ? "\"" + after + "\" is added."
+                             : before != after ? "\"" + before + "\" is renamed to \"" + after + "\"."
+                                               : "\"" + after + "\" is saved.");
     return true;
 }
 

@@ -50,8 +50,9 @@ public:
     bool fnv_finish();
     // Checks what page ai_page holds; false (with a message, the page shown) when it is wrong.
     bool fnv_check_page(int ai_page);
-    // Cancel: ends the wizard without saving.
-    void fnv_cancel();
+    // Cancel (also Escape, Alt+F4 and the close box): ends the wizard without saving. Reworking a
+    // product, edits are thrown away only once the user agrees; false when the wizard stays.
+    bool fnv_cancel();
 
     std::string is_action;  // "new" or "existing"
     int16_t ii_prod_id = 0;  // the product of "existing"

@@ -4,6 +4,7 @@
 
 #include "authoring/core/pakomo.h"
 #include "authoring/core/u_ds_a.h"
+#include "authoring/project/nv_create_setup.h"
 #include "libraries/preview/preview_library.h"
 #include "libraries/wizard/nv_wizard.h"
 #include "libraries/wizard/w_regkey_wizard.h"
@@ -214,7 +215,7 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     });
     // Closing by the title bar is Cancel; a close the wizard asks for itself goes through.
     on("closequery", [this](Args) {
-        if (!ib_ending) inv_owner.fnv_cancel();
+        if (!ib_ending && !inv_owner.fnv_cancel()) return Value(1);
         return Value(0);
     });
     extend("close", [this](Args) {
@@ -246,6 +247,7 @@ void w_product_wizard::fw_show_page(int ai_page) {
     st_heading->setText(std::string(kPages[ai_page].heading) + " (" + std::to_string(ai_page + 1) + " of " +
                         std::to_string(page_count) + ")");
     st_explain->setText(kPages[ai_page].explain);
+    fw_set_helptopic(static_cast<int16_t>(first_page_help_topic + ai_page));
     cb_back->setEnabled(ai_page > 0);
     const bool last = ai_page + 1 == page_count;
     cb_next->setEnabled(!last);
@@ -293,9 +295,34 @@ void w_product_wizard::fw_preview(const std::string& as_window) {
         const Value id(inv_owner.ii_prod_id);
         texts->retrieve({&id, 1});
     }
+    // The preview expands string variables from what is typed here, not from the saved product.
+    nv_create_setup* service = app().gnv_create_setup.as<nv_create_setup>().get();
+    if (service) service->fnv_set_edited_values(fw_edited_values());
+    struct Restore {
+        nv_create_setup* service;
+        ~Restore() {
+            if (service) service->fnv_set_edited_values(std::nullopt);
+        }
+    } restore{service};
     fw_open_preview(as_window, *rows, texts.get());
     runtime::destroy(texts);
     runtime::destroy(rows);
+}
+
+nv_create_setup::str_edited_values w_product_wizard::fw_edited_values() const {
+    nv_create_setup::str_edited_values values;
+    values.prodname = runtime::trim(sle_prodname->text());
+    values.prodvers = runtime::trim(sle_prodvers->text());
+    values.basepath = runtime::trim(sle_basepath->text());
+    values.own_components = inv_owner.is_action == "existing";
+    if (iw_stringtable && iw_stringtable->dw_strings) {
+        u_dw_create_setup_a& list = *iw_stringtable->dw_strings;
+        list.acceptText();
+        for (long row = 1; row <= list.rowCount(); ++row)
+            values.variables.emplace_back(list.store().getItemString(row, "name"),
+                                          list.store().getItemString(row, "stringvar_value"));
+    }
+    return values;
 }
 
 }  // namespace pakomo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/project/nv_create_setup.h"
 #include "runtime/ui/Controls.h"
 #include "standard/w_a.h"
 
@@ -21,6 +22,8 @@ class w_product_wizard : public w_a {
 public:
     static constexpr int page_count = 6;
     static constexpr int16_t help_topic = 40;
+    // Each page has a topic of its own, from this one on.
+    static constexpr int16_t first_page_help_topic = 50;
 
     explicit w_product_wizard(nv_wizard& owner);
 
@@ -55,6 +58,8 @@ public:
         cb_preview_proggroup, cb_preview_finished, cb_preview_background;
 
     void fw_preview(const std::string& as_window);
+    // The name, version, folder and string variables as typed, for the previews to expand.
+    nv_create_setup::str_edited_values fw_edited_values() const;
 
     bool ib_ending = false;  // the wizard closes the window itself: no Cancel
 

@@ -76,6 +76,45 @@ TEST_F(StringVariablesTest, ReferencesExpandAsTheScanFindsThem) {
     EXPECT_FALSE(s.fnv_evaluate_string_check_circular_reference(Value("X")));  // the stack is empty again
 }
 
+// A product being edited (the wizard's previews) expands from its typed values, not the saved
+// rows; once they are dropped, the saved rows count again.
+TEST_F(StringVariablesTest, EditedValuesTakeThePlaceOfTheSavedProductWhileSet) {
+    pakomo::nv_create_setup& s = service();
+    struct Case {
+        std::string text, existing, fresh;  // expanded for the saved product's edit, and for a new product
+    };
+    const std::vector<Case> cases = {
+        {"^PRODUCTNAME^ ^PRODUCTVERSION^", "Delta 2.0", "Delta 2.0"},
+        {"^productname^", "Delta", "Delta"},
+        {"^SETUPPATH^", "C:\\Apps\\Delta", "C:\\Apps\\Delta"},  // the typed folder, its own variable expanded
+        {"^MAKER^ Ltd", "Maker Ltd", "Maker Ltd"},
+        {"^maker^", "Maker", "Maker"},  // names are typed in capitals, references in any case
+        {"^B^", "^B^", "^B^"},          // deleted from the edited list: no longer known
+        {"^NEST^", "Maker Delta", "Maker Delta"},
+        {"^SELF^", "<Circular reference!>", "<Circular reference!>"},
+        {"^BLANK^", "^BLANK^", "^BLANK^"},
+        {"^PATH_Main^", "C:\\Apps\\Delta\\Main", "^PATH_Main^"},  // a new product has no components yet
+    };
+    const std::string programFiles =
+        runtime::registry::getString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir")
+            .value_or("");
+    for (bool existing : {true, false}) {
+        pakomo::nv_create_setup::str_edited_values edited;
+        edited.prodname = "Delta";
+        edited.prodvers = "2.0";
+        edited.basepath = "C:\\Apps\\^PRODUCTNAME^";
+        edited.variables = {{"MAKER", "Maker"}, {"NEST", "^MAKER^ ^PRODUCTNAME^"}, {"SELF", "^SELF^"}, {"BLANK", ""}};
+        edited.own_components = existing;
+        s.fnv_set_edited_values(edited);
+        for (const Case& c : cases) {
+            EXPECT_EQ(s.fnv_evaluate_string(c.text), existing ? c.existing : c.fresh) << c.text << (existing ? " (existing)" : " (new)");
+        }
+    }
+    s.fnv_set_edited_values(std::nullopt);
+    EXPECT_EQ(s.fnv_evaluate_string(std::string("^PRODUCTNAME^ ^B^ ^MAKER^")), "Hello x ^MAKER^");
+    EXPECT_EQ(s.fnv_evaluate_string(std::string("^SETUPPATH^")), programFiles + "\\Hello");
+}
+
 TEST_F(StringVariablesTest, ReservedNamesAndRawValues) {
     pakomo::nv_create_setup& s = service();
     EXPECT_EQ(s.fnv_check_reserved_stringtable_names(Value("productname")), 0);

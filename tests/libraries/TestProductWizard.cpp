@@ -78,7 +78,8 @@ TEST_P(ProductWizardTest, NewProductIsSavedWithEveryPageAndEndsTheWizard) {
     EXPECT_EQ(w.sle_prodname->text(), "<Your productname>");          // the catalogue's initial values
     EXPECT_EQ(w.sle_prodname->selectedText(), "<Your productname>");  // typing replaces it
     EXPECT_EQ(w.sle_basepath->text(), "^PROGRAMFILESDIR^\\^PRODUCTNAME^");
-    expectHelpTopic(w, w_product_wizard::help_topic);
+    // F1 gives the help of the page shown.
+    expectHelpTopic(w, w_product_wizard::first_page_help_topic);
     // Modal: the chooser cannot start a second wizard while this one runs.
     EXPECT_EQ(w.mainWidget()->windowModality(), Qt::ApplicationModal);
     screenshot(w.mainWidget(), "wizard_page1_product");
@@ -88,6 +89,7 @@ TEST_P(ProductWizardTest, NewProductIsSavedWithEveryPageAndEndsTheWizard) {
     for (int page = 1; page < w_product_wizard::page_count; ++page) {
         w.cb_next->click();
         EXPECT_EQ(w.fw_get_page(), page);
+        expectHelpTopic(w, w_product_wizard::first_page_help_topic + page);
         screenshot(w.mainWidget(), "wizard_page" + std::to_string(page + 1));
     }
     w.cbx_setupmin->setChecked(true);
@@ -174,7 +176,7 @@ TEST_P(ProductWizardTest, CancelSavesNothing) {
         const char* action;
         bool byTitleBar;
     };
-    for (const Case c : {Case{"new", false}, Case{"new", true}, Case{"existing", false}}) {
+    for (const Case c : {Case{"new", false}, Case{"new", true}, Case{"existing", false}, Case{"existing", true}}) {
         SCOPED_TRACE(std::string(c.action) + (c.byTitleBar ? " closed" : " cancelled"));
         clearProducts();
         if (std::string(c.action) == "existing")
@@ -187,11 +189,29 @@ TEST_P(ProductWizardTest, CancelSavesNothing) {
         type(*w.sle_prodname, "Changed");
         w.cb_next->click();
         type(*w.mle_lictext, "Changed");
-        if (c.byTitleBar)
-            w.close();
-        else
-            w.cb_cancel->click();
-        core_test::settle();
+        const auto end = [&] {
+            if (c.byTitleBar)
+                w.close();
+            else
+                w.cb_cancel->click();
+            core_test::settle();
+        };
+        runtime::ScriptedMessageBoxes boxes;
+        if (std::string(c.action) == "existing") {
+            // Reworking a product, the edits go only once the user agrees.
+            boxes.answer(2);
+            end();
+            ASSERT_EQ(boxes.shown().size(), 1u) << "the changes were thrown away without a question";
+            EXPECT_EQ(boxes.shown()[0].text, "Discard your changes to the product Alpha 1.00.00 Empty?");
+            EXPECT_EQ(boxes.shown()[0].buttons, runtime::MessageButtons::YesNo);
+            EXPECT_EQ(boxes.shown()[0].defaultButton, 2);
+            EXPECT_EQ(chooser->ends, 0);
+            EXPECT_TRUE(w.isOpen());
+            EXPECT_EQ(w.sle_prodname->text(), "Changed");
+            boxes.answer(1);
+        }
+        end();
+        EXPECT_EQ(boxes.unansweredCount(), 0u);
         EXPECT_EQ(chooser->ends, 1);
         EXPECT_FALSE(chooser->inv_wizard.isValid());
         application().sqlca.rollback();
@@ -202,6 +222,24 @@ TEST_P(ProductWizardTest, CancelSavesNothing) {
         if (products) {
             EXPECT_TRUE(reg::getNumber(kSettingsRoot + "\\Products\\Alpha 1.00.00 Empty", "UpToDate"));
         }
+        runtime::destroy(chooser);
+    }
+}
+
+// Without an edit, or with edits undone, there is nothing to lose: the wizard ends at once.
+TEST_P(ProductWizardTest, CancelWithoutChangesAsksNothing) {
+    existingProducts();
+    for (bool undone : {false, true}) {
+        auto chooser = startWizard("existing");
+        w_product_wizard& w = window(chooser);
+        if (undone) {
+            type(*w.sle_prodname, "Other");
+            type(*w.sle_prodname, "Alpha");
+        }
+        runtime::ScriptedMessageBoxes boxes;  // a question would end the test
+        w.cb_cancel->click();
+        core_test::settle();
+        EXPECT_EQ(chooser->ends, 1);
         runtime::destroy(chooser);
     }
 }
@@ -432,6 +470,9 @@ TEST_P(ProductWizardTest, PreviewShowsThePageAsTyped) {
     auto chooser = startWizard("existing");
     w_product_wizard& w = window(chooser);
     type(*w.sle_prodname, "Typed");
+    type(*w.sle_prodvers, "2.5");
+    type(*w.mle_lictext, "Licence of ^PRODUCTNAME^ ^PRODUCTVERSION^");
+    type(*w.mle_finaltext, "^PRODUCTNAME^ is in place.");
     type(*w.mle_usertext, "Who uses ^NAME^?");
     type(*w.sle_title, "^NAME^ setup");
     const struct {
@@ -440,6 +481,8 @@ TEST_P(ProductWizardTest, PreviewShowsThePageAsTyped) {
         const char* object;
         const char* shown;
     } cases[] = {{w.cb_preview_welcome, "w_wwelcome_preview", "t_heading", "Typed"},
+                 {w.cb_preview_license, "w_licagr_preview", "t_lictext", "Licence of Typed 2.5"},
+                 {w.cb_preview_finished, "w_finished_preview", "t_finaltext", "Typed is in place."},
                  {w.cb_preview_userinfo, "w_userinfo_preview", "t_pagetext", "Who uses value?"},
                  {w.cb_preview_background, "w_wmain_preview", "t_caption", "value setup"}};
     for (const auto& c : cases) {
@@ -453,11 +496,35 @@ TEST_P(ProductWizardTest, PreviewShowsThePageAsTyped) {
         c.button->trigger("clicked");
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
     }
+    // A string variable changed on its own page is what the next preview shows.
+    pakomo::u_dw_create_setup_a& variables = *w.iw_stringtable->dw_strings;
+    ASSERT_GE(variables.rowCount(), 1);
+    variables.store().setItem(1, "stringvar_value", runtime::Value("edited"));
+    std::string caption;
+    runtime::whenWindowOpen("w_wmain_preview", [&](runtime::Window& open) {
+        auto& z = dynamic_cast<pakomo::w_datawindow_zoom&>(open);
+        caption = z.dw_1->describe("t_caption.text");
+        z.cb_1->trigger("clicked");
+    });
+    w.cb_preview_background->trigger("clicked");
+    EXPECT_NE(caption.find("edited setup"), std::string::npos) << caption;
+    // The saved product expands as before once the preview is closed.
+    EXPECT_EQ(service().fnv_evaluate_string(std::string("^NAME^")), "value");
     EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 1"), "Alpha");  // nothing saved
+    runtime::ScriptedMessageBoxes boxes;
+    boxes.answer(1);  // the edits are discarded
     w.cb_cancel->click();
     core_test::settle();
     runtime::destroy(chooser);
     runtime::destroy(application().gnv_win32api);
+}
+
+// A new product's texts speak of the buttons Setup's pages show: Next and Cancel, never Yes or No.
+TEST(ProductWizardDefaults, TextsNameTheButtonsSetupShows) {
+    const pakomo::str_wizard_pages p = pakomo::nv_wizard::fnv_default_pages();
+    EXPECT_NE(p.lictext.find("<Next>"), std::string::npos) << p.lictext;
+    for (const std::string* text : {&p.lictext, &p.usertext, &p.grouptext, &p.finaltext, &p.progtext, &p.checktext})
+        for (const char* word : {"Yes", "No "}) EXPECT_EQ(text->find(word), std::string::npos) << *text;
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProductWizardTest);
