@@ -187,9 +187,11 @@ void w_choose_product::ue_delete_product(const runtime::Value& ai_prod_id) {
             runtime::MessageIcon::StopSign);
         return;
     }
+    const std::string deleted = product_label(ai_prod_id);
     if (!project().fnv_delete_product(ai_prod_id)) {
         // Nothing was deleted (the service rolls back); without a word the user would think it was.
         const std::string name = product_label(ai_prod_id);
+        tell("Not deleted: " + (name.empty() ? std::string("the product") : "\"" + name + "\"") + " is still there.");
         runtime::messageBox(
             "Delete product",
             (name.empty() ? std::string("The product") : "\"" + name + "\"") +
@@ -200,6 +202,11 @@ void w_choose_product::ue_delete_product(const runtime::Value& ai_prod_id) {
     }
     fw_refresh();
     post("ue_itemchanged");
+    tell((deleted.empty() ? std::string("The product") : "\"" + deleted + "\"") + " is deleted.");
+}
+
+void w_choose_product::tell(const std::string& as_text) {
+    if (w_mdi* frame = app().g_w_frame.get()) frame->setStatusText(as_text);
 }
 
 bool w_choose_product::fw_is_edited(int16_t ai_prod_id) const {
@@ -222,7 +229,8 @@ std::string w_choose_product::product_label(const runtime::Value& ai_prod_id) co
 void w_choose_product::ue_test(const runtime::Value& ai_prod_id) {
     nv_create_setup& p = project();
     if (!p.fnv_get_compiled()) {
-        const std::string ls_prod = p.fnv_get_prodname() + ", " + p.fnv_get_prodvers();
+        // Products may share name and version; only the full name tells them apart.
+        const std::string ls_prod = p.fnv_get_fullprodname();
         if (app().gnv_message->fnv_display_message(15, ls_prod) == 1) post("ue_build", {ai_prod_id});
         return;
     }

@@ -38,6 +38,8 @@ private:
     void ue_test(const runtime::Value& ai_prod_id);
     // Builds, duplicates or summarises with gi_prod_id set to the product for the call only.
     std::string product_label(const runtime::Value& ai_prod_id) const;
+    // How a command on a product ended, in the frame's status bar.
+    void tell(const std::string& as_text);
     void with_product(const runtime::Value& ai_prod_id, const char* className);
 };
 

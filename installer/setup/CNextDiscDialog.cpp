@@ -36,7 +36,7 @@ CNextDiscDialog::CNextDiscDialog(CSetupApp& app, uint16_t disc, std::string_view
     ok->setObjectName(QStringLiteral("1"));
     ok->setGeometry(dlu(86, 72, 50, 14));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("2"));
     cancel->setGeometry(dlu(142, 72, 50, 14));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

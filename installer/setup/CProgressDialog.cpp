@@ -58,7 +58,7 @@ CProgressDialog::CProgressDialog(CSetupApp& app, CInstallEngine& engine, QWidget
     file_->setWordWrap(true);
     file_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!app.info().progress.showFileName) file_->hide();
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel_->setObjectName(QStringLiteral("2"));
     cancel_->setGeometry(dlu(150, 76, 50, 14));
     // Enter never reaches Cancel as a click: only the run's end makes Enter close the dialog.
@@ -136,7 +136,18 @@ bool CProgressDialog::eventFilter(QObject* watched, QEvent* event) {
 
 bool CProgressDialog::ReachesCancel(QObject* watched, QEvent* event) const {
     if (watched == cancel_) return true;
-    if (!cancel_->isVisible() || (watched != this && watched != windowHandle())) return false;
+    if (!cancel_->isVisible()) return false;
+    // Cancel's access key reaches it from wherever the focus is in this dialog.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+        event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QKeySequence access = cancel_->shortcut();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key->modifiers() & Qt::AltModifier) && !access.isEmpty() &&
+            key->key() == access[0].key() && (watched == windowHandle() || (widget && isAncestorOf(widget))))
+            return true;
+    }
+    if (watched != this && watched != windowHandle()) return false;
     // Input from the window system comes to the dialog's window first and is passed on from
     // there: a click over Cancel, or a key while Cancel has the focus (Escape, the space bar).
     switch (event->type()) {

@@ -57,7 +57,7 @@ CWizardPage::CWizardPage(CSetupApp& app, int templateId, const QString& caption,
     }
     back_ = addButton(page::Back, dlu(135, 178, 50, 12), QStringLiteral("&<< Previous"));
     next_ = addButton(page::Next, dlu(185, 178, 50, 12), QStringLiteral("Next &>>"));
-    cancel_ = addButton(page::Cancel, dlu(246, 178, 50, 12), QStringLiteral("Cancel"));
+    cancel_ = addButton(page::Cancel, dlu(246, 178, 50, 12), QStringLiteral("&Cancel"));
     next_->setDefault(true);
     connect(back_, &QPushButton::clicked, this, &CWizardPage::GoBack);
     connect(next_, &QPushButton::clicked, this, [this] { OnNext(); });

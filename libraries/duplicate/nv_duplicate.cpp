@@ -10,6 +10,8 @@
 #include "authoring/core/pakomo.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
+#include "runtime/ui/Window.h"
+#include "standard/w_mdi.h"
 
 namespace pakomo {
 
@@ -43,7 +45,22 @@ nv_duplicate::nv_duplicate() : nv_a("nv_duplicate") {
 
 nv_duplicate::~nv_duplicate() = default;
 
+namespace {
+
+// How the copy ended, in the frame's status bar (one line).
+void tell(const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    size_t at;
+    while ((at = line.find("  ")) != std::string::npos) line.erase(at, 1);
+    if (w_mdi* frame = app().g_w_frame.get()) frame->setStatusText(line);
+}
+
+}  // namespace
+
 int16_t nv_duplicate::report(const std::string& text) {
+    tell("Not copied: " + text);
     runtime::messageBox(BoxTitle, text, runtime::MessageIcon::StopSign);
     return -1;
 }
@@ -98,7 +115,10 @@ int16_t nv_duplicate::fnv_duplicate() {
     copy("PRODUCT", "ID", ", LABEL = ?", labelParam);
     for (const char* table : product_tables) copy(table, "PRODID", "", {});
 
-    if (failedAt.empty() && sqlca.commit() == 0) return newId;
+    if (failedAt.empty() && sqlca.commit() == 0) {
+        tell("\"" + original + "\" is copied to \"" + fullName(source->name, source->version, label) + "\".");
+        return newId;
+    }
     const std::string why = (failedAt.empty() ? std::string("saving") : "copying the table " + failedAt) +
                             ": " + sqlca.sqlErrText;
     sqlca.rollback();

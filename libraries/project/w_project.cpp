@@ -109,6 +109,9 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         runtime::Control* page = tab_panes->page(shown);
         int16_t topic = help_topic;
         if (dynamic_cast<uo_project_pages*>(page)) topic = pages_help_topic;
+        if (dynamic_cast<uo_project_files*>(page)) topic = components_help_topic;
+        if (dynamic_cast<uo_project_strings*>(page)) topic = strings_help_topic;
+        if (dynamic_cast<uo_project_registry*>(page)) topic = registry_help_topic;
         if (page && page == i_background.get()) {
             topic = background_help_topic;
             i_background->fu_refresh();
@@ -185,7 +188,12 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         move(0, 0);
         setWindowState(2);
         fw_set_helptopic(help_topic);
-        if (!fw_open_product()) post("ue_close");
+        if (!fw_open_product()) {
+            post("ue_close");
+            return Value();
+        }
+        // What the status bar said of the product before (built, saved) is no longer the point.
+        if (w_mdi* frame = app().g_w_frame.get()) frame->setStatusText("\"" + fw_edited_fullname() + "\" is open for editing.");
         return Value();
     });
     // The chooser asks before it deletes a product, which must not vanish under this window.
@@ -194,7 +202,7 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
     on("closequery", [this](Args) {
         if (!fw_is_modified()) return Value(0);
         const int answer = runtime::messageBox(
-            BoxTitle, "Save the changes to " + runtime::trim(sle_prodname->text()) + "?", runtime::MessageIcon::Question,
+            BoxTitle, "Save the changes to " + fw_edited_fullname() + "?", runtime::MessageIcon::Question,
             runtime::MessageButtons::YesNoCancel);
         if (answer == 3) return Value(1);
         if (answer == 1 && !fw_save()) return Value(1);
@@ -212,6 +220,11 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         }
         return Value();
     });
+}
+
+std::string w_project::fw_edited_fullname() const {
+    return runtime::trim(runtime::trim(runtime::trim(sle_prodname->text()) + " " + runtime::trim(sle_prodvers->text())) +
+                         " " + runtime::trim(sle_label->text()));
 }
 
 std::string w_project::without_mnemonic(const std::string& as_text) {
@@ -383,7 +396,8 @@ bool w_project::fw_save() {
     for (auto& pane : i_panes) pane->fu_saved();
     fw_show_fullname();
     if (w_mdi* frame = a.g_w_frame.get())
-        frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved.");
+        frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +
+                             (s->fnv_get_compiled() ? "" : " Build it before a test."));
     return true;
 }
 

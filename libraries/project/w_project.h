@@ -25,6 +25,9 @@ public:
     // The help of the pages tab and of the background tab, while one of them is shown.
     static constexpr int16_t pages_help_topic = 42;
     static constexpr int16_t background_help_topic = 44;
+    static constexpr int16_t components_help_topic = 46;
+    static constexpr int16_t strings_help_topic = 47;
+    static constexpr int16_t registry_help_topic = 48;
 
     w_project();
 
@@ -64,6 +67,8 @@ private:
         return pane;
     }
     static std::string without_mnemonic(const std::string& as_text);
+    // The full name (name, version, label) as the fields hold it now.
+    std::string fw_edited_fullname() const;
     bool fw_open_product();
     void fw_show_fullname();
     long product_row() const;

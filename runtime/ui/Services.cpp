@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -51,6 +54,10 @@ public:
         QObject::connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
             showTopic(url.path().toInt());
         });
+        // Escape closes the viewer, wherever its focus is.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, this, &QWidget::close);
         QObject::connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
             showKeyword(text.toStdString());
         });
@@ -89,6 +96,24 @@ private:
     QLineEdit* search_;
     QTextBrowser* browser_;
 };
+
+// The whole viewer within the screen it shows on, frame included, as near its place as it fits.
+void fitOnScreen(QWidget& w) {
+    QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    QRect frame = w.frameGeometry();
+    // Before the window manager has framed it, room is kept for a title bar and borders.
+    const QSize border = w.isVisible() && frame.size() != w.size() ? frame.size() - w.size() : QSize(8, 32);
+    if (frame.size() == w.size()) frame.setSize(w.size() + border);
+    const QSize size(std::min(w.width(), room.width() - border.width()), std::min(w.height(), room.height() - border.height()));
+    if (size != w.size()) w.resize(size);
+    frame.setSize(w.size() + border);
+    QPoint at = frame.topLeft();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft()) w.move(at);
+}
 
 QPointer<HelpWindow>& helpWindow() {
     static QPointer<HelpWindow> w;
@@ -129,7 +154,9 @@ public:
         case HelpCommand::Contents: w->showContents(); break;
         case HelpCommand::Keyword: w->showKeyword(r.keyword); break;
         }
+        fitOnScreen(*w);
         w->show();
+        fitOnScreen(*w);
         w->raise();
         w->activateWindow();
         return 1;
@@ -230,7 +257,8 @@ public:
         for (size_t i = 0; i < labels.size(); ++i) {
             QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
             if (labels[i] == "Cancel" || labels[i] == "No" || labels[i] == "Abort") role = QMessageBox::RejectRole;
-            buttons.push_back(box.addButton(qs(labels[i]), role));
+            // Each label of a set starts with a letter of its own: its access key.
+            buttons.push_back(box.addButton(qs("&" + labels[i]), role));
         }
         int def = std::clamp(r.defaultButton, 1, static_cast<int>(buttons.size()));
         box.setDefaultButton(static_cast<QPushButton*>(buttons[def - 1]));

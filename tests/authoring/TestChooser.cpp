@@ -154,11 +154,13 @@ TEST_F(ChooserTest, DeleteAsksMessageOneWithTheItemsTextAndOnlyYesDeletes) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("A 1 Empty"), std::string::npos) << boxes.shown()[0].text;
     EXPECT_EQ(count("PRODUCT"), 2);
+    frame->setStatusText("\"A 1 Empty\" is built.");
 
     boxes.answer(1);
     list().post("ue_popup_delete");
     core_test::settle();
     EXPECT_EQ(count("PRODUCT"), 1);
+    EXPECT_EQ(frame->statusText(), "\"A 1 Empty\" is deleted.");
     EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Beta 2.0 Full"}));
     EXPECT_FALSE(chooser().cb_ok->enabled());
     EXPECT_FALSE(entry("m_product_verwijderen").enabled());
@@ -172,7 +174,8 @@ TEST_F(ChooserTest, TestingAnUnbuiltProductOffersToBuildAndABuiltOneRunsSetup) {
         boxes.answer(answer);
         list().post("ue_popup_test");
         core_test::settle();
-        EXPECT_NE(boxes.shown().back().text.find("Beta, 2.0"), std::string::npos) << boxes.shown().back().text;
+        // The full name: products may share a name and version.
+        EXPECT_NE(boxes.shown().back().text.find("Beta 2.0 Full"), std::string::npos) << boxes.shown().back().text;
         EXPECT_EQ(takeCreated(), answer == 1 ? std::vector<std::string>{"nv_build 4 choose_product"}
                                              : std::vector<std::string>{});
         EXPECT_EQ(application().gi_prod_id, 0);

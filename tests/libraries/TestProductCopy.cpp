@@ -5,6 +5,8 @@
 
 #include "LibraryFixture.h"
 #include "libraries/duplicate/nv_duplicate.h"
+#include "standard/register_standard.h"
+#include "standard/w_mdi.h"
 
 namespace {
 
@@ -184,6 +186,23 @@ TEST_P(ProductCopyTest, AProductThatIsGoneIsReported) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("does not exist"), std::string::npos);
     EXPECT_EQ(labelOf(6), "<none>");
+}
+
+// How the copy ended stays in the frame's status bar: the copy's full name, or why there is none.
+TEST_P(ProductCopyTest, TheFramesStatusBarTellsTheOutcome) {
+    pakomo::register_standard();
+    runtime::Ref<pakomo::w_mdi> frame = runtime::create<pakomo::w_mdi>();
+    frame->open();
+    core_test::settle();
+    ASSERT_EQ(application().g_w_frame.get(), frame.get());
+    EXPECT_EQ(duplicate(), 6);
+    EXPECT_EQ(frame->statusText(), "\"Alpha 1.00.00 Empty\" is copied to \"Alpha 1.00.00 Copy 2\".");
+    executeSql({"INSERT INTO STRINGS VALUES (1, 7, 'IN_THE_WAY', '')"});
+    boxes.answer(1);
+    EXPECT_EQ(duplicate(), -1);
+    EXPECT_EQ(frame->statusText().rfind("Not copied: \"Alpha 1.00.00 Empty\" could not be copied; nothing was changed.", 0), 0u)
+        << frame->statusText();
+    frame->close();
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProductCopyTest);

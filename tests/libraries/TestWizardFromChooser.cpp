@@ -70,8 +70,14 @@ TEST_F(WizardFromChooserTest, TheListsWizardEntryReworksTheProductAndCancelLeave
         ASSERT_TRUE(chooser().inv_wizard.isValid());
         EXPECT_EQ(wizard().sle_prodname->text(), "Beta");
         wizard().sle_label->setText("Gold");
+        if (!finish) boxes.answer(1);  // Yes: the edit is discarded
         (finish ? wizard().cb_finish : wizard().cb_cancel)->click();
         core_test::settle();
+        EXPECT_EQ(boxes.unansweredCount(), 0u);
+        // The status bar tells the rework's end; Cancel leaves what it said before.
+        if (finish) {
+            EXPECT_EQ(frame->statusText(), "\"Beta 1 Empty\" is renamed to \"Beta 1 Gold\".");
+        }
         EXPECT_FALSE(chooser().inv_wizard.isValid());
         EXPECT_EQ(labels(), (std::vector<std::string>{"New product", finish ? "Beta 1 Gold" : "Beta 1 Empty"}));
     }

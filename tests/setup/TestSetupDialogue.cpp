@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <QListWidget>
 #include <algorithm>
@@ -121,6 +122,44 @@ TEST_F(Dialogue, CancelAsksFirstAndOnlyYesEndsTheRun) {
         .box(InstallationNotCompleted, QMessageBox::Ok);
     EXPECT_EQ(runSetup(*discs), 1);
     EXPECT_EQ(snapshot(machine), before);
+}
+
+// Every page's buttons have access keys of their own; Alt+C is Cancel, wherever the focus is.
+TEST_F(Dialogue, AccessKeysAreUniqueOnEachPageAndAltCCancels) {
+    auto discs = writeDiscs(product);
+    SetupAnswerer answers("access-keys");
+    const A::Action keysOfOwn = A::custom([](QDialog* d) {
+        std::map<QChar, std::string> taken;
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(d)) continue;
+            const QString text = b->text();
+            const qsizetype at = text.indexOf('&');
+            if (at < 0 || at + 1 >= text.size()) continue;
+            const QChar key = text[at + 1].toUpper();
+            EXPECT_TRUE(taken.emplace(key, text.toStdString()).second)
+                << d->windowTitle().toStdString() << ": " << text.toStdString() << " and " << taken[key];
+        }
+        auto* cancel = d->findChild<QPushButton*>(QStringLiteral("2"));
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
+    });
+    const A::Action altC = A::custom([](QDialog* d) {
+        QWidget* focus = d->focusWidget() ? d->focusWidget() : d;
+        auto* cancel = d->findChild<QPushButton*>(QStringLiteral("2"));
+        ASSERT_TRUE(cancel);
+        QApplication::setActiveWindow(d);  // access keys belong to the active window
+        QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(cancel->isDown()) << "Alt+C did not reach Cancel";
+        // The key presses the button as a click does; the question comes once it is let go.
+        QTRY_VERIFY_WITH_TIMEOUT(!cancel->isDown(), 10000);
+    });
+    answers.page(133, {keysOfOwn, A::click(1)})
+        .page(134, {keysOfOwn, A::click(1)})
+        .page(135, {keysOfOwn, A::type(1014, "Ann"), altC, A::expectText(1014, "Ann"), altC})
+        .box(ConfirmCancel, QMessageBox::No)
+        .box(ConfirmCancel, QMessageBox::Yes)
+        .box(InstallationNotCompleted, QMessageBox::Ok);
+    EXPECT_EQ(runSetup(*discs), 1);
 }
 
 // Cancel pressed by the mouse takes the focus; after "No" the keyboard is not left on it, so Enter

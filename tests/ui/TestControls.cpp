@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -362,7 +363,7 @@ struct BoxCase {
     const char* name;
     MessageButtons buttons;
     int defaultButton;
-    const char* press;  // the button's label, or "" for Esc
+    Qt::Key press;  // the button's access key (with Alt), or Esc
     int answer;
 };
 
@@ -377,22 +378,34 @@ TEST_P(MessageBoxes, AnswerIsThePressedButtonsPosition) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         shownTitle = box->windowTitle().toStdString();
-        if (std::string(c.press).empty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
+        // Every button has an access key, none shared within the box.
+        std::set<QChar> keys;
+        for (QAbstractButton* b : box->buttons()) {
+            const QString text = b->text();
+            const qsizetype amp = text.indexOf('&');
+            EXPECT_TRUE(amp >= 0 && amp + 1 < text.size()) << text.toStdString() << " has no access key";
+            if (amp >= 0 && amp + 1 < text.size()) {
+                EXPECT_TRUE(keys.insert(text[amp + 1].toUpper()).second) << text.toStdString() << " shares its key";
+            }
         }
-        for (QAbstractButton* b : box->buttons())
-            if (b->text().toStdString() == c.press) b->click();
+        // Access keys belong to the active window, as the box is for the user.
+        QApplication::setActiveWindow(box);
+        if (c.press == Qt::Key_Escape) QTest::keyClick(box, Qt::Key_Escape);
+        else QTest::keyClick(box, c.press, Qt::AltModifier);
     });
     EXPECT_EQ(messageBox("Serious error", "Text", MessageIcon::StopSign, c.buttons, c.defaultButton), c.answer);
     EXPECT_EQ(shownTitle, "Serious error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, MessageBoxes,
-                         ::testing::Values(BoxCase{"ok", MessageButtons::Ok, 1, "OK", 1},
-                                           BoxCase{"no", MessageButtons::YesNoCancel, 1, "No", 2},
-                                           BoxCase{"escapeIsCancel", MessageButtons::YesNoCancel, 1, "", 3},
-                                           BoxCase{"retry", MessageButtons::AbortRetryIgnore, 2, "Retry", 2}),
+                         ::testing::Values(BoxCase{"ok", MessageButtons::Ok, 1, Qt::Key_O, 1},
+                                           BoxCase{"cancel", MessageButtons::OkCancel, 1, Qt::Key_C, 2},
+                                           BoxCase{"no", MessageButtons::YesNoCancel, 1, Qt::Key_N, 2},
+                                           BoxCase{"yes", MessageButtons::YesNo, 2, Qt::Key_Y, 1},
+                                           BoxCase{"escapeIsCancel", MessageButtons::YesNoCancel, 1, Qt::Key_Escape, 3},
+                                           BoxCase{"retry", MessageButtons::AbortRetryIgnore, 3, Qt::Key_R, 2},
+                                           BoxCase{"retryOfTwo", MessageButtons::RetryCancel, 2, Qt::Key_R, 1},
+                                           BoxCase{"ignore", MessageButtons::AbortRetryIgnore, 1, Qt::Key_I, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class App : public Application {
