@@ -23,7 +23,7 @@ namespace pakomo {
 
 class w_proggrp_properties : public w_a {
 public:
-    static constexpr int16_t help_topic = 41;
+    static constexpr int16_t help_topic = 45;
     // The setup-type bits of a component (PROGGRP.SETUPTYPES).
     static constexpr int setuptype_normal = 1;
     static constexpr int setuptype_minimal = 2;

@@ -12,7 +12,7 @@ namespace pakomo {
 
 class w_wmain_setuptext : public w_ok_cancel {
 public:
-    static constexpr int16_t help_topic = 44;
+    static constexpr int16_t help_topic = 49;
 
     w_wmain_setuptext();
 

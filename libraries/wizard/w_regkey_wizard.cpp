@@ -4,6 +4,7 @@
 
 #include "authoring/core/pakomo.h"
 #include "libraries/project/uo_project_registry.h"
+#include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
@@ -16,6 +17,10 @@ using runtime::Value;
 w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKind::Child) {
     resize(2300, 1100);
     dw_regkeys = add_wizard_grid(*this, "dw_regkeys", "d_project_regkeys", 2300, 980);
+    extend("open", [this](Args) {
+        fw_set_helptopic(w_product_wizard::first_page_help_topic + 5);
+        return Value();
+    });
     if (auto* area = qobject_cast<QAbstractScrollArea*>(dw_regkeys->widget())) {
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

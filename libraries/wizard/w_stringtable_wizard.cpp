@@ -2,6 +2,7 @@
 
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
@@ -14,6 +15,11 @@ using runtime::Value;
 w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", runtime::WindowKind::Child) {
     resize(2300, 1100);
     dw_strings = add_wizard_grid(*this, "dw_strings", "d_project_stringtable", 2300, 1100);
+    // F1 in the list: the help of the wizard's page it stands on.
+    extend("open", [this](Args) {
+        fw_set_helptopic(w_product_wizard::first_page_help_topic + 4);
+        return Value();
+    });
     // The menu's entries reach this window, which must be their parent before it is shown.
     dw_strings->extend("rbuttondown", [this](Args a) {
         select_clicked_row(*dw_strings, a);

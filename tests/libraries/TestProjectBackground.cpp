@@ -462,10 +462,11 @@ TEST_P(ProjectBackgroundTest, TheSetupTextIsEditedWithTheEditPopupAndSavedWithTh
     screenshot(pane->widget(), "project-background");
 }
 
-// F1 gives the help of the tab shown, and of the setup text's dialog.
+// F1 gives the help of the tab shown, and of the setup text's dialog: each its own.
 TEST_P(ProjectBackgroundTest, EachTabAndTheSetupTextDialogHaveTheirHelp) {
     expectHelpTopic(*project, 44);
-    const std::pair<const char*, int> tabs[] = {{"uo_pages", 42}, {"uo_files", 41}, {"uo_background", 44}};
+    const std::pair<const char*, int> tabs[] = {{"uo_pages", 42},   {"uo_files", 46},      {"uo_strings", 47},
+                                                {"uo_registry", 48}, {"uo_background", 44}, {"uo_product", 41}};
     for (const auto& [name, topic] : tabs) {
         project->tab_panes->selectTab(project->tab_panes->indexOf(*project->findControl(name)));
         core_test::settle();
@@ -473,7 +474,7 @@ TEST_P(ProjectBackgroundTest, EachTabAndTheSetupTextDialogHaveTheirHelp) {
     }
     runtime::whenWindowOpen("w_wmain_setuptext", [&](runtime::Window& open) {
         auto& w = dynamic_cast<pakomo::w_wmain_setuptext&>(open);
-        expectHelpTopic(w, 44);
+        expectHelpTopic(w, 49);
         w.cb_2->click();
     });
     project->fw_edit_setuptext();
