@@ -3,7 +3,9 @@
 #include "installer/setup/SetupResources.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace setup {
@@ -17,6 +19,11 @@ int CMainWindow::FontHeight(uint16_t pointSize, int screenWidth) {
 
 int CMainWindow::TextPosition(uint32_t edge, int clientLength) {
     return static_cast<uint16_t>(static_cast<long long>(std::trunc(double(edge) * clientLength / 10000.0 + 0.5)));
+}
+
+QPoint CMainWindow::KeptInside(QPoint at, QSize text, QSize client) {
+    return {std::max(0, std::min(at.x(), client.width() - text.width())),
+            std::max(0, std::min(at.y(), client.height() - text.height()))};
 }
 
 CMainWindow::CMainWindow(CSetupApp& app, int screenWidth) : QWidget(nullptr), app_(app) {
@@ -55,10 +62,11 @@ void CMainWindow::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < texts.size() && i < fonts_.size(); ++i) {
         p.setFont(fonts_[i]);
         p.setPen(colourOf(texts[i].colour));
-        const int x = TextPosition(texts[i].left, width());
-        const int y = TextPosition(texts[i].top, height());
         const QString text = QString::fromLocal8Bit(app_.ExpandVariables(texts[i].text).c_str());
-        p.drawText(x, y + p.fontMetrics().ascent(), text);
+        const QFontMetrics metrics = p.fontMetrics();
+        const QPoint at = KeptInside({TextPosition(texts[i].left, width()), TextPosition(texts[i].top, height())},
+                                     {metrics.horizontalAdvance(text), metrics.height()}, size());
+        p.drawText(at.x(), at.y() + metrics.ascent(), text);
     }
 }
 

@@ -24,6 +24,9 @@ public:
     static int FontHeight(uint16_t pointSize, int screenWidth);
     // Position along one side of the client area, in ten-thousandths of its length.
     static int TextPosition(uint32_t edge, int clientLength);
+    // Where a text of this size placed at `at` is drawn: moved left and up as far as needed to stay
+    // whole inside the client area, never past its left or top edge.
+    static QPoint KeptInside(QPoint at, QSize text, QSize client);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

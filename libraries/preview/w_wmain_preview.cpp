@@ -74,19 +74,21 @@ void w_wmain_preview::fw_draw(runtime::DataLayout& al_layout, const std::string&
         style.color = number(*ads_texts, r, "color");
         style.top = true;
         const std::string text = expanded(ads_texts->getItemString(r, "textline"));
-        const int x = fw_position(number(*ads_texts, r, "xpos"), client.width);
-        const int y = fw_position(number(*ads_texts, r, "ypos"), client.height);
+        QFont font(QString::fromStdString(style.fontFace));
+        font.setPixelSize(-style.fontSize);
+        font.setBold(style.bold);
+        font.setItalic(style.italic);
+        font.setUnderline(style.underline);
+        const QFontMetrics metrics(font);
+        const int advance = metrics.horizontalAdvance(QString::fromStdString(text));
+        // Setup moves a text that would reach past the window's right or bottom edge back inside.
+        const int x = std::max(0, std::min(fw_position(number(*ads_texts, r, "xpos"), client.width),
+                                           client.width - advance));
+        const int y = std::max(0, std::min(fw_position(number(*ads_texts, r, "ypos"), client.height),
+                                           client.height - metrics.height()));
         // Setup draws each text on one line from its place on: the object reaches the right edge.
         int width = std::max(1, client.width - x);
-        if (ab_fit_texts) {
-            QFont font(QString::fromStdString(style.fontFace));
-            font.setPixelSize(-style.fontSize);
-            font.setBold(style.bold);
-            font.setItalic(style.italic);
-            font.setUnderline(style.underline);
-            width =
-                std::clamp(QFontMetrics(font).horizontalAdvance(QString::fromStdString(text)) + 2, 4, width);
-        }
+        if (ab_fit_texts) width = std::clamp(advance + 2, 4, width);
         add_pixels(al_layout, "t_text_" + std::to_string(r), x, client.top + y, width, -style.fontSize * 2,
                    text, style);
     }

@@ -16,6 +16,20 @@ TEST(BackgroundWindow, FontHeightFollowsTheScreenWidth) {
         EXPECT_EQ(CMainWindow::FontHeight(c.points, c.width), c.height) << c.points << " pt at " << c.width;
 }
 
+// A text placed near the right or bottom edge is drawn whole inside the window, not past it.
+TEST(BackgroundWindow, TextsStayWholeInsideTheWindow) {
+    const QSize client(800, 600);
+    struct Case {
+        QPoint at;
+        QSize text;
+        QPoint drawn;
+    } cases[] = {{{100, 50}, {200, 30}, {100, 50}},   {{700, 50}, {200, 30}, {600, 50}},
+                 {{100, 590}, {200, 30}, {100, 570}}, {{790, 595}, {200, 30}, {600, 570}},
+                 {{600, 570}, {200, 30}, {600, 570}}, {{300, 10}, {1000, 30}, {0, 10}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainWindow::KeptInside(c.at, c.text, client), c.drawn) << c.at.x() << "," << c.at.y();
+}
+
 TEST(BackgroundWindow, TextsArePlacedInTenThousandthsOfTheClientArea) {
     struct Case {
         uint32_t edge;
