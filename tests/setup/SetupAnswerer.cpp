@@ -225,8 +225,8 @@ void SetupAnswerer::Handle(QWidget* w) {
             EXPECT_EQ(dialog->tree()->topLevelItem(0)->text(0).toStdString(), "Desktop") << "the tree's root";
             if (!step.start.empty()) {
                 EXPECT_EQ(dialog->Folder(), step.start) << "where the picker opens";
-                EXPECT_FALSE(dialog->tree()->visualItemRect(dialog->tree()->currentItem()).isEmpty())
-                    << "the folder it opens at is in sight";
+                EXPECT_TRUE(dialog->tree()->itemAbove(dialog->tree()->currentItem()))
+                    << "the folder it opens at is shown, not inside a closed level";
             }
             if (!step.text.empty()) {
                 EXPECT_TRUE(dialog->SelectFolder(step.text)) << step.text;
