@@ -85,6 +85,16 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
     on("ue_start_wizard_existing", [this](Args a) {
         const Value id = arg0(a);
         if (no_product(id)) return Value();
+        // Reworked under its open project window, the later of the two saves would undo the other.
+        if (fw_is_edited(static_cast<int16_t>(id.toInt()))) {
+            const std::string name = product_label(id);
+            runtime::messageBox("Product wizard",
+                                (name.empty() ? std::string("The product") : "\"" + name + "\"") +
+                                    " is open in the project window.\n\nSave and close the project window, "
+                                    "then start the wizard.",
+                                runtime::MessageIcon::StopSign);
+            return Value();
+        }
         app().gi_prod_id = static_cast<int16_t>(id.toInt());
         post("ue_start_wizard", {"existing"});
         return Value();

@@ -136,6 +136,44 @@ TEST_P(ProductInUseTest, AProductOpenInTheProjectWindowIsNotDeletedUnderIt) {
     EXPECT_EQ(boxes.shown().size(), 4u);
 }
 
+// The wizard reworks a product as a whole: not while its project window is open, whose save would
+// undo the wizard's or be undone by it; another product's wizard starts as before.
+TEST_P(ProductInUseTest, TheWizardDoesNotReworkAProductOpenInTheProjectWindow) {
+    executeSql(everyTable(3));
+    executeSql({productRow(4, "Delta", "1", "Old")});
+    openChooser();
+    click("doubleclicked", 2);
+    ASSERT_TRUE(frame->w_project.isValid());
+    application().g_str_pass.string[1] = "choose_product";
+    frame->post("ue_fileopen");
+    core_test::settle();
+    ASSERT_TRUE(frame->w_choose_product.isValid());
+
+    click("clicked", 2);
+    boxes.answer(1);
+    list().post("ue_popup_wizard");
+    core_test::settle();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Product wizard");
+    EXPECT_NE(boxes.shown()[0].text.find("\"Product 3 1.00.00 Empty\" is open in the project window"),
+              std::string::npos)
+        << boxes.shown()[0].text;
+    auto wizards = [] {
+        int n = 0;
+        for (runtime::Window* w : runtime::Window::openWindows()) n += w->className() == "w_product_wizard";
+        return n;
+    };
+    EXPECT_EQ(wizards(), 0);
+    EXPECT_EQ(project().trigger("fw_get_prod_id").toInt(), 3);
+
+    click("clicked", 3);
+    list().post("ue_popup_wizard");
+    core_test::settle();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(wizards(), 1);
+    EXPECT_EQ(application().gi_prod_id, 4);
+}
+
 // Another program holds the lock: the program's work is refused after the driver's retries, with
 // a message that says what to do, and nothing of the user's is lost; once the other program has
 // finished, the same command succeeds.
