@@ -4,6 +4,9 @@
 // registered command line, as a user's script would. Prints a table of the times and
 //   registry_install_ratio = install of 10,000 registry values / install of 1,000 (linear: ~10)
 //   uninstall_ratio        = uninstall / install of 50,000 small files in one folder
+// and, when strace is there, the file-status calls (every stat variant, readlink) that the install
+// and RUXUninst make per file of 50,000, counted over one more install and uninstall each run
+// under `strace -f -c` as its own process (the install by this program with --install).
 // Usage: bench_registry_scale [work folder] (default: a new folder below $TMPDIR, removed after).
 #include "bench/BenchUi.h"
 #include "installer/logic/CInstallEngine.h"
@@ -16,10 +19,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -96,6 +108,37 @@ build::Product makeProduct(const Case& c, unsigned index, const std::vector<fs::
     return p;
 }
 
+// Setup's engine without dialogs, as the user's choices would drive it; the record's path on success.
+bool install(const platform::Machine& machine, const fs::path& discs, std::string& recordPath) {
+    BenchUi ui;
+    setup::CSetupApp app(machine, ui);
+    app.InitRun({}, machine.windowsPath(discs / "Disc1" / "Setup.exe"));
+    if (app.CheckDisc() != 0 || !app.ReadSetupInfo() || !app.BuildVariableTable() || !app.LoadUninstallRecord())
+        return false;
+    for (const auto& comp : app.info().components) app.componentSelection.push_back({1, comp.destination});
+    app.userKey = "Software\\Bench";
+    app.userName = "Bench";
+    app.decompress = &ruxdecompress;
+    const int result = app.StartInstallation();
+    if (result != setup::result::Complete || !app.WriteUninstallRecord() || ui.failed) {
+        std::fprintf(stderr, "install ended with %d\n", result);
+        return false;
+    }
+    recordPath = app.uninstallRecordPath;
+    return true;
+}
+
+// The registered uninstall command line with the switch that keeps the uninstaller from asking.
+std::optional<std::string> silentUninstallCommand(const platform::Machine& machine, const std::string& productName) {
+    platform::Registry registry(machine);
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + productName;
+    auto registered = registry.queryValue(platform::RegRoot::LocalMachine, key, "UninstallString");
+    if (!registered || registered->data.empty()) return std::nullopt;
+    std::string commandLine(registered->data.begin(), registered->data.end() - 1);
+    commandLine.insert(commandLine.find(' '), " /S");
+    return commandLine;
+}
+
 bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs::path>& sources) {
     const fs::path discs = work / ("discs" + std::to_string(index));
     const build::Product product = makeProduct(c, index, sources);
@@ -110,36 +153,21 @@ bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs
         std::fprintf(stderr, "no machine: %s\n", machine.error().text.c_str());
         return false;
     }
-    BenchUi ui;
     std::string recordPath;
     {
         const auto start = std::chrono::steady_clock::now();
-        setup::CSetupApp app(*machine, ui);
-        app.InitRun({}, machine->windowsPath(discs / "Disc1" / "Setup.exe"));
-        if (app.CheckDisc() != 0 || !app.ReadSetupInfo() || !app.BuildVariableTable() || !app.LoadUninstallRecord())
-            return false;
-        for (const auto& comp : app.info().components) app.componentSelection.push_back({1, comp.destination});
-        app.userKey = "Software\\Bench";
-        app.userName = "Bench";
-        app.decompress = &ruxdecompress;
-        const int result = app.StartInstallation();
-        if (result != setup::result::Complete || !app.WriteUninstallRecord() || ui.failed) {
-            std::fprintf(stderr, "%s: install ended with %d\n", c.label.c_str(), result);
+        if (!install(*machine, discs, recordPath)) {
+            std::fprintf(stderr, "%s: install failed\n", c.label.c_str());
             return false;
         }
-        recordPath = app.uninstallRecordPath;
         c.install = since(start);
     }
-    // The registered command line, with the switch that keeps the uninstaller from asking.
-    platform::Registry registry(*machine);
-    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + c.productName;
-    auto registered = registry.queryValue(platform::RegRoot::LocalMachine, key, "UninstallString");
-    if (!registered || registered->data.empty()) {
+    const auto command = silentUninstallCommand(*machine, c.productName);
+    if (!command) {
         std::fprintf(stderr, "%s: no UninstallString\n", c.label.c_str());
         return false;
     }
-    std::string commandLine(registered->data.begin(), registered->data.end() - 1);
-    commandLine.insert(commandLine.find(' '), " /S");
+    const std::string& commandLine = *command;
     const auto start = std::chrono::steady_clock::now();
     const auto rc = platform::runCommandLine(*machine, commandLine, true);
     c.uninstall = since(start);
@@ -154,9 +182,89 @@ bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs
     return true;
 }
 
+// The calls one run made, by kind, from `strace -c`.
+struct Calls {
+    uint64_t stat = 0, readlink = 0, open = 0, flock = 0;
+};
+
+// Runs `command` under `strace -f -c` tracing the file-status calls and the opens and locks beside
+// them; nullopt when strace cannot run or the command fails.
+std::optional<Calls> countCalls(const std::vector<std::string>& command, const fs::path& summary,
+                                const std::string& machineRoot) {
+    std::vector<std::string> args = {"strace", "-f", "--seccomp-bpf", "-c", "-o", summary.string(),
+                                     "-e", "trace=%%stat,readlink,readlinkat,open,openat,openat2,flock", "--"};
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "RUX_MACHINE=", 12) != 0) envStrings.emplace_back(*e);
+    envStrings.push_back("RUX_MACHINE=" + machineRoot);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "strace", nullptr, nullptr, argv.data(), envp.data()) != 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    // "% time  seconds  usecs/call  calls  [errors]  syscall": the calls are the fourth column.
+    std::ifstream in(summary);
+    Calls calls;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.size() < 5 || f.back() == "total" || f[3].find_first_not_of("0123456789") != std::string::npos) continue;
+        const uint64_t n = std::stoull(f[3]);
+        const std::string& name = f.back();
+        if (name.find("readlink") != std::string::npos) calls.readlink += n;
+        else if (name.starts_with("open")) calls.open += n;
+        else if (name == "flock") calls.flock += n;
+        else calls.stat += n;
+    }
+    return calls;
+}
+
+// Installs the product on `discs` into a new machine and uninstalls it again, each counted.
+bool countCase(const Case& c, unsigned index, const fs::path& work, std::optional<Calls>& install,
+               std::optional<Calls>& uninstall) {
+    const fs::path discs = work / ("discs" + std::to_string(index));
+    auto machine = platform::Machine::openAt(work / ("machine-counted" + std::to_string(index)));
+    if (!machine) return false;
+    install = countCalls({platform::ownExecutablePath().string(), "--install", machine->root().string(), discs.string()},
+                         work / "install-calls.txt", machine->root().string());
+    if (!install) return false;
+    const auto command = silentUninstallCommand(*machine, c.productName);
+    if (!command) return false;
+    std::vector<std::string> args = platform::splitCommandLine(*command);
+    auto program = machine->hostPath(args.at(0));
+    if (!program) return false;
+    args[0] = program->string();
+    uninstall = countCalls(args, work / "uninstall-calls.txt", machine->root().string());
+    return uninstall.has_value();
+}
+
+void printCalls(const char* what, const std::optional<Calls>& calls, unsigned files) {
+    if (!calls) {
+        std::printf("%s_calls_per_file: not counted (strace missing or failed)\n", what);
+        return;
+    }
+    const double n = files;
+    std::printf("%s_calls_per_file: %.2f (stat %.2f, readlink %.2f; beside them open %.2f, flock %.2f)\n", what,
+                double(calls->stat + calls->readlink) / n, double(calls->stat) / n, double(calls->readlink) / n,
+                double(calls->open) / n, double(calls->flock) / n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--install") {
+        // The counted install, as a process of its own under strace.
+        auto machine = platform::Machine::openAt(argv[2]);
+        std::string recordPath;
+        return machine && install(*machine, argv[3], recordPath) ? 0 : 1;
+    }
     fs::path work;
     bool own = argc < 2;
     if (own) {
@@ -184,6 +292,9 @@ int main(int argc, char** argv) {
     const size_t largest = cases.size() - 1;
     bool ok = runCase(cases[largest], unsigned(largest), work, sources);
     for (unsigned i = 0; i < largest && ok; ++i) ok = runCase(cases[i], i, work, sources);
+    std::optional<Calls> installCalls, uninstallCalls;
+    if (ok && !countCase(cases[largest], unsigned(largest), work, installCalls, uninstallCalls))
+        std::fprintf(stderr, "the calls per file were not counted\n");
     if (own) {
         std::error_code ec;
         fs::remove_all(work, ec);
@@ -196,5 +307,7 @@ int main(int argc, char** argv) {
         if (c.kind == Kind::SmallFiles)
             std::printf("uninstall_ratio_%u: %.2f\n", c.count, c.uninstall / c.install);
     std::printf("uninstall_ratio: %.2f\n", cases[largest].uninstall / cases[largest].install);
+    printCalls("install", installCalls, cases[largest].count);
+    printCalls("uninstall", uninstallCalls, cases[largest].count);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Faults.h"
 #include "platform/detail/HostIo.h"
+#include "platform/detail/KnownFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -167,6 +168,15 @@ Result<fs::path> Files::changing(std::string_view path) const {
     return scope_ == WriteScope::MachineDrives ? machine_.changeablePath(path) : machine_.hostPath(path);
 }
 
+Result<Machine::ChangeableEntry> Files::changingEntry(std::string_view path) const {
+    if (scope_ == WriteScope::MachineDrives) return machine_.changeableEntry(path);
+    auto host = machine_.hostPath(path);
+    if (!host) return host.error();
+    std::error_code ec;
+    const auto type = fs::symlink_status(*host, ec).type();
+    return Machine::ChangeableEntry{*host, type};
+}
+
 bool Files::exists(std::string_view path) const {
     auto host = machine_.hostPath(path);
     std::error_code ec;
@@ -251,14 +261,13 @@ Status Files::move(std::string_view from, std::string_view to) const {
 }
 
 Status Files::remove(std::string_view path) const {
-    auto host = changing(path);
-    if (!host) return host.error();
-    std::error_code ec;
-    auto status = fs::symlink_status(*host, ec);
-    if (!fs::exists(status)) return missing(*host, path);
-    if (fs::is_directory(status)) return makeError(err::AccessDenied, path);
-    if (lockedByOther(*host)) return makeError(err::SharingViolation, path);
-    if (::unlink(host->c_str()) != 0) return errorFromErrnoValue(errno, path);
+    auto entry = changingEntry(path);
+    if (!entry) return entry.error();
+    const fs::path& host = entry->host;
+    if (entry->type == fs::file_type::not_found) return missing(host, path);
+    if (entry->type == fs::file_type::directory) return makeError(err::AccessDenied, path);
+    if (lockedByOther(host)) return makeError(err::SharingViolation, path);
+    if (::unlink(host.c_str()) != 0) return errorFromErrnoValue(errno, path);
     return {};
 }
 
@@ -269,6 +278,12 @@ Status Files::createFolder(std::string_view path) const {
     if (::mkdir(host->c_str(), 0755) != 0) {
         if (errno == ENOENT) return makeError(err::PathNotFound, path);
         return errorFromErrnoValue(errno, path);
+    }
+    // Made here below a checked folder, it is a real folder: known without looking at it again.
+    if (scope_ == WriteScope::MachineDrives) {
+        auto& known = detail::KnownFolders::instance();
+        const fs::path parent = host->parent_path();
+        if (parent == machine_.root() / "drive_c" || known.contains(parent)) known.add(*host);
     }
     return {};
 }

@@ -87,6 +87,8 @@ public:
 private:
     // The host path of a path that is written, created or deleted, refused outside the scope.
     Result<std::filesystem::path> changing(std::string_view path) const;
+    // The same, with what stands at the path now (looked at without following a link).
+    Result<Machine::ChangeableEntry> changingEntry(std::string_view path) const;
 
     Machine machine_;
     WriteScope scope_ = WriteScope::Anywhere;

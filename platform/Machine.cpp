@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "platform/detail/HostIo.h"
 #include "platform/detail/Hive.h"
+#include "platform/detail/KnownFolders.h"
 #include "platform/detail/NameMatch.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +116,12 @@ std::string_view trimName(std::string_view name) {
 
 }  // namespace
 
+Machine::Machine(fs::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    realDrive_ = fs::canonical(root_ / "drive_c", ec);
+    if (ec) realDrive_.clear();
+}
+
 Result<Machine> Machine::open() {
     if (const char* env = std::getenv("RUX_MACHINE"); env && *env) return openAt(env);
     fs::path data;
@@ -145,6 +153,12 @@ std::string Machine::programFilesFolder() const { return "C:\\Program Files"; }
 std::string Machine::programsFolder() const { return "C:\\Windows\\Start Menu\\Programs"; }
 
 Result<fs::path> Machine::hostPath(std::string_view path) const {
+    auto resolved = resolve(path);
+    if (!resolved) return resolved.error();
+    return std::move(resolved->host);
+}
+
+Result<Machine::Resolved> Machine::resolve(std::string_view path) const {
     if (path.empty()) return makeError(err::PathNotFound, "empty path");
     if (path.find('\0') != std::string_view::npos) return makeError(err::InvalidName);
 
@@ -177,12 +191,20 @@ Result<fs::path> Machine::hostPath(std::string_view path) const {
         windows = false;
     }
 
+    // Real folders of drive C: found before are taken as known, without looking again, as long
+    // as every level above them is known too.
+    detail::KnownFolders& known = detail::KnownFolders::instance();
+    const bool onDrive = windows && base == root_ / "drive_c" && known.refresh();
+    bool chain = onDrive;
+
+    Resolved out;
     std::vector<std::string> resolved;
     fs::path folder = base;  // base with every resolved name
     bool existing = true;    // every name so far exists, so the next one is looked up
     for (std::string_view raw : splitComponents(rest)) {
         std::string_view name = windows ? trimName(raw) : raw;
         if (name.empty() || name == ".") continue;
+        out.lastLooked = false;
         if (name == "..") {
             if (resolved.empty()) {
                 if (windows) return makeError(err::BadPathname, std::string(path));
@@ -196,6 +218,7 @@ Result<fs::path> Machine::hostPath(std::string_view path) const {
             for (auto& r : resolved) folder /= r;
             std::error_code ec;
             existing = fs::is_directory(folder, ec);
+            chain = onDrive && (resolved.empty() || known.contains(folder));
             continue;
         }
         if (windows && invalidWindowsName(name)) return makeError(err::InvalidName, std::string(path));
@@ -204,44 +227,96 @@ Result<fs::path> Machine::hostPath(std::string_view path) const {
             folder /= name;
             continue;
         }
+        if (existing && chain && known.contains(folder / name)) {
+            resolved.emplace_back(name);  // the exact name is a folder there: a lookup would give it
+            folder /= resolved.back();
+            out.lastMode = S_IFDIR;
+            out.lastLooked = true;
+            continue;
+        }
         if (existing) {
             detail::NameMatch found = detail::matchName(folder, name);
             existing = found.exists;
             resolved.push_back(std::move(found.name));
+            out.lastMode = found.mode;
+            out.lastLooked = true;
         } else {
             resolved.emplace_back(name);
+            out.lastMode = 0;
+            out.lastLooked = true;
         }
         folder /= resolved.back();
+        if (chain && S_ISDIR(out.lastMode)) known.add(folder);
+        chain = chain && S_ISDIR(out.lastMode) && known.contains(folder);
     }
-    return folder;
+    out.host = std::move(folder);
+    return out;
 }
 
 Result<fs::path> Machine::changeablePath(std::string_view path) const {
-    auto host = hostPath(path);
-    if (!host) return host.error();
+    auto entry = changeableEntry(path);
+    if (!entry) return entry.error();
+    return std::move(entry->host);
+}
+
+Result<Machine::ChangeableEntry> Machine::changeableEntry(std::string_view path) const {
+    auto resolved = resolve(path);
+    if (!resolved) return resolved.error();
     auto outside = [&] {
         return makeError(err::AccessDenied, std::string(path) + " lies outside this machine's drives");
     };
     const fs::path drive = root_ / "drive_c";
-    const fs::path rel = host->lexically_normal().lexically_relative(drive);
+    const fs::path rel = resolved->host.lexically_normal().lexically_relative(drive);
     if (rel.empty() || *rel.begin() == "..") return outside();
-    // Every existing level is looked at without following it; a link must end inside the drive.
+    std::vector<fs::path> parts;
+    for (const auto& part : rel)
+        if (part != ".") parts.push_back(part);
+
+    // Every level is a real folder (known, or looked at now without following it), or a link
+    // that ends inside the drive. A folder seen before, by this check or a lookup, was watched
+    // since: it is looked at again only when it was moved or deleted meanwhile.
+    detail::KnownFolders& known = detail::KnownFolders::instance();
+    bool chain = known.refresh();
     std::error_code ec;
-    const fs::path realDrive = fs::canonical(drive, ec);
-    if (ec) return errorFromErrnoValue(ec.value(), drive.string());
-    fs::path at = drive;
-    for (const auto& part : rel) {
-        if (part == ".") continue;
-        at /= part;
-        auto status = fs::symlink_status(at, ec);
-        if (!fs::exists(status)) break;  // the rest is new, made below what was checked
-        if (!fs::is_symlink(status)) continue;
-        const fs::path target = fs::canonical(at, ec);
-        if (ec) return outside();  // a dangling link would create its target wherever it points
-        const fs::path inside = target.lexically_relative(realDrive);
-        if (inside.empty() || *inside.begin() == "..") return outside();
+    fs::path realDrive = realDrive_;
+    if (realDrive.empty()) {
+        realDrive = fs::canonical(drive, ec);
+        if (ec) return errorFromErrnoValue(ec.value(), drive.string());
     }
-    return host;
+    ChangeableEntry entry{resolved->host, fs::file_type::not_found};
+    if (parts.empty()) entry.type = fs::file_type::directory;
+    fs::path at = drive;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        at /= parts[i];
+        const bool last = i + 1 == parts.size();
+        if (!last && chain && known.contains(at)) continue;
+        unsigned mode = 0;
+        if (last && resolved->lastLooked) {
+            mode = resolved->lastMode;
+        } else if (struct stat st{}; ::lstat(at.c_str(), &st) == 0) {
+            mode = st.st_mode;
+        }
+        if (mode == 0) break;  // the rest is new, made below what was checked
+        if (S_ISLNK(mode)) {
+            chain = false;
+            if (last) entry.type = fs::file_type::symlink;
+            const fs::path target = fs::canonical(at, ec);
+            if (ec) return outside();  // a dangling link would create its target wherever it points
+            const fs::path inside = target.lexically_relative(realDrive);
+            if (inside.empty() || *inside.begin() == "..") return outside();
+            continue;
+        }
+        if (S_ISDIR(mode)) {
+            if (chain) known.add(at);
+            chain = chain && known.contains(at);
+            if (last) entry.type = fs::file_type::directory;
+        } else if (last) {
+            entry.type = S_ISREG(mode) ? fs::file_type::regular : fs::file_type::unknown;
+        } else {
+            chain = false;
+        }
+    }
+    return entry;
 }
 
 std::string Machine::windowsPath(const fs::path& host) const {

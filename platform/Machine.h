@@ -40,6 +40,13 @@ public:
     // host's root) and host paths are for reading only; they are refused with AccessDenied naming
     // the path.
     Result<std::filesystem::path> changeablePath(std::string_view path) const;
+    // changeablePath with what stands at the path's last name, looked at without following a link
+    // (not_found when nothing does): a caller that needs to know gets it without another look.
+    struct ChangeableEntry {
+        std::filesystem::path host;
+        std::filesystem::file_type type = std::filesystem::file_type::none;
+    };
+    Result<ChangeableEntry> changeableEntry(std::string_view path) const;
     // The Windows form ("C:\\...") of a host path inside drive_c; Z:\... for other host paths.
     std::string windowsPath(const std::filesystem::path& host) const;
 
@@ -53,8 +60,19 @@ public:
     std::filesystem::path journalPath() const { return root_ / "journal.log"; }
 
 private:
-    explicit Machine(std::filesystem::path root) : root_(std::move(root)) {}
+    // A host path with the st_mode of its last name when the lookup saw it (0: nothing there).
+    struct Resolved {
+        std::filesystem::path host;
+        unsigned lastMode = 0;
+        bool lastLooked = false;
+    };
+
+    explicit Machine(std::filesystem::path root);
+    Result<Resolved> resolve(std::string_view path) const;
+
     std::filesystem::path root_;
+    std::filesystem::path realDrive_;  // drive_c with every link resolved, once; empty if it failed
+
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core xvfb xauth xdotool
   openbox x11-utils x11-apps
   poppler-utils
+  strace
 )
 
 missing=()

@@ -72,6 +72,15 @@ bool CInstallEngine::MakeTempFiles() {
         }
         *path = *made;
     }
+    // Resolved once: every file passes through both, and they are the run's own.
+    auto storedHost = app_.machine().hostPath(storedTempPath_);
+    auto outputHost = app_.machine().hostPath(outputTempPath_);
+    if (!storedHost || !outputHost) {
+        app_.ui().MessageBox(ids::FailedOpenFile, MsgButtons::Ok, MsgIcon::Stop, folder);
+        return false;
+    }
+    storedTempHost_ = *storedHost;
+    outputTempHost_ = *outputHost;
     app_.runTempFolder = folder;
     return true;
 }
@@ -82,6 +91,8 @@ void CInstallEngine::RemoveTempFiles() {
         if (!path->empty()) (void)app_.files().remove(*path);
         path->clear();
     }
+    storedTempHost_.clear();
+    outputTempHost_.clear();
 }
 
 void CInstallEngine::CloseArchive() {
@@ -116,8 +127,7 @@ int CInstallEngine::OpenArchive() {
 
 // The output file exists before each decompression, also after the last one was moved away.
 void CInstallEngine::EnsureTempFile(const std::filesystem::path& host) {
-    std::error_code ec;
-    if (!std::filesystem::exists(host, ec)) std::ofstream(host, std::ios::binary | std::ios::app);
+    std::ofstream(host, std::ios::binary | std::ios::app);  // made when missing, never emptied
 }
 
 void CInstallEngine::IndexFolder(const std::string& folder) {
@@ -126,6 +136,7 @@ void CInstallEngine::IndexFolder(const std::string& folder) {
     auto host = app_.machine().changeablePath(folder);
     if (!host) return;
     folderHost_ = *host;
+    folderPath_ = folder;
     std::error_code ec;
     if (std::filesystem::exists(folderHost_, ec)) {
         for (std::filesystem::directory_iterator it(folderHost_, ec), end; !ec && it != end; it.increment(ec))
@@ -139,6 +150,8 @@ void CInstallEngine::IndexFolder(const std::string& folder) {
 bool CInstallEngine::MoveNewFile(const std::filesystem::path& outputHost, const std::string& destination,
                                  const std::filesystem::path& destinationHost) {
     if (app_.testMode) return true;
+    // Checked when indexed, and known since: a link put in its place meanwhile is still refused.
+    if (!app_.CheckChangeable(folderPath_)) return false;
     app_.AddLogEntry(entrytype::File, destination, "", EntryOrigin::File);
     std::error_code ec;
     std::filesystem::rename(outputHost, destinationHost, ec);
@@ -171,13 +184,13 @@ int CInstallEngine::ExtractStoredBytes(uint32_t storedSize) {
     auto& ui = app_.ui();
     // The last file's bytes are written over and cut to this file's size afterwards: emptying
     // the file first, or making a new one, costs some file systems dearly on every file.
-    auto host = app_.machine().hostPath(storedTempPath_);
+    const std::filesystem::path& host = storedTempHost_;
     std::fstream out;
-    if (host) {
-        out.open(*host, std::ios::binary | std::ios::in | std::ios::out);
-        if (!out.is_open()) out.open(*host, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!host.empty()) {
+        out.open(host, std::ios::binary | std::ios::in | std::ios::out);
+        if (!out.is_open()) out.open(host, std::ios::binary | std::ios::out | std::ios::trunc);
     }
-    if (!host || !out.is_open()) {
+    if (host.empty() || !out.is_open()) {
         ui.MessageBox(ids::FailedOpenFile, MsgButtons::Ok, MsgIcon::Stop, storedTempPath_);
         return result::Error;
     }
@@ -212,7 +225,7 @@ int CInstallEngine::ExtractStoredBytes(uint32_t storedSize) {
     }
     out.close();
     std::error_code ec;
-    if (out.fail() || (std::filesystem::resize_file(*host, storedSize, ec), ec)) {
+    if (out.fail() || (std::filesystem::resize_file(host, storedSize, ec), ec)) {
         ui.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, storedTempPath_);
         return result::Error;
     }
@@ -229,19 +242,17 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
 
     if (int r = ExtractStoredBytes(file.storedSize); r != result::Complete) return r;
 
-    auto storedHost = app_.machine().hostPath(storedTempPath_);
-    auto outputHost = app_.machine().hostPath(outputTempPath_);
-    if (outputHost) EnsureTempFile(*outputHost);
+    const std::filesystem::path& storedHost = storedTempHost_;
+    const std::filesystem::path& outputHost = outputTempHost_;
+    EnsureTempFile(outputHost);
     int decompressed = -1;
-    if (storedHost && outputHost) {
-        if (app_.decompressBounded)
-            decompressed = app_.decompressBounded(storedHost->c_str(), outputHost->c_str(), file.installedSize);
-        else if (app_.decompress)
-            decompressed = app_.decompress(storedHost->c_str(), outputHost->c_str());
-    }
+    if (app_.decompressBounded)
+        decompressed = app_.decompressBounded(storedHost.c_str(), outputHost.c_str(), file.installedSize);
+    else if (app_.decompress)
+        decompressed = app_.decompress(storedHost.c_str(), outputHost.c_str());
     // No stored bytes may make more than their record promises.
     std::error_code ec;
-    if (decompressed == 0 && std::filesystem::file_size(*outputHost, ec) > file.installedSize) decompressed = -1;
+    if (decompressed == 0 && std::filesystem::file_size(outputHost, ec) > file.installedSize) decompressed = -1;
     if (decompressed != 0 || ec) {
         app_.ui().MessageBox(ids::DecompressError, MsgButtons::Ok, MsgIcon::Stop, destination);
         return result::Error;
@@ -260,7 +271,7 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
             app_.ShowWriteError(stamped.code(), destination);
             return result::Error;
         }
-        bool copied = knownNew ? MoveNewFile(*outputHost, destination, folderHost_ / name)
+        bool copied = knownNew ? MoveNewFile(outputHost, destination, folderHost_ / name)
                                : app_.CopyInstalledFile(outputTempPath_, destination, file.componentId);
         if (!copied) return result::Error;
         if (plain) folderNames_.insert(key);

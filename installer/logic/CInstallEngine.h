@@ -73,6 +73,7 @@ private:
     uint64_t archivePosition_ = 0;
     std::string storedTempPath_;
     std::string outputTempPath_;
+    std::filesystem::path storedTempHost_, outputTempHost_;  // their host paths, for the run
     std::vector<char> buffer_;
     uint64_t bytesDone_ = 0;
     uint64_t totalBytes_ = 0;
@@ -80,6 +81,7 @@ private:
     int result_ = result::Complete;
     // The names in the current component's folder (lower case), listed once, so that a new
     // file's absence is known without searching the folder for every file.
+    std::string folderPath_;
     std::filesystem::path folderHost_;
     std::unordered_set<std::string> folderNames_;
     bool folderIndexed_ = false;

@@ -94,7 +94,9 @@ private:
             note(registry_.deleteValue(platform::RegRoot::LocalMachine, SharedDllsKey, path),
                  "shared count of " + path);
         }
-        if (files_.exists(path) && !files_.isFolder(path)) note(files_.remove(path), path);
+        // A file that is gone already is fine; a folder that has taken its name is left alone.
+        const auto removed = files_.remove(path);
+        if (removed.code() != platform::err::AccessDenied || !files_.isFolder(path)) note(removed, path);
         return counted;
     }
 

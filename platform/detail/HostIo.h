@@ -15,6 +15,10 @@ std::string lowerAscii(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool lessNoCase(std::string_view a, std::string_view b);
 
+// File systems (by statfs type) whose inotify notices cover every change, whoever makes it (not
+// network ones).
+bool noticesCoverAllChanges(unsigned long fsType);
+
 Result<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file beside `path`, syncs it and renames it over `path`, so a

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -50,7 +49,8 @@ NameMatch pick(const fs::path& folder, const Names& names, std::string_view name
     if (it == names.end() || it->second.empty()) return {std::string(name), false};
     const std::string& found = *it->second.begin();
     struct stat st{};
-    return {found, ::lstat((folder / found).c_str(), &st) == 0};
+    if (::lstat((folder / found).c_str(), &st) != 0) return {found, false};
+    return {found, true, unsigned(st.st_mode)};
 }
 
 NameMatch listedMatch(const fs::path& folder, std::string_view name) {
@@ -59,18 +59,6 @@ NameMatch listedMatch(const fs::path& folder, std::string_view name) {
     Names names;
     listInto(fd, names);
     return pick(folder, names, name);
-}
-
-// File systems whose change notices cover every change, whoever makes it (not network ones).
-bool noticesCoverAllChanges(unsigned long type) {
-    switch (type) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC: return true;
-    default: return false;
-    }
 }
 
 // The listings of folders looked up in this process, keyed by the folder's identity (so a folder
@@ -226,7 +214,7 @@ ListingCache& cache() {
 
 NameMatch matchName(const fs::path& folder, std::string_view name) {
     struct stat st{};
-    if (::lstat((folder / name).c_str(), &st) == 0) return {std::string(name), true};
+    if (::lstat((folder / name).c_str(), &st) == 0) return {std::string(name), true, unsigned(st.st_mode)};
     if (errno == ENOENT) {
         if (auto m = cache().match(folder, name)) return *m;
     }

@@ -9,6 +9,7 @@ namespace platform::detail {
 struct NameMatch {
     std::string name;     // the entry's own spelling, or `name` itself when there is none
     bool exists = false;  // whether folder/name is an entry now
+    unsigned mode = 0;    // its st_mode, looked at without following a link; 0 when none
 };
 
 // The entry of `folder` named `name` without regard to case: the exact name when present, else

@@ -388,3 +388,54 @@ TEST(HostileSetups, UninstallRecordsNamingPathsOutsideTheMachineRemoveNothing) {
         fs::remove(*machine.hostPath(c.path));
     }
 }
+
+// Setup made the product's folder and checked it; replaced by a link before the uninstall (the
+// same names wait where it leads), it is looked at again: nothing is removed through it.
+TEST(HostileSetups, AProductFolderReplacedByALinkAfterTheInstallIsNotUninstalledThrough) {
+    Product product;
+    const Built built(product.p);
+    SetupRun run;
+    const HostFolder host(run.machine);
+    ASSERT_TRUE(run.prepare(built.disc(1)));
+    ASSERT_EQ(run.install(), setup::result::Complete);
+    for (const char* name : {"file1.bin", "b/file2.bin"}) testing_support::writeFile(host.path / "x" / name, "host");
+    const fs::path folder = *run.machine.hostPath(Dest);
+    fs::rename(folder, folder.string() + ".old");
+    fs::create_directory_symlink(host.path / "x", folder);
+    const auto hostBefore = host.snapshot();
+
+    const auto outcome = uninstaller::uninstall(run.machine, run.app->uninstallRecordPath);
+    EXPECT_EQ(outcome.kind, uninstaller::Outcome::BadRecord);
+    EXPECT_NE(outcome.message.find("names " + Dest), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find("nothing has been removed"), std::string::npos) << outcome.message;
+    EXPECT_EQ(testing_support::differences(hostBefore, host.snapshot()), std::vector<std::string>{});
+    fs::remove(folder);
+    fs::remove_all(folder.string() + ".old");
+    fs::remove_all(host.path);
+}
+
+// Another program puts a link in the place of the product's folder while Setup writes into it:
+// the next file is refused, and neither it nor the rollback reaches through the link.
+TEST(HostileSetups, AFolderReplacedByALinkDuringTheRunIsRefused) {
+    Product product;
+    const Built built(product.p);
+    SetupRun run;
+    const HostFolder host(run.machine);
+    testing_support::writeFile(host.path / "x" / "file1.bin", "host");
+    const fs::path folder = run.machine.root() / "drive_c" / "Program Files" / "Hostile";
+    run.ui.onFile = [&](const std::string& destination) {
+        if (!destination.ends_with("file1.bin")) return;
+        fs::rename(folder, folder.string() + ".old");
+        fs::create_directory_symlink(host.path / "x", folder);
+    };
+    const auto hostBefore = host.snapshot();
+    run.ready();
+    run.ui.systemError(Dest, "lies outside this machine's drives");
+    ASSERT_TRUE(run.prepare(built.disc(1)));
+    EXPECT_EQ(run.install(), setup::result::Error);
+    EXPECT_TRUE(run.ui.done());
+    EXPECT_EQ(testing_support::differences(hostBefore, host.snapshot()), std::vector<std::string>{});
+    fs::remove(folder);
+    fs::remove_all(folder.string() + ".old");
+    fs::remove_all(host.path);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "support/PeImage.h"
@@ -289,4 +290,73 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
     EXPECT_TRUE(scoped.remove("C:\\inside\\copied.txt").ok());
     // Without the scope, the same calls still reach the host (the authoring program writes discs there).
     EXPECT_TRUE(files.createFolder(hostWin + "\\made").ok());
+}
+
+// A folder once found real is not looked at again while it stays where it is. Moved or deleted,
+// by another program between two runs or during one, with a link put in its place (or in the
+// place of a folder above it), it is looked at again and the link refused.
+TEST_F(FilesTest, FoldersReplacedByLinksAfterTheyWereCheckedAreRefused) {
+    const fs::path host = machine.root().parent_path() / "host-replaced";
+    writeFile(c("source.txt"), "new bytes");
+    // The link leads to a host folder that has the same names inside.
+    auto link = [&](const fs::path& target, const fs::path& at, const fs::path& deeper) {
+        fs::create_directories(deeper);
+        fs::create_directory_symlink(target, at);
+    };
+    struct Case {
+        std::string name;
+        std::string checked;  // written to first, so that it is known
+        std::function<void()> replace;
+    };
+    const std::vector<Case> cases = {
+        {"the folder moved away", "C:\\App\\sub",
+         [&] {
+             fs::rename(c("App/sub"), c("App/sub.old"));
+             link(host / "sub", c("App/sub"), host / "sub/deeper");
+         }},
+        {"the folder deleted", "C:\\App\\sub",
+         [&] {
+             fs::remove_all(c("App/sub"));
+             link(host / "sub", c("App/sub"), host / "sub/deeper");
+         }},
+        {"a folder above it moved away", "C:\\App\\sub",
+         [&] {
+             fs::rename(c("App"), c("App.old"));
+             link(host / "App", c("App"), host / "App/sub/deeper");
+         }},
+        {"a folder the run made itself", "C:\\App\\made",
+         [&] {
+             fs::remove_all(c("App/made"));
+             link(host / "made", c("App/made"), host / "made/deeper");
+         }},
+    };
+    for (bool nextRun : {false, true}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.name + (nextRun ? ", next run" : ", same run"));
+            fs::remove_all(c("App"));
+            fs::remove_all(c("App.old"));
+            fs::remove_all(host);
+            fs::create_directories(c("App/sub"));
+            const Files first(machine, WriteScope::MachineDrives);
+            if (k.checked.ends_with("made")) {
+                ASSERT_TRUE(first.createFolder(k.checked).ok());
+            }
+            ASSERT_TRUE(first.copy("C:\\source.txt", k.checked + "\\first.txt").ok());
+            ASSERT_TRUE(first.createFolder(k.checked + "\\deeper").ok());
+            k.replace();
+            auto hostEntries = [&] {
+                std::set<fs::path> all;
+                for (auto& e : fs::recursive_directory_iterator(host)) all.insert(e.path());
+                return all;
+            };
+            const auto before = hostEntries();
+            const Files second(nextRun ? *Machine::open() : machine, WriteScope::MachineDrives);
+            EXPECT_EQ(second.copy("C:\\source.txt", k.checked + "\\new.txt").code(), err::AccessDenied);
+            EXPECT_EQ(second.copy("C:\\source.txt", k.checked + "\\deeper\\new.txt").code(), err::AccessDenied);
+            EXPECT_EQ(second.createFolder(k.checked + "\\folder").code(), err::AccessDenied);
+            EXPECT_EQ(second.setTimes(k.checked, {{}, {}, FileTime{1}}).code(), err::AccessDenied);
+            EXPECT_EQ(hostEntries(), before);
+        }
+    }
+    fs::remove_all(host);
 }

@@ -202,6 +202,20 @@ TEST(Machine, NamesFoundWithoutCaseFollowEveryChangeToTheFolder) {
     fs::create_directories(dir / "Sub");
     EXPECT_EQ(found("FRESH.TXT"), "FRESH.TXT");
     EXPECT_EQ(found("sub"), "Sub");
+
+    // Folders found by their exact names are not looked up again until they are moved or deleted;
+    // then another spelling in their place is found, also below them.
+    const fs::path c = m.root() / "drive_c";
+    fs::create_directories(c / "Exact/Inner");
+    EXPECT_EQ(m.hostPath("C:\\Exact\\Inner\\f")->parent_path(), c / "Exact/Inner");
+    otherProcess([&] {
+        fs::rename(c / "Exact", c / "Gone");
+        fs::create_directories(c / "EXACT/INNER");
+    });
+    EXPECT_EQ(m.hostPath("C:\\Exact\\Inner\\f")->parent_path(), c / "EXACT/INNER");
+    fs::remove_all(c / "EXACT");
+    fs::create_directories(c / "exact/inner");
+    EXPECT_EQ(m.hostPath("C:\\Exact\\Inner\\f")->parent_path(), c / "exact/inner");
 }
 
 TEST(Machine, WindowsPathIsTheInverseOfHostPath) {
