@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -113,6 +114,13 @@ bool isDrivePath(std::string_view p) {
 
 }  // namespace
 
+std::string tooManyFiles(size_t most, size_t chosen) {
+    const auto files = [](size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
+    return "At most " + files(most) + " can be added at once; " + files(chosen) +
+           (chosen == 1 ? " is" : " are") + " selected.\n\nSelect no more than " + files(most) +
+           " and add the others in another turn.";
+}
+
 MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
                                      const runtime::FileOpenRequest& request, QWidget* owner)
     : QDialog(owner), machine_(machine), request_(request) {
@@ -135,8 +143,9 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
     files_->setSelectionMode(request.multiple ? QAbstractItemView::ExtendedSelection
                                               : QAbstractItemView::SingleSelection);
     files_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    files_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    files_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    files_->setUniformRowHeights(true);
+    files_->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    files_->header()->setSectionResizeMode(2, QHeaderView::Interactive);
     files_->header()->setStretchLastSection(false);
     fileName_ = new QLineEdit(this);
     fileName_->setObjectName(QStringLiteral("fileName"));
@@ -164,7 +173,8 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
     grid->addWidget(lookInLabel, 0, 0);
     grid->addWidget(lookIn_, 0, 1, 1, 2);
     grid->addWidget(panes, 1, 0, 1, 3);
-    auto* nameLabel = new QLabel(QStringLiteral("File &name:"), this);
+    // Choosing a folder, the field holds the folder shown and takes one typed whole.
+    auto* nameLabel = new QLabel(request.folderOnly ? QStringLiteral("&Folder:") : QStringLiteral("File &name:"), this);
     nameLabel->setBuddy(fileName_);
     grid->addWidget(nameLabel, 2, 0);
     grid->addWidget(fileName_, 2, 1);
@@ -177,12 +187,10 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
     if (request.folderOnly) {
-        for (QWidget* w : {static_cast<QWidget*>(files_), static_cast<QWidget*>(fileName_),
-                           static_cast<QWidget*>(nameLabel), static_cast<QWidget*>(types_),
+        for (QWidget* w : {static_cast<QWidget*>(files_), static_cast<QWidget*>(types_),
                            static_cast<QWidget*>(typeLabel)})
             w->hide();
-        grid->addWidget(open_, 3, 1, Qt::AlignRight);
-        resize(420, 440);
+        resize(460, 440);
     }
 
     connect(open_, &QPushButton::clicked, this, &MachineFileDialog::accept);
@@ -226,7 +234,7 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
         }
     }
     if (!shown) showFolder("C:\\");
-    (request.folderOnly ? static_cast<QWidget*>(folders_) : static_cast<QWidget*>(fileName_))->setFocus();
+    fileName_->setFocus();
 }
 
 bool MachineFileDialog::showFolder(std::string_view path) {
@@ -235,6 +243,10 @@ bool MachineFileDialog::showFolder(std::string_view path) {
     if (!host || !fs::is_directory(*host, ec)) return false;
     folder_ = machine_.windowsPath(*host);
     lookIn_->setText(qs(folder_));
+    if (request_.folderOnly) {
+        fileName_->setText(qs(folder_));
+        fileName_->selectAll();  // typing replaces it
+    }
     markInTree(folder_);
     listFiles();
     return true;
@@ -295,39 +307,70 @@ void MachineFileDialog::markInTree(std::string_view windowsPath) {
 
 void MachineFileDialog::listFiles() {
     files_->clear();
+    marked_.clear();
+    markedText_.clear();
     if (request_.folderOnly) return;
     auto host = machine_.hostPath(folder_);
     if (!host) return;
     const size_t type = static_cast<size_t>(std::max(0, types_->currentIndex()));
     const std::vector<std::string> none;
     const std::vector<std::string>& patterns = type < patterns_.size() ? patterns_[type] : none;
-    std::vector<std::string> folders, files;
+    struct Listed {
+        std::string name, folded;
+        uintmax_t size = 0;
+        fs::file_time_type modified;
+    };
+    std::vector<Listed> folders, files;
     std::error_code ec;
     for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        const std::string name = it->path().filename().string();
+        std::string name = it->path().filename().string();
         if (it->is_directory(typeError)) {
-            folders.push_back(name);
+            folders.push_back({name, foldCase(name), 0, {}});
         } else if (it->is_regular_file(typeError) &&
                    std::any_of(patterns.begin(), patterns.end(),
                                [&](const std::string& p) { return matches(p, name); })) {
-            files.push_back(name);
+            Listed file{name, foldCase(name), it->file_size(typeError), it->last_write_time(typeError)};
+            files.push_back(std::move(file));
         }
     }
-    std::sort(folders.begin(), folders.end(), lessNoCase);
-    std::sort(files.begin(), files.end(), lessNoCase);
-    for (const std::string& name : folders) {
-        auto* item = new QTreeWidgetItem(files_, QStringList(qs(name)));
-        item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    // Each name folded once, not at every comparison: a folder of thousands sorts at once.
+    auto byName = [](const Listed& a, const Listed& b) { return a.folded < b.folded; };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QLocale c = QLocale::c();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(folders.size() + files.size()));
+    for (const Listed& folder : folders) {
+        auto* item = new QTreeWidgetItem(QStringList(qs(folder.name)));
+        item->setIcon(0, folderIcon);
         item->setData(0, FolderRole, true);
+        items.append(item);
     }
-    for (const std::string& name : files) {
-        const QFileInfo info(QString::fromStdString((*host / name).string()));
-        auto* item = new QTreeWidgetItem(files_, {qs(name), QLocale::c().toString(info.size()),
-                                                  info.lastModified().toString("dd-MM-yyyy hh:mm")});
-        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    for (const Listed& file : files) {
+        const auto since = std::chrono::file_clock::to_sys(file.modified);
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(since.time_since_epoch()).count());
+        auto* item = new QTreeWidgetItem({qs(file.name), c.toString(static_cast<qulonglong>(file.size)),
+                                          modified.toString("dd-MM-yyyy hh:mm")});
+        item->setIcon(0, fileIcon);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
     }
+    // Added in one go and measured from their texts: item by item, with columns sized to their
+    // contents, a folder of thousands of files took seconds.
+    files_->addTopLevelItems(items);
+    const QFontMetrics metrics(files_->font());
+    int sizeWidth = metrics.horizontalAdvance(files_->headerItem()->text(1));
+    for (const Listed& file : files)
+        sizeWidth = std::max(sizeWidth, metrics.horizontalAdvance(c.toString(static_cast<qulonglong>(file.size))));
+    const int dateWidth = std::max(metrics.horizontalAdvance(QStringLiteral("00-00-0000 00:00")),
+                                   metrics.horizontalAdvance(files_->headerItem()->text(2)));
+    const int pad = 2 * files_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
+    files_->header()->resizeSection(1, sizeWidth + pad);
+    files_->header()->resizeSection(2, dateWidth + pad);
 }
 
 void MachineFileDialog::marksToName() {
@@ -339,6 +382,10 @@ void MachineFileDialog::marksToName() {
     if (names.size() > 1)
         for (const std::string& n : names) text += (text.empty() ? "\"" : " \"") + n + "\"";
     fileName_->setText(qs(text));
+    // The field holds only so much of a long list: while it shows what the marks wrote, Open
+    // takes the marks themselves.
+    marked_ = std::move(names);
+    markedText_ = fileName_->text();
 }
 
 void MachineFileDialog::refuse(const std::string& text) {
@@ -348,8 +395,11 @@ void MachineFileDialog::refuse(const std::string& text) {
 
 void MachineFileDialog::accept() {
     if (request_.folderOnly) {
-        answer_ = {1, folder_, {}};
-        QDialog::accept();
+        chooseFolder(trimmed(str(fileName_->text())));
+        return;
+    }
+    if (!marked_.empty() && fileName_->text() == markedText_) {
+        choose(marked_);
         return;
     }
     const std::string text = trimmed(str(fileName_->text()));
@@ -375,6 +425,11 @@ void MachineFileDialog::accept() {
 
 bool MachineFileDialog::choose(const std::vector<std::string>& typed) {
     if (typed.empty()) return false;
+    const size_t most = request_.multiple && request_.maxFiles > 0 ? static_cast<size_t>(request_.maxFiles) : 0;
+    if (most && typed.size() > most) {
+        refuse(tooManyFiles(most, typed.size()));
+        return false;
+    }
     std::vector<fs::path> chosen;
     for (const std::string& name : typed) {
         // A name is in the folder shown; "\..." is on its drive; "X:..." and host paths stand alone.
@@ -408,6 +463,47 @@ bool MachineFileDialog::choose(const std::vector<std::string>& typed) {
         }
     answer_ = {1, machine_.windowsPath(parent), {}};
     for (const fs::path& p : chosen) answer_.files.push_back(p.filename().string());
+    QDialog::accept();
+    return true;
+}
+
+bool MachineFileDialog::chooseFolder(const std::string& typed) {
+    if (typed.empty()) {
+        answer_ = {1, folder_, {}};
+        QDialog::accept();
+        return true;
+    }
+    // A folder stands alone: one relative to the folder shown would be easy to mistake.
+    std::string path = typed;
+    if (typed.front() == '\\' && typed.rfind("\\\\", 0) != 0)
+        path = folder_.substr(0, 2) + typed;
+    else if (!isDrivePath(typed) && typed.front() != '/') {
+        refuse("\"" + typed + "\" is not a whole path.\nType the folder with its drive, for example C:\\Builds.");
+        return false;
+    }
+    auto host = machine_.hostPath(path);
+    if (!host) {
+        refuse(path + "\n" + host.error().text);
+        return false;
+    }
+    std::error_code ec;
+    if (fs::exists(*host, ec) && !fs::is_directory(*host, ec)) {
+        refuse(path + "\nis a file, not a folder.");
+        return false;
+    }
+    if (!fs::exists(*host, ec)) {
+        if (runtime::messageBox(str(windowTitle()), path + "\ndoes not exist.\n\nCreate it?",
+                                runtime::MessageIcon::Question, runtime::MessageButtons::YesNo, 1) != 1) {
+            fileName_->setFocus();
+            return false;
+        }
+        fs::create_directories(*host, ec);
+        if (ec || !fs::is_directory(*host, ec)) {
+            refuse(path + "\ncannot be created.");
+            return false;
+        }
+    }
+    answer_ = {1, machine_.windowsPath(*host), {}};
     QDialog::accept();
     return true;
 }

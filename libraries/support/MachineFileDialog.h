@@ -3,7 +3,8 @@
 // paths (C:\ is the machine's drive, Z:\ the host's root), the files of the folder shown, and a
 // name field that takes a name in that folder, several names in double quotes, or a whole path
 // (a folder typed there is opened). It answers Windows paths; a typed file that does not exist
-// is reported and the dialog stays open. It also chooses a folder, when asked for one.
+// is reported and the dialog stays open. It also chooses a folder, when asked for one: the folder
+// shown, or one typed with its drive (offered to be made when it is not there yet).
 #include <QDialog>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ private:
     void marksToName();
     // Chooses the files of one folder; reports what cannot be chosen and answers false.
     bool choose(const std::vector<std::string>& typed);
+    // Chooses the folder typed whole (empty: the one shown); reports what cannot be chosen.
+    bool chooseFolder(const std::string& typed);
     void refuse(const std::string& text);
 
     const platform::Machine& machine_;
@@ -59,6 +62,8 @@ private:
     std::string folder_;
     runtime::FileOpenAnswer answer_;
     bool showing_ = false;
+    std::vector<std::string> marked_;  // the files marked in the list, as marksToName() named them
+    QString markedText_;               // what the name field showed of them
 
     QLineEdit* lookIn_ = nullptr;
     QTreeWidget* folders_ = nullptr;
@@ -67,6 +72,9 @@ private:
     QComboBox* types_ = nullptr;
     QPushButton* open_ = nullptr;
 };
+
+// The message that refuses more files than the caller takes at once.
+std::string tooManyFiles(size_t most, size_t chosen);
 
 // The program's file dialogs (runtime::getFileOpenName) as this dialog over the machine.
 class MachineFileDialogs : public runtime::FileDialogProvider {

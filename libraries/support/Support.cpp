@@ -1,8 +1,10 @@
 // The support library's file, folder, dialog and number entries.
 #include "libraries/support/support.h"
 
+#include "libraries/support/MachineFileDialog.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "runtime/services/MessageBox.h"
 #include "runtime/ui/Services.h"
 
 #include <ctime>
@@ -71,9 +73,15 @@ uint16_t GetOpenFileNameMulti(long, const std::string& title, std::string& path,
     request.extension = defext;
     request.filter = filter;
     request.multiple = true;
+    request.maxFiles = maxfiles;
     runtime::FileOpenAnswer answer = runtime::getFileOpenName(request);
     if (answer.result != 1 || answer.files.empty()) return 0;
-    size_t count = std::min<size_t>(answer.files.size(), maxfiles);
+    // Keeping the first few and dropping the rest would lose the user's choice without a word.
+    if (answer.files.size() > maxfiles) {
+        runtime::messageBox(title, tooManyFiles(maxfiles, answer.files.size()), runtime::MessageIcon::Exclamation);
+        return 0;
+    }
+    size_t count = answer.files.size();
     if (files.size() < count) files.resize(count);
     for (size_t i = 0; i < count; ++i) files[i] = answer.files[i];
     path = windowsFolder(answer.folder);

@@ -67,6 +67,7 @@ struct FileOpenRequest {
     std::string extension;
     std::string filter;
     bool multiple = false;
+    int maxFiles = 0;  // with `multiple`: the most files the caller takes at once (0: any number)
     bool folderOnly = false;  // a folder is chosen: the answer has it in `folder` and no files
 };
 struct FileOpenAnswer {

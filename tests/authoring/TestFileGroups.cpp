@@ -176,8 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AddingFiles,
     ::testing::Values(AddCase{"folder", "C:\\Src", {"b.txt", "a.txt"}, {"C:\\Src\\b.txt", "C:\\Src\\a.txt"}},
                       AddCase{"drive_root", "C:\\", {"a.txt"}, {"C:\\a.txt"}},
-                      AddCase{"at_most_32", "D:", names(40), paths(32)}),
+                      AddCase{"exactly_32", "D:", names(32), paths(32)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// More files than "Add..." takes at once: none is added and the user is told how many it takes,
+// where keeping the first 32 would drop the others without a word.
+TEST_F(FileGroups, MoreFilesThanAddTakesAreRefusedAndNoneIsAdded) {
+    nv_filegrp& s = load({groupRow(1, "A")}, {});
+    settings().fnv_set_selectfiles_path("C:\\Before");
+    fileDialogs.answer({1, "D:", names(40)});
+    boxes.answer(1);
+    EXPECT_FALSE(s.fnv_add_file(0, 1));
+    EXPECT_EQ(files->rowCount(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("At most 32 files can be added at once; 40 files are selected."),
+              std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(fileDialogs.take().at(0).maxFiles, 32);
+    EXPECT_EQ(settings().fnv_get_selectfiles_path("."), "C:\\Before");
+}
 
 TEST_F(FileGroups, CancellingTheDialogAddsNothingAndKeepsTheFolder) {
     nv_filegrp& s = load({groupRow(1, "A")}, {});

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/CoreFixture.h"
@@ -42,8 +43,10 @@ protected:
 
     // A dialog shown at `folder` (not modal: the test acts in it and reads its answer).
     std::unique_ptr<MachineFileDialog> dialog(const std::string& folder, bool multiple = true,
-                                              const std::string& filter = "All files (*.*),*.*") {
+                                              const std::string& filter = "All files (*.*),*.*",
+                                              int maxFiles = 0) {
         runtime::FileOpenRequest request;
+        request.maxFiles = maxFiles;
         request.title = "Select files";
         request.folder = folder;
         request.filter = filter;
@@ -234,6 +237,45 @@ TEST_F(MachineFileDialogTest, OpensAtTheNearestFolderThatIsThereAndChoosesFolder
     EXPECT_EQ(f.answer().result, 1);
     EXPECT_EQ(f.answer().folder, "C:\\Source\\Bash");
     EXPECT_TRUE(f.answer().files.empty());
+}
+
+// A folder of ten thousand files: all of them marked are answered whole, though the name field
+// cannot show them all; past the caller's maximum the dialog says how many it takes and stays
+// open, and a smaller choice is answered.
+TEST_F(MachineFileDialogTest, AFolderOfTenThousandFilesIsMarkedWholeOrRefusedPastTheMaximum) {
+    constexpr int Count = 10000;
+    const fs::path many = machine.hostPath("C:\\Many").value();
+    fs::create_directories(many);
+    for (int i = 0; i < Count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d", i);
+        testing_support::writeFile(many / name, "");
+    }
+    auto all = dialog("C:\\Many");
+    ASSERT_EQ(all->files()->topLevelItemCount(), Count);
+    all->files()->selectAll();
+    all->openButton()->click();
+    ASSERT_EQ(all->answer().result, 1);
+    ASSERT_EQ(all->answer().files.size(), size_t{Count});
+    EXPECT_EQ(all->answer().files.back(), "f09999");
+
+    auto limited = dialog("C:\\Many", true, "All files (*.*),*.*", 32);
+    limited->files()->selectAll();
+    boxes.answer(1);
+    limited->openButton()->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("At most 32 files can be added at once; 10000 files are selected."),
+              std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(limited->answer().result, 0);
+    EXPECT_TRUE(limited->isVisible());
+    limited->files()->clearSelection();
+    for (int i = 100; i < 130; ++i) limited->files()->topLevelItem(i)->setSelected(true);
+    limited->openButton()->click();
+    ASSERT_EQ(limited->answer().result, 1);
+    ASSERT_EQ(limited->answer().files.size(), 30u);
+    EXPECT_EQ(limited->answer().files.front(), "f00100");
+    screenshot(limited.get(), "machine_file_dialog_many");
 }
 
 // Whatever dialog answers, the support library hands Windows paths on: a host folder is the

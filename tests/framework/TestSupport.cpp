@@ -6,6 +6,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/Services.h"
 #include "runtime/ui/Window.h"
+#include "support/runtime/RuntimeDoubles.h"
 #include "support/runtime/UiDoubles.h"
 #include "support/TempFolder.h"
 #include "ui/UiTestSupport.h"
@@ -126,9 +127,11 @@ TEST(Support, FileInformationGivesLocalWriteTimeAndSize) {
     }
 }
 
-TEST(Support, MultiSelectDialogFillsFolderAndAtMostMaxfilesNames) {
+TEST(Support, MultiSelectDialogFillsFolderAndNamesOrRefusesMoreThanMaxfiles) {
     runtime::ScriptedFileDialog dialog;
-    dialog.answer({1, "C:\\Data", {"a.txt", "b.txt", "c.txt"}});
+    runtime::ScriptedMessageBoxes boxes;
+    dialog.answer({1, "C:\\Data", {"a.txt", "b.txt"}});
+    dialog.answer({1, "C:\\Other", {"a.txt", "b.txt", "c.txt"}});
     dialog.answer({0, {}, {}});
     std::string path(260, ' ');
     std::vector<std::string> files(32, std::string(260, ' '));
@@ -139,9 +142,20 @@ TEST(Support, MultiSelectDialogFillsFolderAndAtMostMaxfilesNames) {
     EXPECT_EQ(files[2], std::string(260, ' '));
     ASSERT_EQ(dialog.requests().size(), 1u);
     EXPECT_TRUE(dialog.requests()[0].multiple);
+    EXPECT_EQ(dialog.requests()[0].maxFiles, 2) << "the dialog knows how many files it may answer";
     EXPECT_EQ(dialog.requests()[0].title, "Select files");
     EXPECT_EQ(dialog.requests()[0].folder, "C:\\Start");
     EXPECT_EQ(dialog.requests()[0].filter, "All files (*.*),*.*");
+
+    // More than the caller takes: none is taken, and the user is told why.
+    boxes.answer(1);
+    EXPECT_EQ(GetOpenFileNameMulti(0, "Select files", path, files, 2, "", "All files (*.*),*.*", "C:\\Start"), 0);
+    EXPECT_EQ(path, "C:\\Data");
+    EXPECT_EQ(files[2], std::string(260, ' '));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("At most 2 files can be added at once; 3 files are selected."),
+              std::string::npos)
+        << boxes.shown()[0].text;
 
     EXPECT_EQ(GetOpenFileNameMulti(0, "Select files", path, files, 32, "", "All files (*.*),*.*", "C:\\"), 0);
     EXPECT_EQ(path, "C:\\Data");
