@@ -12,6 +12,7 @@
 
 #include "authoring/core/nv_registry_create_setup.h"
 #include "authoring/core/pakomo.h"
+#include "libraries/project/NameCheck.h"
 #include "libraries/project/w_proggrp_properties.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
@@ -224,11 +225,7 @@ private:
 std::string component_error(runtime::DataStore& ads, long al_row, const std::string& as_name,
                             long al_required, const RowIndex& index) {
     const std::string name = runtime::trim(as_name);
-    if (name.empty()) return "The field \"Name\" is empty: every component needs a name.";
-    if (name.size() > 32) return "The field \"Name\" takes at most 32 characters.";
-    // ^PATH_<name>^ stands for the component's folder: a "^" would end the reference early.
-    if (name.find('^') != std::string::npos)
-        return "The field \"Name\" cannot hold \"^\": ^PATH_" + name + "^ would not name the component's folder.";
+    if (std::string error = NameCheck::error(NameKind::Component, name); !error.empty()) return error;
     // Setup finds a component's folder variable by its name without regard to case.
     if (const long other = index.namesake(ads, al_row, name))
         return "The field \"Name\": another component is called \"" +
@@ -253,8 +250,7 @@ std::string component_error(runtime::DataStore& ads, long al_row, const std::str
 std::string filegrp_error(runtime::DataStore& ads, long al_row, const std::string& as_name,
                           const RowIndex& index) {
     const std::string name = runtime::trim(as_name);
-    if (name.empty()) return "The field \"Name\" is empty: every file group needs a name.";
-    if (name.size() > 32) return "The field \"Name\" takes at most 32 characters.";
+    if (std::string error = NameCheck::error(NameKind::FileGroup, name); !error.empty()) return error;
     if (const long other = index.namesake(ads, al_row, name))
         return "The field \"Name\": its component has a file group called \"" +
                runtime::trim(ads.getItemString(other, "name")) +

@@ -2,6 +2,7 @@
 
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/project/NameCheck.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 
@@ -36,6 +37,8 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
         const long row = a.empty() ? 0 : a[0].toInt();
         if (row < 1 || dw_strings->getColumnName() != "name" || a.size() < 3) return Value(0);
         const std::string typed = a[2].toText();
+        // Refused where it is typed: the text stays in the field to be mended.
+        if (NameCheck::refused(NameKind::StringVariable, runtime::trim(typed), "Project")) return Value(1);
         dw_strings->setText(runtime::upper(runtime::trim(typed)));
         if (nv_create_setup* s = service()) s->fnv_check_duplicate_stringtable_names(*dw_strings, row, Value(dw_strings->getText()));
         const std::string fixed = dw_strings->getText();
@@ -45,6 +48,12 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
             post("ue_name_fixed");
         }
         return Value(0);
+    });
+    // A name too long for its column never reaches itemchanged.
+    dw_strings->on("itemerror", [this](Args a) {
+        if (dw_strings->getColumnName() == "name" && a.size() > 2)
+            NameCheck::refused(NameKind::StringVariable, runtime::trim(a[2].toText()), "Project");
+        return Value();
     });
     on("ue_name_fixed", [this](Args) {
         fu_apply_fixed_names();
@@ -95,7 +104,8 @@ bool uo_project_strings::fu_validate() {
             dw_strings->setColumn("name");
             return report(text);
         };
-        if (name.empty()) return refuse("Type a name for every string variable.");
+        if (std::string error = NameCheck::error(NameKind::StringVariable, name); !error.empty())
+            return refuse(error);
         if (s && s->fnv_check_reserved_stringtable_names(Value(runtime::upper(name))) > 0)
             return refuse("\"" + name + "\" is a reserved name. Choose another name for the string variable.");
         for (long o = 1; o < r; ++o)

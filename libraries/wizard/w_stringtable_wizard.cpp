@@ -2,6 +2,7 @@
 
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/project/NameCheck.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
 #include "runtime/services/MessageBox.h"
@@ -37,6 +38,17 @@ w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", ru
         dw_strings->setFocus();
         return Value();
     });
+    // A name is refused where it is typed; the text stays in the field to be mended.
+    dw_strings->on("itemchanged", [this](Args a) {
+        if (dw_strings->getColumnName() != "name" || a.size() < 3) return Value(0);
+        return Value(NameCheck::refused(NameKind::StringVariable, runtime::trim(a[2].toText()), wizard_box_title) ? 1
+                                                                                                              : 0);
+    });
+    dw_strings->on("itemerror", [this](Args a) {
+        if (dw_strings->getColumnName() == "name" && a.size() > 2)
+            NameCheck::refused(NameKind::StringVariable, runtime::trim(a[2].toText()), wizard_box_title);
+        return Value();
+    });
     on("ue_popup_delete", [this](Args) {
         delete_current_row(*dw_strings);
         return Value();
@@ -66,7 +78,8 @@ bool w_stringtable_wizard::fw_validate() {
             runtime::messageBox(wizard_box_title, text, runtime::MessageIcon::StopSign);
             return false;
         };
-        if (name.empty()) return refuse("Type a name for every string variable.");
+        if (std::string error = NameCheck::error(NameKind::StringVariable, name); !error.empty())
+            return refuse(error);
         if (service && service->fnv_check_reserved_stringtable_names(Value(name)) > 0)
             return refuse("\"" + typed +
                           "\" is a reserved name. Choose another name for the string variable.");

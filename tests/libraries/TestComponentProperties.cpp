@@ -305,6 +305,16 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
         EXPECT_EQ(boxes.shown().back().text, message);
         EXPECT_GT(item("Tools"), 0);
     }
+    // A file group's name longer than its column: refused where typed, the tree keeps the name
+    // that Save writes.
+    const QString long33(33, QChar('g'));
+    boxes.answer(1);
+    rename("Tool files", long33);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Name\" takes at most 32 characters; \"" + long33.toStdString() + "\" has 33.");
+    EXPECT_GT(item("Tool files"), 0);
+    EXPECT_EQ(item(long33.toStdString()), 0);
     EXPECT_FALSE(project->fw_is_modified());
 
     // Rows that came to be wrong another way are refused by the save, which writes nothing.

@@ -126,7 +126,7 @@ TEST_P(ProjectStringsTest, EmptyReservedOrRepeatedNamesAreRefusedAndNothingIsSav
         const char* name;
         const char* message;
     };
-    for (const Case c : {Case{"  ", "Type a name for every string variable."},
+    for (const Case c : {Case{"  ", "The field \"Name\" is empty: every string variable needs a name."},
                          Case{"productname", "\"productname\" is a reserved name. Choose another name for the string variable."},
                          Case{"Name", "There is a string variable called \"Name\" already. Choose another name."}}) {
         SCOPED_TRACE(c.name);
@@ -147,6 +147,36 @@ TEST_P(ProjectStringsTest, EmptyReservedOrRepeatedNamesAreRefusedAndNothingIsSav
         dw.store().deleteRow(2);
     }
     EXPECT_EQ(pane->dw_strings->store().deletedCount(), 0);
+}
+
+// A name typed into the grid is checked as it is taken: the field keeps the text to be mended, a
+// box names the field, and nothing of it reaches the row or the database.
+TEST_P(ProjectStringsTest, ANameTooLongOrHoldingACaretIsRefusedWhereItIsTyped) {
+    struct Case {
+        std::string typed, says;
+    };
+    const Case cases[] = {
+        {"MY^VAR", "The field \"Name\" cannot hold \"^\": ^MY^VAR^ would not be read as one reference."},
+        {std::string(33, 'N'), "The field \"Name\" takes at most 32 characters; \"" + std::string(33, 'N') +
+                                   "\" has 33."},
+    };
+    chooseFromMenu(1, 0);
+    auto& dw = *pane->dw_strings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dw.setColumn("name");
+        dw.setText(c.typed);
+        boxes.answer(1);
+        EXPECT_EQ(dw.acceptText(), -1);
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text, c.says);
+        EXPECT_EQ(dw.getText(), c.typed) << "the text stays to be mended";
+        EXPECT_EQ(dw.store().getItemString(2, "name"), "");
+    }
+    // Exactly 32 characters fit.
+    type("name", std::string(32, 'n'));
+    EXPECT_EQ(dw.store().getItemString(2, "name"), std::string(32, 'N'));
 }
 
 TEST_P(ProjectStringsTest, ADeletedVariableIsGoneAfterTheSave) {

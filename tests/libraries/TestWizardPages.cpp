@@ -179,6 +179,12 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
              w.iw_stringtable->dw_strings->store().setItem(1, "name", Value("productname"));
          },
          "\"productname\" is a reserved name. Choose another name for the string variable."},
+        {4,
+         [](w_product_wizard& w) {
+             w.iw_stringtable->trigger("ue_popup_insert");
+             w.iw_stringtable->dw_strings->store().setItem(1, "name", Value("MY^VAR"));
+         },
+         "The field \"Name\" cannot hold \"^\": ^MY^VAR^ would not be read as one reference."},
         {5,
          [](w_product_wizard& w) {
              w.iw_regkey->trigger("ue_popup_insert");
@@ -218,6 +224,34 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
         core_test::settle();
         runtime::destroy(chooser);
     }
+}
+
+// A variable's name is checked as it is typed: the box comes when the field is left, the text stays
+// in the field to be mended and nothing of it reaches the row.
+TEST_P(WizardPagesTest, AVariablesNameIsRefusedAsItIsTyped) {
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    w.fw_show_page(4);
+    auto& dw = *w.iw_stringtable->dw_strings;
+    w.iw_stringtable->trigger("ue_popup_insert");
+    for (const std::string& typed : {std::string("MY^VAR"), std::string(33, 'V')}) {
+        SCOPED_TRACE(typed);
+        dw.setColumn("name");
+        dw.setText(typed);
+        boxes.answer(1);
+        EXPECT_EQ(dw.acceptText(), -1);
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().title, "Product wizard");
+        EXPECT_NE(boxes.shown().back().text.find("The field \"Name\""), std::string::npos) << boxes.shown().back().text;
+        EXPECT_EQ(dw.getText(), typed);
+        EXPECT_EQ(dw.store().getItemString(1, "name"), "");
+    }
+    dw.setText("MYVAR");
+    EXPECT_EQ(dw.acceptText(), 1);
+    EXPECT_EQ(dw.store().getItemString(1, "name"), "MYVAR");
+    w.cb_cancel->click();
+    core_test::settle();
+    runtime::destroy(chooser);
 }
 
 TEST_P(WizardPagesTest, AColourIsPickedWithTheColourDialogs) {
