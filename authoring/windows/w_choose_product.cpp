@@ -111,7 +111,8 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
         post("ue_itemchanged");
         return Value();
     });
-    lv_choice->on("itemchanged", [this](Args) {
+    // The list's own script makes the selected item current first.
+    lv_choice->extend("itemchanged", [this](Args) {
         post("ue_itemchanged");
         return Value();
     });

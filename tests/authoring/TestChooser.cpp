@@ -5,7 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -79,7 +83,7 @@ TEST_F(ChooserTest, EnablesOpenForAnyItemAndTheProductCommandsOnlyForAProduct) {
     EXPECT_TRUE(takeCreated().empty());
 }
 
-TEST_F(ChooserTest, ClicksMakeTheCurrentProductAndLoadItsRowsTheKeyboardDoesNot) {
+TEST_F(ChooserTest, ClicksMakeTheCurrentProductAndLoadItsRows) {
     openChooser();
     pakomo::nv_create_setup& s = service();
     click("clicked", 3);
@@ -91,21 +95,117 @@ TEST_F(ChooserTest, ClicksMakeTheCurrentProductAndLoadItsRowsTheKeyboardDoesNot)
     click("clicked", 2);
     click("clicked", 0);  // outside the items
     EXPECT_EQ(list().fu_get_prod_id(), 2);
-
-    // The selection moved by keys leaves Open on the product last clicked.
-    select(3);
-    chooser().post("ue_ok");
-    core_test::settle();
-    EXPECT_EQ(application().gi_prod_id, 2);
-    EXPECT_EQ(application().g_str_pass.string.get(1), "project");
+    EXPECT_EQ(list().selectedIndex(), 2);
 
     click("doubleclicked", 0);
     EXPECT_TRUE(takeCreated().empty());
     click("doubleclicked", 1);
-    EXPECT_EQ(takeCreated(), std::vector<std::string>{"nv_wizard 2 new"});
+    EXPECT_EQ(takeCreated(), std::vector<std::string>{"nv_wizard 0 new"});
     click("doubleclicked", 3);
     EXPECT_EQ(application().gi_prod_id, 4);
     EXPECT_EQ(s.fnv_get_prodname(), "Beta");
+}
+
+// The keys move the highlight, and what is highlighted is what every command acts on: a product
+// clicked before is not the one Open, Del, F2 or the menu key act on once another is highlighted;
+// a click beside the items keeps the highlight.
+TEST_F(ChooserTest, EveryCommandActsOnTheProductShownSelectedWhateverMovedIt) {
+    executeSql({productRow(7, "Gamma", "3", "Last")});
+    openChooser();
+    pakomo::nv_create_setup& s = service();
+    QListView* view = list().iconView();
+    ASSERT_NE(view, nullptr);
+    auto key = [&](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        core_test::settle();
+    };
+    click("clicked", 2);  // A
+    struct Step {
+        Qt::Key key;
+        int shown, id;
+        const char* loaded;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, 3, 4, "Beta 2.0 Full"}, Step{Qt::Key_End, 4, 7, "Gamma 3 Last"},
+                             Step{Qt::Key_Home, 1, 0, "Gamma 3 Last"}, Step{Qt::Key_Right, 2, 2, "A 1 Empty"},
+                             Step{Qt::Key_Right, 3, 4, "Beta 2.0 Full"}}) {
+        SCOPED_TRACE(step.shown);
+        key(step.key);
+        EXPECT_EQ(list().selectedIndex(), step.shown);
+        EXPECT_EQ(list().fu_get_prod_id(), step.id);
+        EXPECT_EQ(s.fnv_get_fullprodname(), step.loaded);
+    }
+    // A click on empty space below the items leaves Beta highlighted and current.
+    const QPoint empty(view->viewport()->width() - 5, view->viewport()->height() - 5);
+    ASSERT_FALSE(view->indexAt(empty).isValid());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent mouse(type, empty, view->viewport()->mapToGlobal(empty), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &mouse);
+    }
+    core_test::settle();
+    EXPECT_EQ(list().selectedIndex(), 3);
+    EXPECT_TRUE(chooser().cb_ok->enabled());
+
+    // Del asks about Beta (answered No), F2 sums Beta up, the menu key's menu is Beta's.
+    application().gi_prod_id = 0;
+    boxes.answer(2);
+    ASSERT_TRUE(entry("m_product_verwijderen").choose(Menu::ChosenBy::Shortcut));
+    core_test::settle();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("Beta 2.0 Full"), std::string::npos) << boxes.shown()[0].text;
+    ASSERT_TRUE(entry("m_product_samenvatting").choose(Menu::ChosenBy::Shortcut));
+    core_test::settle();
+    EXPECT_EQ(takeCreated(), std::vector<std::string>{"w_summary 4 choose_product"});
+    key(Qt::Key_Left);
+    bool offered = false;
+    // The menu is looked for until it shows: the key's menu comes once the list has made it.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMenu* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) return;
+        poll.stop();
+        for (QAction* a : popup->actions())
+            if (a->objectName() == "m_compileren") {
+                offered = a->isEnabled();
+                popup->close();
+                a->trigger();
+                return;
+            }
+        popup->close();
+    });
+    poll.start();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), view->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(view, &menuKey);
+    core_test::settle();
+    poll.stop();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(takeCreated(), std::vector<std::string>{"nv_build 2 choose_product"});
+
+    // Return opens the product highlighted by End.
+    key(Qt::Key_End);
+    chooser().post("ue_ok");
+    core_test::settle();
+    EXPECT_EQ(application().gi_prod_id, 7);
+    EXPECT_EQ(application().g_str_pass.string.get(1), "project");
+}
+
+// Once the list is filled again nothing is shown selected, and no command acts on the product
+// that was current before.
+TEST_F(ChooserTest, AfterARefillNoCommandActsOnTheProductCurrentBefore) {
+    openChooser();
+    click("clicked", 3);
+    chooser().fw_refresh();
+    core_test::settle();
+    ASSERT_EQ(list().selectedIndex(), 0);
+    list().post("ue_popup_build");
+    list().post("ue_popup_open");
+    list().post("ue_popup_delete");
+    core_test::settle();
+    EXPECT_TRUE(takeCreated().empty());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(count("PRODUCT"), 2);
 }
 
 TEST_F(ChooserTest, RightClickOnNewProductOffersOnlyOpenAndOnAProductEveryEntry) {
@@ -279,6 +379,7 @@ TEST_F(ChooserTest, EveryContextMenuEntryRaisesItsEventOnTheOpener) {
         {"m_compileren", {"nv_build 4 existing"}}, {"m_samenvatting", {"w_summary 4 existing"}},
     };
     for (const Case& c : cases) {
+        click("clicked", 3);  // a refreshed list shows nothing selected
         popups->item_named(c.entry).trigger("clicked");
         core_test::settle();
         EXPECT_EQ(takeCreated(), c.created) << c.entry;
