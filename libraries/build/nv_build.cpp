@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "authoring/core/nv_registry_create_setup.h"
 #include "authoring/core/pakomo.h"
+#include "libraries/build/ProductReferences.h"
 #include "libraries/build/ProjectReader.h"
 #include "libraries/build/SetupWriter.h"
+#include "libraries/build/w_build_settings.h"
 #include "platform/Machine.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
@@ -22,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* BoxTitle = "Build";
-constexpr uint32_t DefaultCompressionLevel = 3;
+constexpr uint32_t DefaultCompressionLevel = w_build_settings::default_compression_level;
 constexpr const char* SetupProgramFile = "Setup";
 constexpr const char* DecompressorFile = "libruxdecompress.so";
 
@@ -54,12 +57,6 @@ fs::path redistFolder(const platform::Machine& machine, const std::string& redis
     return ec ? fs::path() : self.parent_path();
 }
 
-// The folder the user picked, as a path of the machine.
-std::string machinePath(const platform::Machine& machine, const std::string& folder) {
-    if (!folder.empty() && folder.front() == '/') return machine.windowsPath(fs::path(folder));
-    return folder;
-}
-
 // What the build leaves out, before it goes on; a long list is cut so that the box fits the screen.
 std::string leftOutText(const ProjectProduct& read) {
     constexpr size_t Shown = 15;
@@ -79,6 +76,17 @@ std::string withoutShortcutText(const ProjectProduct& read) {
     if (read.withoutShortcut.size() > Shown)
         text += "\n... and " + std::to_string(read.withoutShortcut.size() - Shown) + " more";
     return text + "\n\nUse a program group (the product's wizard pages) to have their shortcuts made.";
+}
+
+// The references Setup would leave unresolved, with the question whether to build all the same.
+std::string unknownText(const std::string& fullName, const std::vector<std::string>& lines) {
+    constexpr size_t Shown = 15;
+    std::string text = "These texts of \"" + fullName +
+                       "\" refer to string variables the product does not have (or leaves empty); Setup "
+                       "would show or write them as they stand:\n";
+    for (size_t i = 0; i < lines.size() && i < Shown; ++i) text += "\n" + lines[i];
+    if (lines.size() > Shown) text += "\n... and " + std::to_string(lines.size() - Shown) + " more";
+    return text + "\n\nBuild all the same?";
 }
 
 // Shows the file being packed in the wait window, when it has a text for it.
@@ -157,19 +165,37 @@ int16_t nv_build::fnv_build() {
 
     const std::string failed = "\"" + read.fullName + "\" cannot be built.\n\n";
     std::string problem = read.ok() ? checkFolderName(read.fullName) : read.error;
+    // What Setup would fail on half way (and roll back) is refused before anything is written.
+    const build::ProductReferences references(read.product);
+    if (problem.empty()) problem = build::checkProduct(read.product);
+    for (const build::Component& c : read.product.components)
+        if (problem.empty()) problem = references.folderProblem(c);
     if (!problem.empty()) {
         settings.fnv_set_compiled(0);
         return report(failed + problem);
     }
+    // A reference to no variable stays in the installed text as typed: the publisher decides.
+    if (const std::vector<std::string> unknown = references.unknownReferences(); !unknown.empty()) {
+        if (runtime::messageBox(BoxTitle, unknownText(read.fullName, unknown), runtime::MessageIcon::Exclamation,
+                                runtime::MessageButtons::YesNo, 2) != 1) {
+            tellOutcome("Not built: the build of " + read.fullName + " was stopped.");
+            return 0;
+        }
+    }
 
-    // The folder is named before anything changes: a build called off leaves a built product so.
+    // The settings are named before anything changes: a build called off leaves a built product
+    // so. A folder without its drive would be taken from the program's working folder: it is
+    // asked for again.
     std::string destination = settings.fnv_get_filedest("");
+    if (!w_build_settings::fw_is_whole_path(destination)) destination.clear();
     bool ask = destination.empty();
     if (!ask) {
         const int answer = runtime::messageBox(
             BoxTitle,
-            "The discs of \"" + read.fullName + "\" go to " + destination + "\\" + read.fullName +
-                ".\n\nYes: build them there.\nNo: choose another folder.\nCancel: build nothing.",
+            "The discs of \"" + read.fullName + "\" go to " + destination + "\\" + read.fullName + ".\n" +
+                w_build_settings::fw_describe(settings.fnv_get_sizetype(0), settings.fnv_get_size(0),
+                                              settings.fnv_get_compression_level(DefaultCompressionLevel)) +
+                "\n\nYes: build them so.\nNo: change these settings.\nCancel: build nothing.",
             runtime::MessageIcon::Question, runtime::MessageButtons::YesNoCancel, 1);
         if (answer != 1 && answer != 2) {
             tellOutcome("Not built: the build of " + read.fullName + " was cancelled.");
@@ -178,20 +204,28 @@ int16_t nv_build::fnv_build() {
         ask = answer == 2;
     }
     if (ask) {
-        runtime::FileOpenRequest request;
-        request.title = "Choose the folder for the discs of " + read.fullName;
-        request.folderOnly = true;
-        if (!destination.empty())
-            if (auto host = machine->hostPath(destination)) request.folder = host->string();
-        runtime::FileOpenAnswer chosen = runtime::getFileOpenName(request);
-        if (chosen.result != 1 || chosen.folder.empty()) {
+        uint64_t least = 0;
+        for (const char* file : {SetupProgramFile, DecompressorFile}) {
+            std::error_code ec;
+            const auto size = fs::file_size(redistFolder(*machine, settings.fnv_get_redist_path("")) / file, ec);
+            if (!ec) least += size;
+        }
+        w_build_settings::Choice choice;
+        auto form = runtime::create<w_build_settings>();
+        form->fw_set(read.fullName, destination, settings.fnv_get_sizetype(0), settings.fnv_get_size(0),
+                     settings.fnv_get_compression_level(DefaultCompressionLevel), least / 1024, choice);
+        form->open();  // returns once the form has closed
+        if (form) runtime::destroy(form);
+        if (!choice.chosen) {
             tellOutcome("Not built: no folder was chosen for the discs of " + read.fullName + ".");
             return 0;
         }
-        destination = machinePath(*machine, chosen.folder);
-        if (settings.fnv_set_filedest(destination) != 1) {
+        destination = choice.folder;
+        // Kept for the next build, also when this one fails.
+        if (settings.fnv_set_filedest(destination) != 1 || settings.fnv_set_sizetype(choice.sizetype) != 1 ||
+            settings.fnv_set_size(choice.size) != 1 || settings.fnv_set_compression_level(choice.level) != 1) {
             settings.fnv_set_compiled(0);
-            return report(failed + "The folder " + destination + " cannot be stored in the settings.");
+            return report(failed + "The build settings cannot be stored.");
         }
     }
 

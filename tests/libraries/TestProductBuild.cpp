@@ -6,6 +6,7 @@
 #include "installer/logic/SetupInfo.h"
 #include "libraries/build/ProjectReader.h"
 #include "libraries/build/nv_build.h"
+#include "libraries/build/w_build_settings.h"
 #include "platform/Registry.h"
 #include "standard/register_standard.h"
 #include "standard/w_mdi.h"
@@ -157,6 +158,33 @@ protected:
         return result;
     }
 
+    // The program's frame, as it stands behind every build: without a window left open after a
+    // build, the runtime would take the program for ended and show no more windows.
+    runtime::Ref<pakomo::w_mdi> openFrame() {
+        pakomo::register_standard();
+        runtime::Ref<pakomo::w_mdi> frame = runtime::create<pakomo::w_mdi>();
+        frame->open();
+        core_test::settle();
+        return frame;
+    }
+
+    // The build's settings window, when it comes: `fill` acts in it, then Build is pressed (Cancel
+    // when `ok` is false).
+    void answerSettings(std::function<void(pakomo::w_build_settings&)> fill, bool ok = true) {
+        runtime::whenWindowOpen("w_build_settings", [fill, ok](runtime::Window& w) {
+            auto& form = dynamic_cast<pakomo::w_build_settings&>(w);
+            if (fill) fill(form);
+            if (ok)
+                form.cb_ok->click();
+            else
+                form.cb_cancel->click();
+        });
+    }
+    void answerSettingsWithFolder(const fs::path& host) {
+        const std::string folder = machine.windowsPath(host);
+        answerSettings([folder](pakomo::w_build_settings& form) { form.sle_folder->setText(folder); });
+    }
+
     fs::path productFolder() { return out.path() / Alpha; }
     void useDestination() { ASSERT_EQ(settings().fnv_set_filedest(machine.windowsPath(out.path())), 1); }
 
@@ -172,8 +200,7 @@ protected:
 
 TEST_P(ProductBuildOnEachSystem, ReadFromTheDatabaseBuiltAndInstalledFileForFile) {
     addLooseParts();
-    runtime::ScriptedFileDialog dialog;
-    dialog.answer({.result = 1, .folder = out.path().string()});
+    answerSettingsWithFolder(out.path());
     boxes.answer(1);
     EXPECT_EQ(build(), 1);
 
@@ -185,9 +212,7 @@ TEST_P(ProductBuildOnEachSystem, ReadFromTheDatabaseBuiltAndInstalledFileForFile
               std::string::npos)
         << boxes.shown()[0].text;
 
-    // The empty destination was asked for once, as a folder, and stored as the machine's path.
-    ASSERT_EQ(dialog.requests().size(), 1u);
-    EXPECT_TRUE(dialog.requests()[0].folderOnly);
+    // The empty destination was asked for in the settings window and stored as the machine's path.
     EXPECT_EQ(settings().fnv_get_filedest(""), machine.windowsPath(out.path()));
     EXPECT_EQ(settings().fnv_get_compiled(0), 1u);
     EXPECT_EQ(project->loaded, std::vector<int64_t>{3});
@@ -247,11 +272,10 @@ INSTANTIATE_DATABASE_TEST_SUITE_P(ProductBuildOnEachSystem);
 namespace {
 
 TEST_F(ProductBuildTest, ACancelledFolderChoiceBuildsNothingAndStoresNothing) {
-    runtime::ScriptedFileDialog dialog;
-    dialog.answer({.result = 0});
+    answerSettings([](pakomo::w_build_settings& form) { form.sle_folder->setText("C:\\Builds"); }, false);
     EXPECT_EQ(build(), 0);
-    EXPECT_EQ(dialog.requests().size(), 1u);
     EXPECT_EQ(settings().fnv_get_filedest(""), "");
+    EXPECT_EQ(settings().fnv_get_sizetype(7), 7u) << "nothing was stored";
     EXPECT_EQ(settings().fnv_get_compiled(0), 0u);
     EXPECT_TRUE(fs::is_empty(out.path()));
 }
@@ -277,9 +301,122 @@ TEST_F(ProductBuildTest, BuildSettingsGiveTheDiscSizeAndCompression) {
     }
 }
 
+// The settings window takes the folder typed with its drive, the disc size and the compression
+// level: what it refuses it says, what it takes reaches the build (discs of that size) and is kept,
+// named in the question before the next build and shown again when the publisher changes it.
+TEST_F(ProductBuildTest, TheSettingsWindowSetsTheDiscSizeAndCompressionForThisAndLaterBuilds) {
+    runtime::Ref<pakomo::w_mdi> frame = openFrame();
+    const fs::path bin = fs::path(std::getenv("RUX_BUILD_DIR")) / "bin";
+    const uint32_t least =
+        static_cast<uint32_t>((fs::file_size(bin / "Setup") + fs::file_size(bin / "libruxdecompress.so")) / 1024);
+    const uint32_t kilobytes = least + 250;
+    const std::string folder = machine.windowsPath(out.path());
+    std::vector<std::string> refused;
+    answerSettings([&](pakomo::w_build_settings& form) {
+        EXPECT_EQ(form.ddlb_size->text(), "One disc of any size");
+        EXPECT_EQ(form.ddlb_level->text(), "3 (usual)");
+        EXPECT_FALSE(form.sle_custom->enabled());
+        struct Case {
+            std::string folder, size;
+        };
+        for (const Case& c : {Case{"Builds", "1"}, Case{folder, std::to_string(least)}, Case{folder, "7k"}}) {
+            form.sle_folder->setText(c.folder);
+            form.ddlb_size->selectItem("A size of my own");
+            form.ddlb_size->trigger("selectionchanged", {6});
+            EXPECT_TRUE(form.sle_custom->enabled());
+            form.sle_custom->setText(c.size);
+            boxes.answer(1);
+            form.trigger("ue_ok");  // as OK does, at once
+            ASSERT_EQ(boxes.unansweredCount(), 0u) << c.folder << " " << c.size;
+            refused.push_back(boxes.shown().back().text);
+            EXPECT_TRUE(form.isOpen());
+        }
+        form.sle_custom->setText(std::to_string(kilobytes));
+        form.ddlb_level->selectItem(19);
+    });
+    EXPECT_EQ(build(), 1);
+    ASSERT_EQ(refused.size(), 3u);
+    EXPECT_EQ(refused[0], "The disc folder \"Builds\" is not a whole path. Type it with its drive, for example C:\\Builds.");
+    EXPECT_NE(refused[1].find("A disc of " + std::to_string(least) + " kilobytes cannot hold Setup"), std::string::npos)
+        << refused[1];
+    EXPECT_NE(refused[2].find("as a number of kilobytes"), std::string::npos) << refused[2];
+    EXPECT_EQ(settings().fnv_get_filedest(""), folder);
+    EXPECT_EQ(settings().fnv_get_sizetype(0), 1u);
+    EXPECT_EQ(settings().fnv_get_size(0), kilobytes);
+    EXPECT_EQ(settings().fnv_get_compression_level(0), 19u);
+    for (int disc : {1, 2}) {
+        const fs::path archive = productFolder() / ("Disc" + std::to_string(disc)) / ("Setup" + std::to_string(disc) + ".RUX");
+        ASSERT_TRUE(fs::exists(archive)) << disc;
+        EXPECT_LE(fs::file_size(archive), uint64_t{kilobytes} * 1024u);
+    }
+
+    // The next build names them; No shows them again, and a 700 MB CD is chosen instead.
+    const size_t asked = boxes.shown().size();
+    boxes.answer(2);
+    answerSettings([&](pakomo::w_build_settings& form) {
+        EXPECT_EQ(form.sle_folder->text(), folder);
+        EXPECT_EQ(form.ddlb_size->text(), "A size of my own");
+        EXPECT_EQ(form.sle_custom->text(), std::to_string(kilobytes));
+        EXPECT_EQ(form.ddlb_level->selectedIndex(), 19);
+        form.ddlb_size->selectItem("700 MB CD");
+        form.ddlb_size->trigger("selectionchanged", {4});
+    });
+    EXPECT_EQ(build(), 1);
+    EXPECT_NE(boxes.shown()[asked].text.find("Disc size: discs of " + std::to_string(kilobytes) +
+                                              " kilobytes. Compression level: 19."),
+              std::string::npos)
+        << boxes.shown()[asked].text;
+    EXPECT_EQ(settings().fnv_get_size(0), 720000u);
+    EXPECT_FALSE(fs::exists(productFolder() / "Disc2")) << "one CD holds it all";
+    boxes.answer(3);
+    EXPECT_EQ(build(), 0);
+    EXPECT_NE(boxes.shown().back().text.find("Disc size: discs of a 700 MB CD."), std::string::npos)
+        << boxes.shown().back().text;
+    frame->close();
+}
+
+// What Setup would fail on half way is refused before the settings are asked and anything is
+// written, naming the component; a reference to no variable is named, and the publisher chooses.
+TEST_F(ProductBuildTest, WhatSetupWouldFailOnIsRefusedAndUnknownReferencesAreAsked) {
+    struct Case {
+        const char* folder;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{"Samples", "Component \"Docs\": its folder \"Samples\" is not a whole path"},
+          Case{"^NOSUCHDIR^\\Docs", "Component \"Docs\": its folder \"^NOSUCHDIR^\\Docs\" names ^NOSUCHDIR^, which is "
+                                    "no string variable of the product."},
+          Case{"^MAKER^\\Docs", "(it comes to \"Maker Ltd\\Docs\")"}}) {
+        SCOPED_TRACE(c.folder);
+        executeSql({std::string("UPDATE PROGGRP SET INSTALLPTH = '") + c.folder + "' WHERE PRODID = 3 AND ID = 2"});
+        boxes.answer(1);
+        EXPECT_EQ(build(), -1);
+        EXPECT_EQ(boxes.shown().back().icon, runtime::MessageIcon::StopSign);
+        EXPECT_NE(boxes.shown().back().text.find(c.says), std::string::npos) << boxes.shown().back().text;
+        EXPECT_TRUE(fs::is_empty(out.path()));
+        EXPECT_EQ(settings().fnv_get_filedest(""), "") << "no settings were asked";
+    }
+    executeSql({"UPDATE PROGGRP SET INSTALLPTH = '^DOCS^' WHERE PRODID = 3 AND ID = 2",
+                "UPDATE REGKEYS SET REGDATA = '^NOSUCHVAR^' WHERE PRODID = 3 AND ID = 1"});
+    useDestination();
+    boxes.answer(2);  // No: stop
+    EXPECT_EQ(build(), 0);
+    const runtime::MessageBoxRequest& asked = boxes.shown().back();
+    EXPECT_EQ(asked.buttons, runtime::MessageButtons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_NE(asked.text.find("\nRegistry entry 1 (key \"Software\\Maker\\Alpha\"), its data: ^NOSUCHVAR^\n"),
+              std::string::npos)
+        << asked.text;
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    boxes.answer(1);  // Yes: build all the same
+    boxes.answer(1);  // Yes: the stored settings
+    EXPECT_EQ(build(), 1);
+}
+
 // A stored folder is named before each build: Yes builds there, No chooses another, which is
 // then kept, and Cancel (or a cancelled choice) builds nothing and leaves a built product so.
 TEST_F(ProductBuildTest, TheStoredFolderIsNamedAndAnotherCanBeChosen) {
+    runtime::Ref<pakomo::w_mdi> frame = openFrame();
     useDestination();
     boxes.answer(1);
     ASSERT_EQ(build(), 1);
@@ -292,29 +429,33 @@ TEST_F(ProductBuildTest, TheStoredFolderIsNamedAndAnotherCanBeChosen) {
     struct Case {
         const char* name;
         std::vector<int> answers;
-        bool chooses;  // the folder dialog is shown and cancelled
+        bool changes;  // the settings window is shown and cancelled
     };
-    for (const Case& c : {Case{"Cancel", {3}, false}, Case{"No, then no folder", {2}, true}}) {
+    for (const Case& c : {Case{"Cancel", {3}, false}, Case{"No, then Cancel", {2}, true}}) {
         SCOPED_TRACE(c.name);
         for (int a : c.answers) boxes.answer(a);
-        if (c.chooses) dialog.answer({.result = 0});
+        bool shown = false;
+        if (c.changes) answerSettings([&shown](pakomo::w_build_settings&) { shown = true; }, false);
         EXPECT_EQ(build(), 0);
-        EXPECT_EQ(dialog.take().size(), c.chooses ? 1u : 0u);
+        EXPECT_EQ(shown, c.changes);
         EXPECT_EQ(settings().fnv_get_filedest(""), first);
         EXPECT_EQ(settings().fnv_get_compiled(0), 1u);
     }
 
+    // No, then another folder chosen with Browse...
     testing_support::TempFolder other{"other-builds"};
     boxes.answer(2);
     dialog.answer({.result = 1, .folder = other.path().string()});
+    answerSettings([](pakomo::w_build_settings& form) { form.cb_browse->click(); });
     EXPECT_EQ(build(), 1);
     const std::vector<runtime::FileOpenRequest> asked = dialog.take();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].folderOnly);
-    EXPECT_EQ(fs::path(asked[0].folder), out.path());  // it opens on the folder used so far
+    EXPECT_EQ(asked[0].folder, first);  // it opens on the folder used so far
     EXPECT_EQ(settings().fnv_get_filedest(""), machine.windowsPath(other.path()));
     EXPECT_TRUE(fs::exists(other.path() / Alpha / "Disc1" / "Setup.exe"));
     EXPECT_EQ(settings().fnv_get_compiled(0), 1u);
+    frame->close();
 }
 
 class BuildFailure;
@@ -322,7 +463,7 @@ struct FailureCase {
     const char* name;
     std::function<void(BuildFailure&)> breakIt;
     std::vector<std::string> says;  // parts of the message
-    bool foundOnReading = false;  // refused before the disc folder is asked for
+    bool foundOnReading = false;  // refused before the build's settings are named
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -373,13 +514,15 @@ INSTANTIATE_TEST_SUITE_P(
                     [](BuildFailure& t) {
                         t.execute("UPDATE WMAIN SET TITLE = '" + std::string(65, 'T') + "' WHERE PRODID = 3");
                     },
-                    {"window title", "65 characters", "at most 64"}},
+                    {"window title", "65 characters", "at most 64"},
+                    true},
         FailureCase{"shortcut text too long for its field",
                     [](BuildFailure& t) {
                         t.execute("UPDATE FILE SET LINKTEXT = '" + std::string(65, 'L') +
                                   "' WHERE PRODID = 3 AND ID = 1");
                     },
-                    {"alpha.exe", "shortcut text", "at most 64"}},
+                    {"alpha.exe", "shortcut text", "at most 64"},
+                    true},
         FailureCase{"file group of a component that is gone",
                     [](BuildFailure& t) {
                         t.execute("UPDATE FILEGRP SET PROGGRPID = 9 WHERE PRODID = 3 AND ID = 2");
@@ -471,8 +614,7 @@ TEST_F(ProductBuildTest, TheFramesStatusBarTellsTheOutcome) {
     frame->open();
     core_test::settle();
     ASSERT_EQ(application().g_w_frame.get(), frame.get());
-    runtime::ScriptedFileDialog dialog;
-    dialog.answer({.result = 0});
+    answerSettings(nullptr, false);
     EXPECT_EQ(build(), 0);
     EXPECT_EQ(frame->statusText(), "Not built: no folder was chosen for the discs of " + Alpha + ".");
 
