@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QMouseEvent>
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -78,24 +77,6 @@ public:
 
 private:
     std::function<bool()> fn_;
-};
-
-// The keyboard's menu key (or Shift+F10) asks for the context menu as a right click does, for
-// the item shown selected.
-class KeyboardMenu : public QObject {
-public:
-    KeyboardMenu(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::ContextMenu ||
-            static_cast<QContextMenuEvent*>(e)->reason() != QContextMenuEvent::Keyboard)
-            return false;
-        auto fn = fn_;  // the call may delete this filter
-        fn();
-        return true;
-    }
-
-private:
-    std::function<void()> fn_;
 };
 
 // Keeps a child covering its parent when the parent is resized.
@@ -220,9 +201,6 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         if (!l || !l->deleteItems_) return false;  // a label being edited takes its own keys
         l->deleteSelected();
         return true;
-    }));
-    t->installEventFilter(new KeyboardMenu(t, [self] {
-        if (ListView* l = self.get()) l->trigger("rightclicked", {l->selectedIndex() > 0 ? l->selectedIndex() : -1});
     }));
     forwardInputEvents(t);
 }
@@ -353,9 +331,6 @@ void ListView::makeIconView() {
         if (!l || !l->deleteItems_) return false;
         l->deleteSelected();
         return true;
-    }));
-    icons_->installEventFilter(new KeyboardMenu(icons_, [self] {
-        if (ListView* l = self.get()) l->trigger("rightclicked", {l->selectedIndex() > 0 ? l->selectedIndex() : -1});
     }));
     forwardInputEvents(icons_);
 }
