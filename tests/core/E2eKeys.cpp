@@ -93,12 +93,12 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
     driver.click(frame, QPoint(148, 72));  // the wizard's end made the list anew, without a selection
     opens("F2", "Summary", "summary", "Escape");
     opens("ctrl+n", "New product", "wizard-new", "Escape");
-    // F1 in the wizard: its own topic, above the wizard.
+    // F1 in the wizard: its first page's topic, above the wizard.
     driver.keys("ctrl+n");
     const std::string wizard = driver.waitFor("New product");
     ASSERT_FALSE(wizard.empty());
     ASSERT_TRUE(driver.waitActive(wizard));
-    opens("F1", "Help - Product wizard", "help-wizard", "alt+F4", wizard);
+    opens("F1", "Help - Product wizard: Product", "help-wizard", "alt+F4", wizard);
     driver.type("Keys");     // the placeholder name is refused on leaving the page
     driver.keys("alt+n");  // Next >, not a check box of the page
     ::usleep(500000);
