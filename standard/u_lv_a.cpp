@@ -32,8 +32,9 @@ u_lv_fileview_a::u_lv_fileview_a(std::string className) : u_lv_a(std::move(class
     setEditLabels(true);
     setExtendedSelect(true);
     setDeleteItems(true);
-    tree()->setDragEnabled(true);
-    tree()->setDragDropMode(QAbstractItemView::DragOnly);
+    setDragAuto(true);
+    // A long path keeps its drive and its file's name in sight; the whole path is the item's tip.
+    tree()->setTextElideMode(Qt::ElideMiddle);
     setPictureMaskColor(12632256);  // light grey is the pictures' transparent colour
     for (const char* picture : {"l.bmp", "r.bmp", "s.bmp", "lr.bmp", "lrs.bmp", "ls.bmp", "rs.bmp"})
         addSmallPicture(standard_picture(picture));

@@ -17,6 +17,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Units.h"
+#include "standard/str_listviewsort.h"
 
 namespace pakomo {
 
@@ -51,12 +52,11 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     lv_files = addControl<u_lv_fileview_a>("lv_files");
     lv_files->move(margin + 1140, content_top);
     lv_files->resize(2460, 760);
-    // Name, size and modified as wide as the user left them; the folder of each file beside them.
+    // Name, size and modified as wide as the user left them.
     std::vector<int16_t> widths{1096, 256, 528};
     if (app().gnv_registry) app().gnv_registry->fnv_get_positions_fileview(widths);
     ii_widths = widths;
     lv_files->fu_set_columns(widths[0], widths[1], widths[2]);
-    lv_files->addColumn("Folder", runtime::Alignment::Left, 1400);
     if (auto* tree = lv_files->tree()) tree->header()->setStretchLastSection(false);
     cb_properties = addControl<runtime::CommandButton>("cb_properties");
     cb_properties->move(margin, content_top + 740);
@@ -117,6 +117,34 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
         if (fu_selected(id) == 2) fu_show_popup("m_popup_file");
         return Value();
     });
+    // Del does what the menus' Delete does, with its question.
+    tv_project->on("key", [this](Args a) {
+        if (a.empty() || a[0].toInt() != runtime::virtualKeyOf(Qt::Key_Delete)) return Value(0);
+        fu_popup("ue_popup_delete");
+        return Value(1);
+    });
+    lv_files->on("key", [this](Args a) {
+        if (a.empty() || a[0].toInt() != runtime::virtualKeyOf(Qt::Key_Delete)) return Value(0);
+        fu_popup("ue_popup_delete_file");
+        return Value(1);
+    });
+    // An item that leaves the list takes its file's row with it; a list emptied to be filled
+    // again does not.
+    lv_files->on("deleteitem", [this](Args a) {
+        if (ib_refilling || a.empty()) return Value();
+        runtime::ListViewItem item;
+        if (lv_files->getItem(static_cast<int>(a[0].toInt()), item) == 1)
+            if (const str_listviewsort* r = item.data.toRecord<str_listviewsort>(); r && is_readme(r->l_id))
+                ib_readme_deleted = true;
+        lv_files->fu_delete_item(static_cast<int16_t>(a[0].toInt()));
+        return Value();
+    });
+    // Files dropped on a file group of the tree move to it.
+    tv_project->on("dragdrop", [this](Args a) {
+        if (a.size() < 2 || a[0].toInt() != lv_files->handle()) return Value();
+        fu_move_files(a[1].toInt());
+        return Value();
+    });
     // A rename that ran into a duplicate may have had the dialog delete files, this one among them:
     // the list shows the group's files again once the edit has ended.
     lv_files->extend("endlabeledit", [this](Args) {
@@ -170,6 +198,7 @@ bool uo_project_files::fu_load(int16_t ai_prod_id) {
         }
     }
     il_cut_filegrp = 0;
+    ib_readme_deleted = false;
     fu_populate_tree();
     return true;
 }
@@ -383,6 +412,7 @@ bool uo_project_files::fu_save() {
 
 void uo_project_files::fu_saved() {
     for (auto* ds : {&ids_proggrp, &ids_regkeys, &ids_filegrp, &ids_file}) (*ds)->resetUpdate();
+    ib_readme_deleted = false;
 }
 
 // An item's data is "c" or "g" and the id: file groups without a component stand at the top level
@@ -444,7 +474,9 @@ void uo_project_files::fu_populate_tree(long al_select_filegrp) {
 }
 
 void uo_project_files::show_files(long al_filegrp) {
+    ib_refilling = true;
     lv_files->deleteItems();
+    ib_refilling = false;
     st_info->setText("");
     if (al_filegrp > 0) inv_filegrp->fnv_populate_fileview(*lv_files, al_filegrp);
     fu_fit_columns();
@@ -452,7 +484,7 @@ void uo_project_files::show_files(long al_filegrp) {
 
 void uo_project_files::fu_fit_columns() {
     QTreeWidget* tree = lv_files ? lv_files->tree() : nullptr;
-    if (!tree || tree->columnCount() < 4) return;
+    if (!tree || tree->columnCount() < 3) return;
     // The user's widths where they changed one since the last fit.
     for (size_t c = 0; c < 3 && ii_fitted.size() == 3; ++c)
         if (tree->columnWidth(static_cast<int>(c)) != ii_fitted[c])
@@ -472,15 +504,11 @@ void uo_project_files::fu_fit_columns() {
     // The control's own width: a list on a tab not yet shown has no size of its own in Qt.
     const int room = runtime::units::toPixelsX(lv_files->width()) - 2 * tree->frameWidth() -
                      tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) - 2;
-    const int least_name = tree->header()->sectionSizeHint(0), least_folder = tree->header()->sectionSizeHint(3);
-    const int rest = std::max(least_name + least_folder, room - size - modified);
-    const int name_share = std::max<int>(1, ii_widths[0]), folder_share = 1400;
-    const int name = std::max(least_name, rest * name_share / (name_share + folder_share));
-    const int folder = std::max(least_folder, rest - name);
+    // The path takes the rest; one longer than that is cut in its middle and shown whole as its tip.
+    const int name = std::max(tree->header()->sectionSizeHint(0), room - size - modified);
     tree->setColumnWidth(0, name);
     tree->setColumnWidth(1, size);
     tree->setColumnWidth(2, modified);
-    tree->setColumnWidth(3, folder);
     ii_fitted = {tree->columnWidth(0), tree->columnWidth(1), tree->columnWidth(2)};
 }
 
@@ -492,6 +520,80 @@ std::string uo_project_files::new_name(u_ds_create_setup_a& ads, const std::stri
             taken = runtime::lower(runtime::trim(ads.getItemString(r, "name"))) == runtime::lower(name);
         if (!taken) return name;
     }
+}
+
+namespace {
+// A flag counts as set only when it holds exactly 1.
+bool readme_row(runtime::DataStore& ds, long row) {
+    const Value v = ds.getItem(row, "readme");
+    return v.isNumber() && v.toReal() == 1.0;
+}
+}  // namespace
+
+bool uo_project_files::is_readme(long al_file_id) const {
+    const long row = inv_filegrp->fnv_find_file_row(al_file_id);
+    return row > 0 && readme_row(*ids_file, row);
+}
+
+long uo_project_files::readme_of_group(long al_filegrp) const {
+    for (long r = 1; r <= ids_file->rowCount(); ++r)
+        if (reference(*ids_file, r, "filegrpid") == al_filegrp && readme_row(*ids_file, r)) return id_of(*ids_file, r);
+    return 0;
+}
+
+std::string uo_project_files::readme_note(long al_file_id) const {
+    const long row = inv_filegrp->fnv_find_file_row(al_file_id);
+    return "\n\n\"" + (row > 0 ? ids_file->getItemString(row, "path") : std::string()) +
+           "\" is the product's readme file: once it is deleted, Setup offers no readme file.";
+}
+
+bool uo_project_files::fu_delete_files() {
+    long group = 0;
+    if (fu_selected(group) != 2 || lv_files->totalSelected() == 0) return false;
+    std::string first;
+    long readme = 0;
+    for (int i = 1; i <= lv_files->totalItems(); ++i) {
+        runtime::ListViewItem item;
+        if (lv_files->getItem(i, item) != 1 || !item.selected) continue;
+        if (first.empty()) first = item.label;
+        if (const str_listviewsort* r = item.data.toRecord<str_listviewsort>(); r && !readme && is_readme(r->l_id))
+            readme = r->l_id;
+    }
+    const long row = filegrp_row(group);
+    const std::string name = row > 0 ? runtime::trim(ids_filegrp->getItemString(row, "name")) : std::string();
+    const int count = lv_files->totalSelected();
+    std::string what = count == 1 ? "Delete \"" + first + "\" from the file group \"" + name + "\"?"
+                                  : "Delete the " + std::to_string(count) + " selected files from the file group \"" +
+                                        name + "\"?";
+    what += count == 1 ? "\nThe file itself stays where it is." : "\nThe files themselves stay where they are.";
+    if (readme) what += readme_note(readme);
+    if (runtime::messageBox(BoxTitle, what, runtime::MessageIcon::Question, runtime::MessageButtons::YesNo) != 1)
+        return false;
+    // Each item that leaves the list deletes its file's row (deleteitem).
+    inv_filegrp->fnv_file_action(*lv_files, nv_filegrp::action_delete, group);
+    inv_filegrp->fnv_show_file_info(*lv_files, *st_info);
+    return true;
+}
+
+bool uo_project_files::fu_move_files(long al_target) {
+    long group = 0;
+    if (fu_selected(group) != 2 || lv_files->totalSelected() == 0) return false;
+    runtime::TreeViewItem item;
+    if (al_target <= 0 || tv_project->getItem(al_target, item) != 1) return false;
+    const std::string data = item.data.toText();
+    if (data.size() < 2 || data[0] != 'g') return false;  // files belong to file groups only
+    const long target = std::stol(data.substr(1));
+    if (target == group || filegrp_row(target) < 1) return false;
+    inv_filegrp->fnv_file_action(*lv_files, nv_filegrp::action_dragdrop, target);
+    show_files(group);  // the moved files have left this group
+    return true;
+}
+
+bool uo_project_files::fu_readme_deleted() const {
+    if (!ib_readme_deleted) return false;
+    for (long r = 1; r <= ids_file->rowCount(); ++r)
+        if (readme_row(*ids_file, r)) return false;  // another file is the readme file now
+    return true;
 }
 
 void uo_project_files::fu_popup(const std::string& as_event) {
@@ -526,15 +628,21 @@ void uo_project_files::fu_popup(const std::string& as_event) {
         if (level == 0) return;
         runtime::TreeViewItem item;
         tv_project->getItem(tv_project->findItem(runtime::TreeView::Navigation::Current, 0), item);
-        const std::string what =
+        std::string what =
             level == 1 ? "Delete the component \"" + item.label +
                              "\"?\nIts file groups and registry entries stay, without a component."
                        : "Delete the file group \"" + item.label + "\" with its files?";
+        if (level == 2)
+            if (const long readme = readme_of_group(id)) what += readme_note(readme);
         if (runtime::messageBox(BoxTitle, what, runtime::MessageIcon::Question,
                                 runtime::MessageButtons::YesNo) != 1)
             return;
-        if (level == 1) inv_proggrp->fnv_delete_proggrp(Value(id), *ids_proggrp, *ids_regkeys, *ids_filegrp);
-        else inv_filegrp->fnv_delete_filegrp(id);
+        if (level == 1) {
+            inv_proggrp->fnv_delete_proggrp(Value(id), *ids_proggrp, *ids_regkeys, *ids_filegrp);
+        } else {
+            if (readme_of_group(id)) ib_readme_deleted = true;
+            inv_filegrp->fnv_delete_filegrp(id);
+        }
         if (il_cut_filegrp > 0 && filegrp_row(il_cut_filegrp) == 0) il_cut_filegrp = 0;
         fu_populate_tree();
     } else if (as_event == "ue_popup_cut") {
@@ -556,7 +664,7 @@ void uo_project_files::fu_popup(const std::string& as_event) {
             runtime::Ref<w_a> window = tv_project->fu_get_parent_window();
             if (inv_filegrp->fnv_add_file(window ? window->handle() : 0, id)) show_files(id);
         } else if (as_event == "ue_popup_delete_file") {
-            inv_filegrp->fnv_file_action(*lv_files, nv_filegrp::action_delete, id);
+            fu_delete_files();
         } else if (as_event == "ue_popup_all_shared") {
             inv_filegrp->fnv_file_action(*lv_files, nv_filegrp::action_all_shared, id);
         } else if (as_event == "ue_popup_all_not_shared") {

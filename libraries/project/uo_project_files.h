@@ -48,9 +48,17 @@ public:
     // The same for file group row `al_row` of `ads_filegrp` named `as_name`.
     static std::string fu_filegrp_error(runtime::DataStore& ads_filegrp, long al_row, const std::string& as_name);
 
-    // Size and modified as wide as their texts, or as the user left them; name and folder share
-    // the rest of the list's width, so that nothing needs scrolling sideways.
+    // Size and modified as wide as their texts, or as the user left them; the name (the file's
+    // path) takes the rest of the list's width, so that nothing needs scrolling sideways.
     void fu_fit_columns();
+    // Deletes the files selected in the list from the chosen file group, once the user agrees;
+    // true when they went.
+    bool fu_delete_files();
+    // Moves the files selected in the list to the file group of tree item `al_target`; true when
+    // it is another file group and they moved.
+    bool fu_move_files(long al_target);
+    // The product's readme file was deleted and no other file is one now: Setup must not offer it.
+    bool fu_readme_deleted() const;
 
     runtime::Ref<u_tv_a> tv_project;
     runtime::Ref<u_lv_fileview_a> lv_files;
@@ -64,6 +72,11 @@ public:
 
 private:
     void show_files(long al_filegrp);
+    bool is_readme(long al_file_id) const;
+    long readme_of_group(long al_filegrp) const;  // the readme file among the group's files, or 0
+    std::string readme_note(long al_file_id) const;  // what the question adds for it
+    bool ib_refilling = false;       // the list is emptied to be filled again: its rows stay
+    bool ib_readme_deleted = false;  // since the last load or save
     std::vector<int16_t> ii_widths;  // name, size and modified as the user left them, in units
     std::vector<int> ii_fitted;      // the pixel widths the last fit gave the first three columns
     long filegrp_row(long al_id) const;

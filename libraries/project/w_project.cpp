@@ -361,6 +361,10 @@ bool w_project::fw_save() {
     ids_products->setItem(row, "prodvers", Value(vers));
     ids_products->setItem(row, "label", Value(label));
     ids_products->setItem(row, "basepath", Value(basepath));
+    // With its readme file deleted the product offers none: Setup would offer a file it has not.
+    for (auto& pane : i_panes)
+        if (auto* files = dynamic_cast<uo_project_files*>(pane.get()); files && files->fu_readme_deleted())
+            ids_products->setItem(row, "readme", Value(0));
     bool ok;
     std::string error;
     {

@@ -5,6 +5,7 @@
 
 #include "runtime/ui/Units.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
 #include <QIcon>
@@ -65,18 +66,17 @@ private:
     QIcon picture_;
 };
 
-// The Del key of a list that lets the user delete items; other keys pass on.
-class DeleteKey : public QObject {
+// The tree of a list: a drag that Qt starts is the list's own (see setDragAuto), no drag and
+// drop between applications.
+class ListTree : public QTreeWidget {
 public:
-    DeleteKey(QObject* parent, std::function<bool()> fn) : QObject(parent), fn_(std::move(fn)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Delete) return false;
-        auto fn = fn_;  // the call may delete this filter
-        return fn();
-    }
+    std::function<void()> dragStarted;
 
-private:
-    std::function<bool()> fn_;
+protected:
+    void startDrag(Qt::DropActions) override {
+        auto fn = dragStarted;  // the call may delete this tree
+        if (fn) fn();
+    }
 };
 
 // Keeps a child covering its parent when the parent is resized.
@@ -126,6 +126,32 @@ private:
     QListView* view_;
 };
 
+// The report's cells the same: a text its column cuts (at its end or in its middle, as the list
+// elides) shows whole as the cell's tip.
+class CutCellTips : public QObject {
+public:
+    explicit CutCellTips(QTreeWidget* tree) : QObject(tree), tree_(tree) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) return false;
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QModelIndex index = tree_->indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!index.isValid() || text.isEmpty() || fits(index, text)) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, tree_->viewport(), tree_->visualRect(index));
+        return true;
+    }
+
+private:
+    bool fits(const QModelIndex& index, const QString& text) const {
+        const int picture = index.data(Qt::DecorationRole).isNull() ? 0 : tree_->iconSize().width() + 4;
+        return tree_->fontMetrics().horizontalAdvance(text) + picture + 8 <= tree_->visualRect(index).width();
+    }
+    QTreeWidget* tree_;
+};
+
 class FixedCell : public QStyledItemDelegate {
 public:
     FixedCell(const QSize* cell, QObject* parent) : QStyledItemDelegate(parent), cell_(cell) {}
@@ -149,10 +175,42 @@ private:
 
 }  // namespace
 
+// While a list's items are dragged: the pointer's moves and the release are the drag's, Esc ends it.
+class DragMode : public QObject {
+public:
+    DragMode(QObject* parent, ListView* list) : QObject(parent), list_(list) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        ListView* l = list_.get();
+        if (!l || !l->dragging_) return false;
+        switch (e->type()) {
+        case QEvent::MouseMove:
+            l->dragTo(static_cast<QMouseEvent*>(e)->globalPosition().toPoint(), false);
+            return true;
+        case QEvent::MouseButtonRelease:
+            l->dragTo(static_cast<QMouseEvent*>(e)->globalPosition().toPoint(), true);
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) l->endDrag();
+            return true;
+        case QEvent::FocusOut:
+            l->endDrag();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    Ref<ListView> list_;
+};
+
 // --- ListView --------------------------------------------------------------------------------
 
 ListView::ListView(std::string className) : Control(std::move(className), "listview") {
-    auto* t = new QTreeWidget;
+    auto* t = new ListTree;
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
     t->setHeaderLabels({QString()});
@@ -196,13 +254,71 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         setKeyboardPointer(tree->viewport()->mapToGlobal(QPoint(r.left() + r.height(), r.bottom())));
         l->trigger("rightclicked", {current ? l->indexOf(current) : -1});
     }));
-    t->installEventFilter(new DeleteKey(t, [self] {
+    // A label being edited takes its own keys.
+    t->installEventFilter(new detail::KeyPresses(
+        t, [self](int key, int flags) { return self && self->keyPressed(key, flags); },
+        [self] {
+            ListView* l = self.get();
+            if (!l || !l->deleteItems_) return false;
+            l->deleteSelected();
+            return true;
+        }));
+    t->dragStarted = [self] {
         ListView* l = self.get();
-        if (!l || !l->deleteItems_) return false;  // a label being edited takes its own keys
-        l->deleteSelected();
-        return true;
-    }));
+        if (!l || !l->dragAuto_ || l->dragging_) return;
+        l->dragging_ = true;
+        QApplication::setOverrideCursor(Qt::DragMoveCursor);
+    };
+    t->viewport()->installEventFilter(new CutCellTips(t));
+    auto* drag = new DragMode(t, this);
+    t->viewport()->installEventFilter(drag);
+    t->installEventFilter(drag);
     forwardInputEvents(t);
+}
+
+bool ListView::keyPressed(int key, int flags) { return trigger("key", {key, flags}).toInt() == 1; }
+
+void ListView::setDragAuto(bool on) {
+    dragAuto_ = on;
+    QTreeWidget* t = tree();
+    t->setDragEnabled(on);
+    t->setDragDropMode(on ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    updating_ = true;
+    for (int i = 0; i < totalItems(); ++i) {
+        QTreeWidgetItem* item = t->topLevelItem(i);
+        item->setFlags(on ? item->flags() | Qt::ItemIsDragEnabled : item->flags() & ~Qt::ItemIsDragEnabled);
+    }
+    updating_ = false;
+    if (!on) endDrag();
+}
+
+void ListView::endDrag() {
+    if (!dragging_) return;
+    dragging_ = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void ListView::dragTo(QPoint global, bool drop) {
+    // The tree view under the pointer, and its item there.
+    TreeView* target = nullptr;
+    for (QWidget* w = QApplication::widgetAt(global); w && !target; w = w->parentWidget()) {
+        const QVariant h = w->property("runtimeTreeView");
+        if (h.isValid()) target = dynamic_cast<TreeView*>(findByHandle(static_cast<long>(h.toLongLong())));
+    }
+    long item = 0;
+    if (target) {
+        QTreeWidget* t = target->tree();
+        item = target->handleOf(t->itemAt(t->viewport()->mapFromGlobal(global)));
+    }
+    Ref<ListView> self(this);
+    Ref<TreeView> over(target);
+    if (drop) {
+        endDrag();
+        if (over) over->trigger("dragdrop", {handle(), item});
+        return;
+    }
+    QApplication::changeOverrideCursor(target ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    if (over) over->trigger("dragwithin", {handle(), item});
 }
 
 QTreeWidget* ListView::tree() const { return static_cast<QTreeWidget*>(widget()); }
@@ -326,12 +442,14 @@ void ListView::makeIconView() {
         setKeyboardPointer(l->icons_->viewport()->mapToGlobal(r.center()));
         l->trigger("rightclicked", {itemOf(current)});
     }));
-    icons_->installEventFilter(new DeleteKey(icons_, [self] {
-        ListView* l = self.get();
-        if (!l || !l->deleteItems_) return false;
-        l->deleteSelected();
-        return true;
-    }));
+    icons_->installEventFilter(new detail::KeyPresses(
+        icons_, [self](int key, int flags) { return self && self->keyPressed(key, flags); },
+        [self] {
+            ListView* l = self.get();
+            if (!l || !l->deleteItems_) return false;
+            l->deleteSelected();
+            return true;
+        }));
     forwardInputEvents(icons_);
 }
 
@@ -404,6 +522,7 @@ QTreeWidgetItem* ListView::makeItem(ListViewItem values) {
         if (aligns_[c] != (Qt::AlignLeft | Qt::AlignVCenter)) item->setTextAlignment(static_cast<int>(c), aligns_[c]);
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (editLabels_) flags |= Qt::ItemIsEditable;
+    if (dragAuto_) flags |= Qt::ItemIsDragEnabled;
     item->setFlags(flags);
     applyPicture(item, values.pictureIndex);
     data_.push_back(std::move(values.data));

@@ -5,7 +5,13 @@
 // rightclicked(index) (-1 outside the items), columnclick(column), itemchanged(index,
 // focuschange, hasfocus, selectionchange, selected, otherchange), endlabeledit(index, newlabel)
 // (an answer of 1 keeps the old label), deleteitem(index), sort(index1, index2, column) for a
-// user-defined sort (-1: the first item goes first, 1: the second, 0: equal).
+// user-defined sort (-1: the first item goes first, 1: the second, 0: equal), key(key, keyflags)
+// for each key pressed (an answer of 1 takes the key: Del then deletes nothing).
+//
+// Dragging (setDragAuto): the selected items are dragged with the left button; while the pointer
+// moves, the tree view under it gets dragwithin(source, handle) and, where the button is let go,
+// dragdrop(source, handle), `source` the list's handle and `handle` the item under the pointer (0
+// beside the items). Esc ends a drag without a drop.
 //
 // Tree view items are addressed by handles (1 and up; 0 is the root above the top level).
 // Events: itemexpanding(handle) (1 refuses), itemexpanded(handle), itemcollapsed(handle),
@@ -13,10 +19,12 @@
 // clicked(handle), doubleclicked(handle), rightclicked(handle), deleteitem(handle) for every
 // item deleted; with label editing on, beginlabeledit(handle) (1 refuses the edit) when F2 or a
 // click on the chosen item starts one, and endlabeledit(handle, newlabel) when a changed label is
-// typed (an answer of 1 keeps the label the item had, or the one the script gave it meanwhile).
+// typed (an answer of 1 keeps the label the item had, or the one the script gave it meanwhile),
+// key(key, keyflags) as for the list view, dragwithin and dragdrop as the target of a list's drag.
 #include "runtime/ui/VisualObject.h"
 
 #include <QIcon>
+#include <QPoint>
 #include <QSize>
 #include <Qt>
 
@@ -88,6 +96,9 @@ public:
     void setEditLabels(bool on);
     // DeleteItems: the Del key removes the selected items, each through deleteItem().
     void setDeleteItems(bool on);
+    // DragAuto: the user drags the selected items onto a tree view (see above).
+    void setDragAuto(bool on);
+    bool dragging() const { return dragging_; }
     // Starts editing an item's label (endlabeledit follows).
     int editLabel(int index);
     QTreeWidget* tree() const;
@@ -104,6 +115,11 @@ private:
     void labelEdited(QTreeWidgetItem* item);
     void selectionChanged();
     void deleteSelected();
+    bool keyPressed(int key, int flags);
+    // The drag's pointer at `global`: the tree view there hears of it, or of the drop.
+    void dragTo(QPoint global, bool drop);
+    void endDrag();
+    friend class DragMode;
 
     struct Picture {
         std::string file;
@@ -120,6 +136,8 @@ private:
     int columns_ = 0;
     bool editLabels_ = false;
     bool deleteItems_ = false;
+    bool dragAuto_ = false;
+    bool dragging_ = false;
     std::vector<Value> data_;
     std::vector<int> pictureOf_;
     std::vector<std::string> labels_;
@@ -173,6 +191,8 @@ public:
     int collapseItem(long handle);
     // Sorts the children of `parent` by label (case ignored).
     int sortChildren(long parent);
+    // DeleteItems: the Del key deletes the current item with its descendants through deleteItem().
+    void setDeleteItems(bool on) { deleteItems_ = on; }
     // Whether the user may edit labels in place (F2, or a click on the chosen item).
     void setEditLabels(bool on);
     bool editLabels() const { return editLabels_; }
@@ -183,6 +203,7 @@ public:
 
 private:
     friend class LabelEditingTree;
+    friend class ListView;  // finds the item a drag is let go on
     bool mayEditLabel(QTreeWidgetItem* item);
     void labelEdited(QTreeWidgetItem* item);
     QTreeWidgetItem* item(long handle) const;
@@ -202,6 +223,7 @@ private:
     long current_ = 0;
     bool updating_ = false;
     bool editLabels_ = false;
+    bool deleteItems_ = false;
 };
 
 }  // namespace runtime

@@ -50,6 +50,7 @@ private:
 
 TreeView::TreeView(std::string className) : Control(std::move(className), "treeview") {
     auto* t = new LabelEditingTree(this);
+    t->setProperty("runtimeTreeView", static_cast<qlonglong>(handle()));  // a list's drag finds it
     t->setHeaderHidden(true);
     t->setColumnCount(1);
     setWidget(t);
@@ -114,6 +115,16 @@ TreeView::TreeView(std::string className) : Control(std::move(className), "treev
         setKeyboardPointer(tree->viewport()->mapToGlobal(QPoint(r.left() + r.height(), r.bottom())));
         v->trigger("rightclicked", {v->handleOf(current)});
     }));
+    // A label being edited takes its own keys.
+    t->installEventFilter(new detail::KeyPresses(
+        t, [self](int key, int flags) { return self && self->trigger("key", {key, flags}).toInt() == 1; },
+        [self] {
+            TreeView* v = self.get();
+            if (!v || !v->deleteItems_) return false;
+            const long current = v->handleOf(v->tree()->currentItem());
+            if (current > 0) v->deleteItem(current);
+            return true;
+        }));
     forwardInputEvents(t);
 }
 

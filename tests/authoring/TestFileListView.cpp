@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -81,7 +85,8 @@ TEST_F(FileList, FillingShowsOneGroupsFilesWithSizeTimeAndSortKeys) {
     files->fu_set_filter("filegrpid = 2");
     show(1);
     EXPECT_EQ(files->fu_get_filter(), "filegrpid = 2") << "the caller's filter is back";
-    EXPECT_EQ(labels(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "gone.txt"}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"C:\\Data\\a.txt", "C:\\Data\\b.txt", "C:\\Data\\c.txt",
+                                                  "C:\\Data\\gone.txt"}));
     EXPECT_EQ(column(1, 2), "1000");
     EXPECT_EQ(column(3, 2), "500");
     EXPECT_EQ(column(4, 2), "0");
@@ -105,7 +110,7 @@ TEST_F(FileList, FillingShowsOneGroupsFilesWithSizeTimeAndSortKeys) {
                            Order{1, {"a", "b", "c", "gone"}}}) {
         lv->trigger("columnclick", {o.column});
         std::vector<std::string> want;
-        for (const std::string& n : o.up) want.push_back(n + ".txt");
+        for (const std::string& n : o.up) want.push_back("C:\\Data\\" + n + ".txt");
         EXPECT_EQ(labels(), want) << "column " << o.column << " ascending";
         lv->trigger("columnclick", {o.column});
         std::reverse(want.begin(), want.end());
@@ -117,7 +122,7 @@ TEST_F(FileList, TheComparisonOfTheService) {
     load({groupRow(1, "A")}, {fileRow(1, 1, "C:\\B"), fileRow(2, 1, "C:\\a"), fileRow(3, 1, "C:\\B")});
     show(1);
     // Letter case counts; equal keys answer 1 either way round; a column beyond the third 0.
-    ASSERT_EQ(labels(), (std::vector<std::string>{"a", "B", "B"}));
+    ASSERT_EQ(labels(), (std::vector<std::string>{"C:\\a", "C:\\B", "C:\\B"}));
     EXPECT_EQ(service_->fnv_sort_lv(*lv, 1, 2, 1, 1), 1);
     EXPECT_EQ(service_->fnv_sort_lv(*lv, 2, 1, 1, 1), -1);
     EXPECT_EQ(service_->fnv_sort_lv(*lv, 2, 3, 1, 1), 1);
@@ -127,26 +132,40 @@ TEST_F(FileList, TheComparisonOfTheService) {
     EXPECT_EQ(service_->fnv_sort_lv(*lv, 1, 2, 4, 1), 0);
 }
 
-// A list with a fourth column shows each file's folder there, sorts by it, and keeps it current
-// when a file is renamed; host paths of earlier versions show their host folder.
-TEST_F(FileList, TheFolderColumnBesideTheName) {
-    lv->addColumn("Folder", runtime::Alignment::Left, 1400);
-    load({groupRow(1, "A")}, {fileRow(1, 1, "C:\\Source\\Bash\\NEWS.gz"), fileRow(2, 1, "C:\\a.txt"),
-                              fileRow(3, 1, "Z:\\home\\u\\doc\\b.txt"), fileRow(4, 1, "/home/u/src\\old.c"),
-                              fileRow(5, 1, "bare")});
+// The label is the path as stored, whatever it looks like; a column beyond the three sorts nothing.
+// A path wider than its column is cut in its middle and shown whole as the item's tip.
+TEST_F(FileList, TheLabelIsThePathAsStored) {
+    const std::string long_path = "C:\\Program Files\\Vendor\\Product\\" + std::string(120, 'd') + "\\end.txt";
+    load({groupRow(1, "A")}, {fileRow(1, 1, "C:\\Source\\Bash\\NEWS.gz"), fileRow(2, 1, "Z:\\home\\u\\b.txt"),
+                              fileRow(3, 1, "/home/u/src\\old.c"), fileRow(4, 1, "bare"), fileRow(5, 1, long_path)});
     show(1);
-    std::vector<std::string> shown;
-    for (int i = 1; i <= lv->totalItems(); ++i) shown.push_back(at(i).label + "|" + column(i, 4));
+    std::vector<std::string> shown = labels();
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"NEWS.gz|C:\\Source\\Bash", "a.txt|C:\\",
-                                               "b.txt|Z:\\home\\u\\doc", "bare|", "old.c|/home/u/src"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"/home/u/src\\old.c", long_path, "C:\\Source\\Bash\\NEWS.gz",
+                                               "Z:\\home\\u\\b.txt", "bare"}));
+    const std::vector<std::string> before = labels();
+    lv->addColumn("Extra", runtime::Alignment::Left, 400);
     lv->trigger("columnclick", {4});
-    EXPECT_EQ(labels(), (std::vector<std::string>{"bare", "old.c", "a.txt", "NEWS.gz", "b.txt"}));
+    EXPECT_EQ(labels(), before) << "no fourth column to sort by";
 
-    runtime::ListViewItem item = at(3);
-    ASSERT_EQ(item.label, "a.txt");
-    service_->fnv_filename_changed(*lv, 3, "D:\\Other\\a.txt");
-    EXPECT_EQ(column(3, 4), "D:\\Other");
+    QTreeWidget* tree = lv->tree();
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideMiddle);
+    window->resize(3000, 2000);
+    lv->resize(2800, 1800);
+    tree->setColumnWidth(0, 300);
+    core_test::settle();
+    auto tip = [tree](int row) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel")) w->hide();
+        const QPoint at(tree->columnWidth(0) / 2, tree->visualItemRect(tree->topLevelItem(row)).center().y());
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const std::string label = tree->topLevelItem(i)->text(0).toStdString();
+        EXPECT_EQ(tip(i), label == long_path ? long_path : "") << label;
+    }
 }
 
 TEST_F(FileList, TotalsOfOneFileAndOfNone) {
@@ -200,14 +219,13 @@ TEST_F(FileList, RenamingStoresThePathAndLooksForDuplicates) {
     auto path = [this](long id) {
         return files->getItemString(files->find("id = " + std::to_string(id), 1, files->rowCount()), "path");
     };
-    // A name typed keeps the file's folder.
-    int i = rename(2, "c.bin");
-    EXPECT_EQ(at(i).label, "c.bin");
-    EXPECT_EQ(path(2), "C:\\Keep\\c.bin");
-    rename(2, "b.bin");
-    // A whole path typed is the new path; the label shows its name.
+    // The text typed is the new path, blanks and all; the label shows it.
+    int i = rename(2, "c.bin ");
+    EXPECT_EQ(at(i).label, "c.bin ");
+    EXPECT_EQ(path(2), "c.bin ");
+    rename(2, "C:\\Keep\\b.bin");
     i = rename(1, "C:\\New\\big.bin");
-    EXPECT_EQ(at(i).label, "big.bin");
+    EXPECT_EQ(at(i).label, "C:\\New\\big.bin");
     EXPECT_EQ(column(i, 2), "4096");
     EXPECT_EQ(at(i).data.toRecord<str_listviewsort>()->sort1, "0000004096");
     EXPECT_EQ(path(1), "C:\\New\\big.bin");
@@ -247,7 +265,7 @@ TEST_F(FileList, ActionsOnTheSelectedItems) {
 
     selectOnly({2, 3, 5});
     service_->fnv_file_action(*lv, nv_filegrp::action_delete, 0);
-    EXPECT_EQ(labels(), (std::vector<std::string>{"f1", "f4", "f6"}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"C:\\f1", "C:\\f4", "C:\\f6"}));
     EXPECT_EQ(files->deletedCount(), 0) << "the rows are the caller's to delete";
 
     selectOnly({1, 2, 3});

@@ -76,6 +76,33 @@ TEST_F(TreeViewAncestor, DeletingChildrenEmptiesADeepSubtreeInOneCall) {
     EXPECT_EQ(tv->fu_level1count(), 1);
 }
 
+// The Del key deletes the current item with its children, each reported; an owner that takes the
+// key (key answering 1) keeps every item.
+TEST_F(TreeViewAncestor, TheDelKeyDeletesTheCurrentItemUnlessTheKeyIsTaken) {
+    const long a = tv->fu_insertitemlast(0, "a", 1);
+    const long a1 = tv->fu_insertitemlast(a, "a1", 1);
+    const long b = tv->fu_insertitemlast(0, "b", 1);
+    std::vector<long> deleted;
+    tv->extend("deleteitem", [&](runtime::Args args) {
+        deleted.push_back(args[0].toInt());
+        return runtime::Value();
+    });
+    int taken = 0;
+    tv->on("key", [&](runtime::Args args) {
+        EXPECT_EQ(args[0].toInt(), runtime::virtualKeyOf(Qt::Key_Delete));
+        return runtime::Value(taken);
+    });
+    tv->selectItem(a);
+    taken = 1;
+    QTest::keyClick(tv->tree(), Qt::Key_Delete);
+    EXPECT_TRUE(deleted.empty());
+    taken = 0;
+    QTest::keyClick(tv->tree(), Qt::Key_Delete);
+    EXPECT_EQ(deleted, (std::vector<long>{a1, a}));
+    EXPECT_EQ(tv->findItem(runtime::TreeView::Navigation::Root, 0), b);
+    EXPECT_EQ(tv->fu_level1count(), 1);
+}
+
 TEST_F(TreeViewAncestor, ReportsFocusToTheWindowAndResizes) {
     EXPECT_EQ(tv->fu_get_parent_window().get(), w.get());
     tv->trigger("getfocus");

@@ -118,15 +118,15 @@ protected:
 TEST_P(ProjectFilesTest, TheTreeShowsComponentsWithTheirGroupsAndAGroupItsFiles) {
     EXPECT_EQ(tree(), (std::vector<std::string>{"Main: Files", "Extra: Docs"}));
     choose("Docs");
-    EXPECT_EQ(files(), (std::vector<std::string>{"faq.txt", "guide.txt"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"C:\\src\\faq.txt", "C:\\src\\guide.txt"}));
     choose("Extra");
     EXPECT_TRUE(files().empty());
     screenshot(frame->mainWidget(), "project_window_files");
     EXPECT_FALSE(project->fw_is_modified());
 }
 
-// At the frame's size every heading and every file's size and date is whole, name and folder share
-// the rest and nothing scrolls sideways; the name and folder grow with the pane.
+// At the frame's size every heading and every file's size and date is whole, the name takes the
+// rest and nothing scrolls sideways; the name grows with the pane.
 TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
     project->tab_panes->selectTab(project->tab_panes->indexOf(*pane));
     core_test::settle();
@@ -151,15 +151,14 @@ TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
         if (list->horizontalScrollBar()->maximum() > 0) out.push_back("scrolls sideways");
         return out;
     };
-    ASSERT_EQ(list->columnCount(), 4);
+    ASSERT_EQ(list->columnCount(), 3);
     EXPECT_EQ(cut(), std::vector<std::string>{});
     screenshot(project->widget(), "project-files-frame-size");
-    const int name = list->columnWidth(0), folder = list->columnWidth(3);
+    const int name = list->columnWidth(0);
     pane->resize(pane->width() + 2000, pane->height());
     core_test::settle();
     EXPECT_EQ(cut(), std::vector<std::string>{});
     EXPECT_GT(list->columnWidth(0), name + 50);
-    EXPECT_GT(list->columnWidth(3), folder + 50);
 }
 
 TEST_P(ProjectFilesTest, NewComponentsAndGroupsAndAMovedGroupAreSavedWithTheProduct) {
@@ -204,7 +203,7 @@ TEST_P(ProjectFilesTest, WhatTheWindowAddsLandsInItsOwnProductWhateverGiProdIdSa
 TEST_P(ProjectFilesTest, TheFileListShowsWhatIsLeftAfterTheDuplicateFilesDialogDeleted) {
     pakomo::register_windows();  // the dialog
     choose("Docs");
-    ASSERT_EQ(files(), (std::vector<std::string>{"faq.txt", "guide.txt"}));
+    ASSERT_EQ(files(), (std::vector<std::string>{"C:\\src\\faq.txt", "C:\\src\\guide.txt"}));
     runtime::whenWindowOpen("w_handle_duplicate_files", [](runtime::Window& w) {
         auto& d = dynamic_cast<pakomo::w_handle_duplicate_files&>(w);
         ASSERT_EQ(d.lv_1->totalItems(), 2);
@@ -217,13 +216,13 @@ TEST_P(ProjectFilesTest, TheFileListShowsWhatIsLeftAfterTheDuplicateFilesDialogD
     for (int i = 1; i <= lv.totalItems(); ++i) {
         runtime::ListViewItem item;
         lv.getItem(i, item);
-        if (item.label == "faq.txt") lv.tree()->topLevelItem(i - 1)->setText(0, "guide.txt");
+        if (item.label == "C:\\src\\faq.txt") lv.tree()->topLevelItem(i - 1)->setText(0, "C:\\src\\guide.txt");
     }
     core_test::settle();
     EXPECT_TRUE(lv.ib_update_view);
     ASSERT_EQ(pane->ids_file->deletedCount(), 1);
     // One of the two files is left in the group, and the list shows just that one.
-    EXPECT_EQ(files(), std::vector<std::string>{"guide.txt"});
+    EXPECT_EQ(files(), std::vector<std::string>{"C:\\src\\guide.txt"});
     EXPECT_EQ(count("FILE WHERE FILEGRPID = 2"), 2);  // nothing saved yet
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(count("FILE WHERE FILEGRPID = 2"), 1);
@@ -289,8 +288,8 @@ private:
     runtime::FileDialogProvider* previous_;
 };
 
-// A file typed into the open-file dialog as a path of drive C: is listed by its name and folder,
-// saved with the product, built, and installed by Setup.
+// A file typed into the open-file dialog as a path of drive C: is listed by its path, saved with
+// the product, built, and installed by Setup.
 TEST_P(ProjectFilesTest, AFileAddedThroughTheDialogFromDriveCIsBuiltAndInstalled) {
     writeMachineFile("C:\\Source\\Bash\\NEWS.gz", "news of the source");
     choose("Docs");
@@ -303,14 +302,7 @@ TEST_P(ProjectFilesTest, AFileAddedThroughTheDialogFromDriveCIsBuiltAndInstalled
         menu("ue_popup_add_file");
         EXPECT_EQ(dialog.opened, 1);
     }
-    EXPECT_EQ(files(), (std::vector<std::string>{"NEWS.gz", "faq.txt", "guide.txt"}));
-    auto& lv = *pane->lv_files;
-    ASSERT_EQ(lv.totalColumns(), 4);
-    for (int i = 1; i <= lv.totalItems(); ++i) {
-        std::string folder;
-        lv.getItem(i, 4, folder);
-        EXPECT_TRUE(folder == "C:\\Source\\Bash" || folder == "C:\\src") << folder;
-    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"C:\\Source\\Bash\\NEWS.gz", "C:\\src\\faq.txt", "C:\\src\\guide.txt"}));
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(count("FILE WHERE PRODID = 1 AND FILEGRPID = 2 AND PATH = 'C:\\Source\\Bash\\NEWS.gz'"), 1);
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/ui/VisualObject.h"
+
 namespace runtime::detail {
 
 inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -100,6 +102,28 @@ private:
     }
     std::function<void()> fn_;
     bool skipKey_ = false, skipEvent_ = false;
+};
+
+// The keys pressed in a list or tree: each is offered to `key` (Windows key code, flags 1 Shift,
+// 2 Ctrl), which answers whether it took it; a Del key left over goes to `del`, which answers the
+// same.
+class KeyPresses : public QObject {
+public:
+    KeyPresses(QObject* parent, std::function<bool(int, int)> key, std::function<bool()> del)
+        : QObject(parent), key_(std::move(key)), del_(std::move(del)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto key = key_;  // the calls may delete this filter
+        auto del = del_;
+        const int flags = (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0);
+        if (key(virtualKeyOf(k->key()), flags)) return true;
+        return k->key() == Qt::Key_Delete && del();
+    }
+
+private:
+    std::function<bool(int, int)> key_;
+    std::function<bool()> del_;
 };
 
 }  // namespace runtime::detail

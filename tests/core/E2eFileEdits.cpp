@@ -1,0 +1,190 @@
+// Files removed and moved in the project window by real keys and clicks: in the example product a
+// file is deleted with Del in the file list, a file group with Del in the tree (each asked first),
+// a new file group made through the tree's menu and a file dragged onto it from the list. Saved,
+// closed and opened again, the window shows the same; the product is built and installed by Setup,
+// and the machine holds exactly the files the window showed, where their components put them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPoint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/AuthoringProcess.h"
+#include "platform/Machine.h"
+#include "setup/ProcessDriver.h"
+#include "support/TestEnvironment.h"
+#include "uninstaller/MachineSnapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileEditsProcess : public e2e_test::AuthoringProcess {
+protected:
+    FileEditsProcess() { artefacts = "file-edits-process"; }
+
+    // The example product, opened from the chooser, on its components tab.
+    void openComponents(const std::string& shot) {
+        settle();
+        ui.focus(frame);
+        frameShot = ui.screenshot(frame);
+        ui.click(frame, QPoint(148, 72));
+        ui.keys("Return");
+        ASSERT_TRUE(frameChanged()) << "no project window came";
+        settle();
+        ui.keys("alt+m");
+        settle();
+        keep(frame, shot);
+    }
+    // The question of the project window, kept and answered with Enter (Yes).
+    void answerYes(const std::string& shot) {
+        const std::string ask = ui.waitFor("Project", 15);
+        ASSERT_FALSE(ask.empty()) << "nothing was asked: " << shot << "\n" << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(ask));
+        keep(ask, shot);
+        ui.keys("Return");
+        ASSERT_TRUE(ui.waitGone("Project")) << ui.transcript;
+        settle();
+    }
+    // Presses the left button at `from`, moves in steps to `to` and lets go there.
+    void drag(QPoint from, QPoint to) {
+        const QPoint origin = ui.geometry(frame).topLeft();
+        auto at = [&](QPoint p) {
+            p += origin;
+            return std::to_string(p.x()) + " " + std::to_string(p.y());
+        };
+        std::string command = "xdotool mousemove --sync " + at(from) + " mousedown 1";
+        for (int step = 1; step <= 8; ++step)
+            command += " sleep 0.05 mousemove --sync " + at(from + (to - from) * step / 8);
+        command += " sleep 0.1 mouseup 1";
+        ui.transcript += "  drag " + at(from) + " -> " + at(to) + "\n";
+        setup_test::runOn(x.display, command);
+        settle();
+    }
+
+    // Setup from the built disc, every page taken as it comes.
+    void runSetup() {
+        setup_test::Child setup({(disc() / "Setup.exe").string()},
+                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
+        ASSERT_GT(setup.pid(), 0);
+        const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Setup-type",
+                                             "Destination folder", "Components", "Choose a programgroup",
+                                             "Setup", "Progress", "Readme", "Finished"};
+        int n = 30;
+        for (int guard = 0; guard < 30; ++guard) {
+            std::string which;
+            std::string w;
+            for (int i = 0; i < 600 && w.empty(); ++i) {
+                for (const std::string& c : pages)
+                    if (ui.exists(c)) {
+                        which = c;
+                        w = ui.waitFor(c, 5);
+                        break;
+                    }
+                if (w.empty()) ::usleep(100000);
+            }
+            if (w.empty()) break;
+            if (which == "Progress") {
+                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
+                    ui.keys(w, "Return");
+                    ::usleep(100000);
+                }
+                continue;
+            }
+            ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
+            keep(w, std::to_string(n++) + "-setup-" + which);
+            if (which == "User information") ui.type("Ann Smith");
+            ui.keys("Return");
+            ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
+            if (which == "Finished") break;
+        }
+        const auto code = setup.wait(60);
+        ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
+        EXPECT_EQ(*code, 0) << ui.transcript;
+    }
+};
+
+TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
+    pakomo = std::make_unique<setup_test::Child>(
+        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
+        programEnvironment(x.display));
+    frame = ui.waitFor("Pakomo");
+    ASSERT_FALSE(frame.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+    full = "Hello 1.00.00 Example";
+    ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
+
+    // The tree: Program > Program files; Documents > Guide.
+    const QPoint program_files(80, 110), documents(60, 127), guide(80, 144);
+    // settings.ini, the second file of Program files, deleted with Del.
+    ui.click(frame, program_files);
+    settle();
+    keep(frame, "02-program-files");
+    ui.click(frame, QPoint(400, 110));
+    ui.keys("Delete");
+    ASSERT_NO_FATAL_FAILURE(answerYes("03-delete-file-asked"));
+    keep(frame, "04-file-deleted");
+
+    // The group Guide deleted with Del in the tree.
+    ui.click(frame, guide);
+    settle();
+    ui.keys("Delete");
+    ASSERT_NO_FATAL_FAILURE(answerYes("05-delete-group-asked"));
+    keep(frame, "06-group-deleted");
+
+    // A new file group of Documents through the tree's menu: New, Filegroup.
+    rightClick(frame, documents);
+    ::usleep(500000);
+    ui.keys("n");
+    ::usleep(300000);
+    ui.keys("f");
+    settle();
+    keep(frame, "07-new-group");
+
+    // readme.txt dragged from Program files onto the new group.
+    ui.click(frame, program_files);
+    settle();
+    drag(QPoint(400, 110), QPoint(80, 144));
+    keep(frame, "08-dragged");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or(""), "4") << "saved before Save";
+
+    ui.keys("alt+s");
+    for (int i = 0; i < 100 && query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or("") != "2"; ++i)
+        ::usleep(100000);
+    keep(frame, "09-saved");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or(""), "2");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM FILEGRP WHERE PRODID = 1 AND NAME = 'Guide'")[0].value_or(""), "0");
+    EXPECT_EQ(query("SELECT G.NAME FROM FILE F, FILEGRP G WHERE F.PRODID = 1 AND G.PRODID = 1 AND "
+                    "G.ID = F.FILEGRPID AND F.PATH LIKE '%readme.txt'")[0]
+                  .value_or(""),
+              "Filegroup");
+    frameShot = ui.screenshot(frame);
+    ui.keys("alt+c");
+    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+
+    // Opened again it shows what was saved.
+    ASSERT_NO_FATAL_FAILURE(openComponents("10-reopened"));
+    ui.click(frame, program_files);
+    settle();
+    keep(frame, "11-reopened-program-files");
+    ui.click(frame, guide);
+    settle();
+    keep(frame, "12-reopened-new-group");
+    frameShot = ui.screenshot(frame);
+    ui.keys("alt+c");
+    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+
+    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "13-built"));
+    const auto before = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());
+    ASSERT_NO_FATAL_FAILURE(runSetup());
+    const auto after = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());
+    std::set<std::string> installed;
+    for (const auto& [rel, content] : after.files)
+        if (rel.starts_with("Program Files/Hello/") && content != "<folder>" && !before.files.count(rel))
+            installed.insert(rel);
+    EXPECT_EQ(installed, (std::set<std::string>{"Program Files/Hello/hello.exe", "Program Files/Hello/Docs/readme.txt"}));
+}
+
+}  // namespace
