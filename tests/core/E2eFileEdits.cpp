@@ -118,11 +118,12 @@ TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
 
     // The tree: Program > Program files; Documents > Guide.
     const QPoint program_files(80, 110), documents(60, 127), guide(80, 144);
-    // settings.ini, the second file of Program files, deleted with Del.
+    // settings.ini, the third file of Program files (hello.exe, readme.txt, settings.ini), deleted
+    // with Del.
     ui.click(frame, program_files);
     settle();
     keep(frame, "02-program-files");
-    ui.click(frame, QPoint(400, 110));
+    ui.click(frame, QPoint(400, 147));
     ui.keys("Delete");
     ASSERT_NO_FATAL_FAILURE(answerYes("03-delete-file-asked"));
     keep(frame, "04-file-deleted");
@@ -146,7 +147,7 @@ TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
     // readme.txt dragged from Program files onto the new group.
     ui.click(frame, program_files);
     settle();
-    drag(QPoint(400, 110), QPoint(80, 144));
+    drag(QPoint(400, 129), QPoint(80, 147));
     keep(frame, "08-dragged");
     EXPECT_EQ(query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or(""), "4") << "saved before Save";
 
