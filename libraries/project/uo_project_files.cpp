@@ -139,7 +139,10 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
         lv_files->fu_delete_item(static_cast<int16_t>(a[0].toInt()));
         return Value();
     });
-    // Files dropped on a file group of the tree move to it.
+    // Files dropped on another file group of the tree move to it; elsewhere the pointer says no.
+    tv_project->on("dragwithin", [this](Args a) {
+        return Value(a.size() < 2 || a[0].toInt() != lv_files->handle() || !fu_drop_target(a[1].toInt()) ? 1 : 0);
+    });
     tv_project->on("dragdrop", [this](Args a) {
         if (a.size() < 2 || a[0].toInt() != lv_files->handle()) return Value();
         fu_move_files(a[1].toInt());
@@ -575,15 +578,21 @@ bool uo_project_files::fu_delete_files() {
     return true;
 }
 
+long uo_project_files::fu_drop_target(long al_item) const {
+    long group = 0;
+    if (fu_selected(group) != 2 || lv_files->totalSelected() == 0) return 0;
+    runtime::TreeViewItem item;
+    if (al_item <= 0 || tv_project->getItem(al_item, item) != 1) return 0;
+    const std::string data = item.data.toText();
+    if (data.size() < 2 || data[0] != 'g') return 0;  // files belong to file groups only
+    const long target = std::stol(data.substr(1));
+    return target != group && filegrp_row(target) > 0 ? target : 0;
+}
+
 bool uo_project_files::fu_move_files(long al_target) {
     long group = 0;
-    if (fu_selected(group) != 2 || lv_files->totalSelected() == 0) return false;
-    runtime::TreeViewItem item;
-    if (al_target <= 0 || tv_project->getItem(al_target, item) != 1) return false;
-    const std::string data = item.data.toText();
-    if (data.size() < 2 || data[0] != 'g') return false;  // files belong to file groups only
-    const long target = std::stol(data.substr(1));
-    if (target == group || filegrp_row(target) < 1) return false;
+    const long target = fu_drop_target(al_target);
+    if (target == 0 || fu_selected(group) != 2) return false;
     inv_filegrp->fnv_file_action(*lv_files, nv_filegrp::action_dragdrop, target);
     show_files(group);  // the moved files have left this group
     return true;

@@ -54,6 +54,9 @@ public:
     // Deletes the files selected in the list from the chosen file group, once the user agrees;
     // true when they went.
     bool fu_delete_files();
+    // The file group of tree item `al_item` when the files selected in the list may move there
+    // (another file group than theirs), else 0.
+    long fu_drop_target(long al_item) const;
     // Moves the files selected in the list to the file group of tree item `al_target`; true when
     // it is another file group and they moved.
     bool fu_move_files(long al_target);

@@ -296,6 +296,8 @@ void ListView::endDrag() {
     if (!dragging_) return;
     dragging_ = false;
     QApplication::restoreOverrideCursor();
+    if (auto* over = dynamic_cast<TreeView*>(findByHandle(dropTree_))) over->setDropHighlight(0);
+    dropTree_ = 0;
 }
 
 void ListView::dragTo(QPoint global, bool drop) {
@@ -310,6 +312,10 @@ void ListView::dragTo(QPoint global, bool drop) {
         QTreeWidget* t = target->tree();
         item = target->handleOf(t->itemAt(t->viewport()->mapFromGlobal(global)));
     }
+    // The tree left behind shows no target any more.
+    if (dropTree_ != (target ? target->handle() : 0))
+        if (auto* left = dynamic_cast<TreeView*>(findByHandle(dropTree_))) left->setDropHighlight(0);
+    dropTree_ = target ? target->handle() : 0;
     Ref<ListView> self(this);
     Ref<TreeView> over(target);
     if (drop) {
@@ -317,8 +323,10 @@ void ListView::dragTo(QPoint global, bool drop) {
         if (over) over->trigger("dragdrop", {handle(), item});
         return;
     }
-    QApplication::changeOverrideCursor(target ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-    if (over) over->trigger("dragwithin", {handle(), item});
+    const bool refused = !over || over->trigger("dragwithin", {handle(), item}).toInt() == 1;
+    if (!self || !dragging_) return;
+    if (over) over->setDropHighlight(refused ? 0 : item);
+    QApplication::changeOverrideCursor(refused ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
 }
 
 QTreeWidget* ListView::tree() const { return static_cast<QTreeWidget*>(widget()); }

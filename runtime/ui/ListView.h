@@ -11,7 +11,8 @@
 // Dragging (setDragAuto): the selected items are dragged with the left button; while the pointer
 // moves, the tree view under it gets dragwithin(source, handle) and, where the button is let go,
 // dragdrop(source, handle), `source` the list's handle and `handle` the item under the pointer (0
-// beside the items). Esc ends a drag without a drop.
+// beside the items). An answer of 1 to dragwithin says no drop there (the pointer shows it);
+// otherwise the item is highlighted as the drop target. Esc ends a drag without a drop.
 //
 // Tree view items are addressed by handles (1 and up; 0 is the root above the top level).
 // Events: itemexpanding(handle) (1 refuses), itemexpanded(handle), itemcollapsed(handle),
@@ -138,6 +139,7 @@ private:
     bool deleteItems_ = false;
     bool dragAuto_ = false;
     bool dragging_ = false;
+    long dropTree_ = 0;  // the handle of the tree view the drag is over, 0 when none
     std::vector<Value> data_;
     std::vector<int> pictureOf_;
     std::vector<std::string> labels_;
@@ -193,6 +195,9 @@ public:
     int sortChildren(long parent);
     // DeleteItems: the Del key deletes the current item with its descendants through deleteItem().
     void setDeleteItems(bool on) { deleteItems_ = on; }
+    // Shows an item as the target of a drag (0: none) without making it the current item.
+    void setDropHighlight(long handle);
+    long dropHighlight() const { return dropHighlight_; }
     // Whether the user may edit labels in place (F2, or a click on the chosen item).
     void setEditLabels(bool on);
     bool editLabels() const { return editLabels_; }
@@ -224,6 +229,7 @@ private:
     bool updating_ = false;
     bool editLabels_ = false;
     bool deleteItems_ = false;
+    long dropHighlight_ = 0;
 };
 
 }  // namespace runtime

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTreeWidget>
 
 #include <functional>
@@ -246,11 +247,29 @@ int TreeView::setItem(long handle, const TreeViewItem& values) {
     return 1;
 }
 
+void TreeView::setDropHighlight(long handle) {
+    if (handle == dropHighlight_) return;
+    updating_ = true;
+    if (QTreeWidgetItem* was = item(dropHighlight_)) {
+        was->setData(0, Qt::BackgroundRole, QVariant());
+        was->setData(0, Qt::ForegroundRole, QVariant());
+    }
+    QTreeWidgetItem* now = item(handle);
+    if (now) {
+        const QPalette palette = tree()->palette();
+        now->setBackground(0, palette.brush(QPalette::Highlight));
+        now->setForeground(0, palette.brush(QPalette::HighlightedText));
+    }
+    updating_ = false;
+    dropHighlight_ = now ? handle : 0;
+}
+
 void TreeView::removeItem(QTreeWidgetItem* it) {
     long h = handleOf(it);
     items_.erase(h);
     values_.erase(h);
     if (current_ == h) current_ = 0;
+    if (dropHighlight_ == h) dropHighlight_ = 0;
 }
 
 int TreeView::deleteItem(long handle) {

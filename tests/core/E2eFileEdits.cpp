@@ -48,8 +48,9 @@ protected:
         ASSERT_TRUE(ui.waitGone("Project")) << ui.transcript;
         settle();
     }
-    // Presses the left button at `from`, moves in steps to `to` and lets go there.
-    void drag(QPoint from, QPoint to) {
+    // Presses the left button at `from`, moves in steps to `to` and lets go there; the frame is
+    // kept as it shows just before the button goes up.
+    void drag(QPoint from, QPoint to, const std::string& shot) {
         const QPoint origin = ui.geometry(frame).topLeft();
         auto at = [&](QPoint p) {
             p += origin;
@@ -58,9 +59,11 @@ protected:
         std::string command = "xdotool mousemove --sync " + at(from) + " mousedown 1";
         for (int step = 1; step <= 8; ++step)
             command += " sleep 0.05 mousemove --sync " + at(from + (to - from) * step / 8);
-        command += " sleep 0.1 mouseup 1";
         ui.transcript += "  drag " + at(from) + " -> " + at(to) + "\n";
         setup_test::runOn(x.display, command);
+        settle();
+        keep(frame, shot);
+        setup_test::runOn(x.display, "xdotool mouseup 1");
         settle();
     }
 
@@ -147,14 +150,14 @@ TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
     // readme.txt dragged from Program files onto the new group.
     ui.click(frame, program_files);
     settle();
-    drag(QPoint(400, 129), QPoint(80, 147));
-    keep(frame, "08-dragged");
+    drag(QPoint(400, 129), QPoint(80, 147), "08-dragging");
+    keep(frame, "09-dragged");
     EXPECT_EQ(query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or(""), "4") << "saved before Save";
 
     ui.keys("alt+s");
     for (int i = 0; i < 100 && query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or("") != "2"; ++i)
         ::usleep(100000);
-    keep(frame, "09-saved");
+    keep(frame, "10-saved");
     EXPECT_EQ(query("SELECT COUNT(*) FROM FILE WHERE PRODID = 1")[0].value_or(""), "2");
     EXPECT_EQ(query("SELECT COUNT(*) FROM FILEGRP WHERE PRODID = 1 AND NAME = 'Guide'")[0].value_or(""), "0");
     EXPECT_EQ(query("SELECT G.NAME FROM FILE F, FILEGRP G WHERE F.PRODID = 1 AND G.PRODID = 1 AND "
@@ -166,18 +169,18 @@ TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
     ASSERT_TRUE(frameChanged()) << "the project window did not close";
 
     // Opened again it shows what was saved.
-    ASSERT_NO_FATAL_FAILURE(openComponents("10-reopened"));
+    ASSERT_NO_FATAL_FAILURE(openComponents("11-reopened"));
     ui.click(frame, program_files);
     settle();
-    keep(frame, "11-reopened-program-files");
+    keep(frame, "12-reopened-program-files");
     ui.click(frame, guide);
     settle();
-    keep(frame, "12-reopened-new-group");
+    keep(frame, "13-reopened-new-group");
     frameShot = ui.screenshot(frame);
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged()) << "the project window did not close";
 
-    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "13-built"));
+    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "14-built"));
     const auto before = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());
     ASSERT_NO_FATAL_FAILURE(runSetup());
     const auto after = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());

@@ -242,9 +242,12 @@ TEST_P(ProjectFileEdits, FilesDraggedOntoAFileGroupMoveToIt) {
         for (int step = 1; step <= 10; ++step)
             QTest::mouseMove(list->viewport(), start + (target - start) * step / 10);
         EXPECT_TRUE(pane->lv_files->dragging());
+        // Only another file group shows as the place to drop.
+        EXPECT_EQ(pane->tv_project->dropHighlight(), label == "Docs" ? treeItem(label) : 0) << label;
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, target);
         core_test::settle();
         EXPECT_FALSE(pane->lv_files->dragging());
+        EXPECT_EQ(pane->tv_project->dropHighlight(), 0);
     };
     // Onto a component or its own group nothing moves.
     drag_to("Extra");
