@@ -113,13 +113,16 @@ void uo_choose_custom_color::part(const char* changed, int16_t& value, Ref<u_em_
 }
 
 int32_t uo_choose_custom_color::rgb(int16_t red, int16_t green, int16_t blue) {
-    return red + 256 * green + 65536 * blue;
+    // In 64 bits: parts split from any 32-bit number join again without overflow.
+    return static_cast<int32_t>(int64_t{red} + 256 * int64_t{green} + 65536 * int64_t{blue});
 }
 
+// A part outside 0 to 255 (from a number outside the 24 colour bits) is painted as the slider
+// shows it, at the end of its range; the number shows the parts joined as they are.
 void uo_choose_custom_color::fu_set_result_color() {
-    int32_t color = rgb(r, g, b);
-    r_result->set_fillcolor(color);
-    st_rgb->setText(std::to_string(color));
+    auto shown = [](int16_t part) { return std::clamp<int16_t>(part, 0, 255); };
+    r_result->set_fillcolor(rgb(shown(r), shown(g), shown(b)));
+    st_rgb->setText(std::to_string(rgb(r, g, b)));
 }
 
 void uo_choose_custom_color::split_color(int32_t al_color, int16_t& red, int16_t& green, int16_t& blue) {
@@ -127,9 +130,6 @@ void uo_choose_custom_color::split_color(int32_t al_color, int16_t& red, int16_t
     blue = static_cast<int16_t>(std::trunc(al_color * 0.0000152587890625));
     al_color -= static_cast<int32_t>(blue) * 65536;
     green = static_cast<int16_t>(std::trunc(al_color * 0.00390625));
-    red = std::clamp<int16_t>(red, 0, 255);
-    green = std::clamp<int16_t>(green, 0, 255);
-    blue = std::clamp<int16_t>(blue, 0, 255);
 }
 
 void uo_choose_custom_color::fu_set_color(int32_t al_color) {

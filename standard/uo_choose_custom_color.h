@@ -29,8 +29,8 @@ public:
     void fu_set_color(int32_t al_color);
     int32_t fu_get_color() const;
 
-    // The parts of a colour, each within 0 to 255 (a number outside the 24 colour bits would
-    // otherwise give parts that no field, slider or colour can show).
+    // The parts of a colour; a number outside the 24 colour bits gives parts outside 0 to 255
+    // (bits above them a blue part above 255, a negative number negative parts).
     static void split_color(int32_t al_color, int16_t& red, int16_t& green, int16_t& blue);
     // The host's RGB: red + 256 x green + 65536 x blue.
     static int32_t rgb(int16_t red, int16_t green, int16_t blue);

@@ -6,6 +6,7 @@
 
 #include "authoring/core/pakomo.h"
 #include "runtime/services/System.h"
+#include "runtime/ui/Units.h"
 #include "runtime/ui/Window.h"
 #include "standard/standard_picture.h"
 #include "standard/w_mdi.h"
@@ -98,16 +99,27 @@ uo_slider::uo_slider(std::string className) : uo_a(std::move(className)) {
         if (ypos >= p_slider->y() && ypos <= p_slider->height()) post("ue_page", {Value(xpos - p_slider->x())});
         return Value();
     });
-    // The slider's own surface (outside its children).
-    on("lbuttondown", [this](Args a) { return trigger("ue_clicked", {a.begin(), a.end()}); });
+    // The slider's own surface: a press on the thumb, the bar or a label reaches the surface too
+    // (they pass it up), and is theirs alone, so the bar's click pages once and the thumb's none.
+    on("lbuttondown", [this](Args a) {
+        const int xpos = a.size() > 1 ? static_cast<int>(a[1].toInt()) : 0;
+        const int ypos = a.size() > 2 ? static_cast<int>(a[2].toInt()) : 0;
+        if (widget()->childAt(runtime::units::toPixelsX(xpos), runtime::units::toPixelsY(ypos))) return Value();
+        return trigger("ue_clicked", {a.begin(), a.end()});
+    });
 
     p_slider->on("lbuttondown", [this](Args a) { return p_slider->trigger("ue_lbuttondown", {a.begin(), a.end()}); });
     p_slider->on("lbuttonup", [this](Args a) { return p_slider->trigger("ue_lbuttonup", {a.begin(), a.end()}); });
     p_slider->on("ue_lbuttondown", [this](Args) {
+        start_queued_ = true;
+        released_before_start_ = false;
         post("ue_start_slide", {Value(pointer_x_in_frame())});
         return Value();
     });
     p_slider->on("ue_lbuttonup", [this](Args) {
+        // A quick click lets go before the queued drag has begun: that drag is not to start, or
+        // the thumb would follow the pointer with the button up.
+        if (start_queued_) released_before_start_ = true;
         trigger("ue_end_slide");
         return Value();
     });
@@ -153,6 +165,10 @@ int uo_slider::pointer_x_in_frame() const {
 
 void uo_slider::start_slide(int16_t ai_xpos) {
     runtime::Ref<uo_slider> self(this);
+    const bool released = start_queued_ && released_before_start_;
+    start_queued_ = false;
+    released_before_start_ = false;
+    if (released) return;
     ib_sliding = true;
     int32_t start_x = ai_xpos;
     int32_t start_position = il_position;

@@ -40,6 +40,8 @@ public:
 
 private:
     void start_slide(int16_t ai_xpos);
+    bool start_queued_ = false;
+    bool released_before_start_ = false;
     // The pointer's x in the main frame (in the slider's own window while there is no frame).
     int pointer_x_in_frame() const;
 };

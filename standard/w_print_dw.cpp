@@ -1,5 +1,7 @@
 #include "standard/w_print_dw.h"
 
+#include <QFrame>
+
 #include "runtime/services/MessageBox.h"
 #include "runtime/ui/PrintFailure.h"
 
@@ -13,6 +15,7 @@ w_print_dw::w_print_dw(std::string className) : w_print(std::move(className)) {
     uo_dw = addControl<uo_dw_preview>("uo_dw");
     uo_dw->move(832, 0);
     uo_dw->resize(1902, 1380);
+    if (auto* frame = qobject_cast<QFrame*>(uo_dw->widget())) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     uo_1->move(9, 0);
     cb_1->move(59, 1056);
     cb_2->move(443, 1056);

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,46 @@ void connectModified(QLineEdit* edit, Control* control, bool* dirty) {
         c->trigger("modified");
     });
 }
+
+// The arrows of a spin field at the field's right end, inside its border; a click steps the
+// number up or down. They take no focus, so Tab goes past them.
+class SpinArrows : public QWidget {
+public:
+    SpinArrows(QLineEdit* edit, std::function<void(int)> step) : QWidget(edit), edit_(edit) {
+        setObjectName(QStringLiteral("spinarrows"));
+        for (int direction : {1, -1}) {
+            auto* b = new QToolButton(this);
+            b->setObjectName(direction > 0 ? QStringLiteral("spinup") : QStringLiteral("spindown"));
+            b->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoRepeat(true);
+            QObject::connect(b, &QToolButton::clicked, b, [step, direction, edit] {
+                edit->setFocus(Qt::MouseFocusReason);
+                step(direction);
+            });
+            (direction > 0 ? up_ : down_) = b;
+        }
+        edit->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) place();
+        return false;
+    }
+
+private:
+    void place() {
+        const int h = std::max(4, edit_->height() - 4);
+        const int w = std::clamp(h * 3 / 4, 8, 16);
+        setGeometry(edit_->width() - w - 2, 2, w, h);
+        up_->setGeometry(0, 0, w, h / 2);
+        down_->setGeometry(0, h / 2, w, h - h / 2);
+        edit_->setTextMargins(0, 0, w, 0);
+    }
+    QLineEdit* edit_;
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
+};
 
 // Clicks on widgets that have no click of their own (labels, pictures).
 class ClickFilter : public QObject {
@@ -185,8 +226,9 @@ void EditMask::setMask(std::string_view mask) {
     QString pattern;
     if (numeric) {
         int digits = static_cast<int>(std::count_if(mask_.begin(), mask_.end(), [](char c) { return c == '#' || c == '0'; }));
+        // The digits are limited as they are typed; a longer number set by the program (a value
+        // out of the field's range) is shown whole.
         pattern = QStringLiteral("[0-9]{0,%1}").arg(digits);
-        lineEdit()->setMaxLength(digits);
     } else {
         for (char c : mask_) {
             switch (c) {
@@ -203,17 +245,27 @@ void EditMask::setMask(std::string_view mask) {
 }
 
 void EditMask::setSpin(double increment, double minimum, double maximum) {
-    spin_ = true;
     increment_ = increment;
     minimum_ = minimum;
     maximum_ = maximum;
+    if (spin_) return;
+    spin_ = true;
+    Ref<EditMask> self(this);
+    new SpinArrows(lineEdit(), [self](int direction) {
+        if (EditMask* m = self.get()) m->step(direction);
+    });
 }
 
+// A step is a finished change: the field reports it at once, as it does a typed value once the
+// user leaves the field.
 void EditMask::step(int direction) {
     double v = lineEdit()->text().toDouble() + direction * increment_;
     v = std::clamp(v, minimum_, maximum_);
-    lineEdit()->setText(QString::number(v, 'g', 15));
-    dirty_ = true;
+    const QString text = QString::number(v, 'g', 15);
+    if (text == lineEdit()->text()) return;
+    lineEdit()->setText(text);
+    dirty_ = false;
+    trigger("modified");
 }
 
 // --- MultiLineEdit ---------------------------------------------------------------------------
@@ -360,9 +412,28 @@ void DropDownListBox::setAllowEdit(bool on) {
     QComboBox* c = comboBox();
     c->setEditable(on);
     if (on && c->lineEdit()) {
-        connectModified(c->lineEdit(), this, &dirty_);
+        Ref<DropDownListBox> self(this);
+        QLineEdit* e = c->lineEdit();
+        QObject::connect(e, &QLineEdit::textEdited, e, [self] {
+            if (DropDownListBox* d = self.get()) d->dirty_ = true;
+        });
+        QObject::connect(e, &QLineEdit::editingFinished, e, [self] {
+            DropDownListBox* d = self.get();
+            if (d && d->dirty_) d->commit();
+        });
+        // An entry picked from the list is a finished change of the text, like one typed and left.
+        QObject::connect(c, &QComboBox::activated, c, [self] {
+            DropDownListBox* d = self.get();
+            if (d && !d->programmatic_ && d->text() != d->committed_) d->commit();
+        });
         forwardInputEvents(c->lineEdit(), false);
     }
+}
+
+void DropDownListBox::commit() {
+    dirty_ = false;
+    committed_ = text();
+    trigger("modified");
 }
 
 void DropDownListBox::setSorted(bool on) { sorted_ = on; }
@@ -377,6 +448,8 @@ void DropDownListBox::setText(std::string_view text) {
     else
         c->setCurrentIndex(c->findText(qs(text)));
     programmatic_ = false;
+    committed_ = this->text();
+    dirty_ = false;
 }
 
 std::string DropDownListBox::selectedText() const {
@@ -454,6 +527,7 @@ int DropDownListBox::selectItem(std::string_view text, int start) {
             programmatic_ = true;
             c->setCurrentIndex(i);
             programmatic_ = false;
+            committed_ = this->text();
             return i + 1;
         }
     }
@@ -466,6 +540,7 @@ int DropDownListBox::selectItem(int index) {
     programmatic_ = true;
     c->setCurrentIndex(index - 1);
     programmatic_ = false;
+    committed_ = text();
     return index;
 }
 
@@ -552,9 +627,39 @@ void Picture::setOriginalSize(bool on) {
     if (on && !l->pixmap().isNull()) l->resize(l->pixmap().size());
 }
 
+namespace {
+
+// The access key of a group box's title moves the focus to the first control within the box, in
+// the window's tab order (the box itself takes no focus and holds no controls of its own).
+class GroupBoxMnemonic : public QObject {
+public:
+    explicit GroupBoxMnemonic(QGroupBox* box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Shortcut) return false;
+        QWidget* parent = box_->parentWidget();
+        if (!parent) return true;
+        for (QWidget* w = box_->nextInFocusChain(); w && w != box_; w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()) continue;
+            if (!parent->isAncestorOf(w)) continue;
+            const QRect at(w->mapTo(parent, QPoint(0, 0)), w->size());
+            if (box_->geometry().contains(at.center())) {
+                w->setFocus(Qt::ShortcutFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QGroupBox* box_;
+};
+
+}  // namespace
+
 GroupBox::GroupBox(std::string className) : Control(std::move(className), "groupbox") {
     auto* g = new QGroupBox;
     g->setAttribute(Qt::WA_TransparentForMouseEvents);
+    g->installEventFilter(new GroupBoxMnemonic(g));
     setWidget(g);
 }
 std::string GroupBox::text() const { return static_cast<QGroupBox*>(widget())->title().toStdString(); }
@@ -645,13 +750,14 @@ void RectangleControl::setLineThickness(int pixels) {
     widget()->update();
 }
 
-class UserObjectWidget : public QWidget {
+// A frame, without one unless its owner gives it a border.
+class UserObjectWidget : public QFrame {
 public:
     explicit UserObjectWidget(UserObject* owner) : owner_(owner) {}
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
+        QFrame::resizeEvent(e);
         if (UserObject* u = owner_.get())
             u->trigger("resize", {0, units::toUnitsX(width()), units::toUnitsY(height())});
     }

@@ -6,7 +6,8 @@
 // Events besides those of VisualObject (constructor, getfocus, losefocus, keyup, lbuttondown,
 // lbuttonup, rbuttondown, mousemove): clicked (buttons, check boxes, radio buttons, static
 // text, pictures), modified (text kinds: the user changed the text and left the field or
-// pressed Enter; setting the text by program raises nothing), selectionchanged(index)
+// pressed Enter, or picked an entry of an editable drop-down list; setting the text by program
+// raises nothing), selectionchanged(index)
 // (drop-down lists), resize(sizetype, newwidth, newheight) (user objects).
 #include "runtime/ui/VisualObject.h"
 
@@ -70,7 +71,8 @@ protected:
 
 // An edit with a mask: "#" a digit (numeric masks such as "####" or "0##" take up to as many
 // digits), "!" an upper-case letter, "a" a letter or digit, "x" any character; other characters
-// are kept as they are. With a spin range, Up and Down step the number.
+// are kept as they are. With a spin range, arrows at the field's right end and the Up and Down
+// keys step the number within the range; each step raises modified.
 class EditMask : public SingleLineEdit {
 public:
     explicit EditMask(std::string className = "editmask");
@@ -149,6 +151,11 @@ protected:
     bool sorted_ = false;
     bool dirty_ = false;
     bool programmatic_ = false;
+
+private:
+    // Raises modified for the text now shown, the last one reported or set.
+    void commit();
+    std::string committed_;
 };
 
 class DropDownPictureListBox : public DropDownListBox {

@@ -548,7 +548,9 @@ std::string DataWindow::modify(std::string_view settings) {
         if (p.name != "datawindow.print.preview.zoom" && p.name != "datawindow.print.orientation" &&
             p.name != "datawindow.print.copies")
             return "Unknown attribute " + p.name;
-        if (n < 0 || (p.name == "datawindow.print.orientation" && n > 2) || (p.name != "datawindow.print.orientation" && n < 1))
+        // Copies 0 are the printer's own number, as orientation 0 is its own orientation.
+        if (n < 0 || (p.name == "datawindow.print.orientation" && n > 2) ||
+            (p.name == "datawindow.print.preview.zoom" && n < 1))
             return "Bad value for " + p.name;
     }
     if (!rest.empty()) {
@@ -560,7 +562,7 @@ std::string DataWindow::modify(std::string_view settings) {
         else if (p.name == "datawindow.print.preview.rulers") rulers_ = flag(p.value);
         else if (p.name == "datawindow.print.preview.zoom") previewZoom_ = toInt(p.value, 100);
         else if (p.name == "datawindow.print.orientation") orientation_ = toInt(p.value, 0);
-        else if (p.name == "datawindow.print.copies") copies_ = toInt(p.value, 1);
+        else if (p.name == "datawindow.print.copies") copies_ = toInt(p.value, 0);
     }
     if (auto* v = static_cast<DataWindowView*>(widget())) {
         v->updateScrollBars();

@@ -101,7 +101,8 @@ public:
 
     // Describe and Modify: the row set's attributes plus datawindow.print.preview,
     // datawindow.print.preview.rulers, datawindow.print.preview.zoom, datawindow.print.orientation
-    // (0 the printer's default, 1 landscape, 2 portrait) and datawindow.print.copies.
+    // (0 the printer's default, 1 landscape, 2 portrait) and datawindow.print.copies (0 the
+    // printer's own number, as its setup left it).
     std::string describe(std::string_view attributes) const;
     std::string modify(std::string_view settings);
 

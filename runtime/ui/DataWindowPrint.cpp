@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ struct PrinterState {
     std::unique_ptr<QPrinter> printer;
     std::function<int(QPrinter&)> setupHandler;
     QPageLayout::Orientation defaultOrientation = QPageLayout::Portrait;
+    int defaultCopies = 1;  // as the printer's setup left them
     std::string failure;  // why the last print could not start; empty when it did
 };
 
@@ -230,6 +232,8 @@ void DataWindow::setPrintSetupHandler(std::function<int(QPrinter&)> handler) {
 int DataWindow::printSetup() {
     int r;
     if (isBusy(printer())) renewPrinter(printer());
+    // The setup shows the printer's own number of copies, not those of the last print.
+    printer().setCopyCount(printerState().defaultCopies);
     if (auto handler = printerState().setupHandler) {
         r = handler(printer());
     } else {
@@ -237,6 +241,7 @@ int DataWindow::printSetup() {
         r = dialog.exec() == QDialog::Accepted ? 1 : -1;
     }
     printerState().defaultOrientation = printer().pageLayout().orientation();
+    printerState().defaultCopies = std::max(1, printer().copyCount());
     return r;
 }
 
@@ -297,8 +302,9 @@ int DataWindow::print(bool showCancelDialog) {
     }
     // PDF output and printers that cannot make copies get each copy drawn.
     bool ownCopies = pr.outputFormat() == QPrinter::PdfFormat || !pr.supportsMultipleCopies();
-    pr.setCopyCount(ownCopies ? 1 : copies_);
-    int passes = ownCopies ? std::max(1, copies_) : 1;
+    const int copies = copies_ > 0 ? copies_ : printerState().defaultCopies;
+    pr.setCopyCount(ownCopies ? 1 : copies);
+    int passes = ownCopies ? copies : 1;
     std::unique_ptr<QProgressDialog> progress;
     if (showCancelDialog && QApplication::instance()) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0,

@@ -28,16 +28,14 @@ void PrintTo(const Split& s, std::ostream* os) { *os << s.name; }
 
 class ColorSplit : public ::testing::TestWithParam<Split> {};
 
-TEST_P(ColorSplit, SplitsIntoPartsWithinTheByteRange) {
+TEST_P(ColorSplit, SplitsIntoPartsThatJoinAgain) {
     const Split& c = GetParam();
     int16_t r = -7, g = -7, b = -7;
     uo_choose_custom_color::split_color(c.color, r, g, b);
     EXPECT_EQ(r, c.red);
     EXPECT_EQ(g, c.green);
     EXPECT_EQ(b, c.blue);
-    if (c.color >= 0 && c.color <= 16777215) {
-        EXPECT_EQ(uo_choose_custom_color::rgb(r, g, b), c.color) << "joined again";
-    }
+    EXPECT_EQ(uo_choose_custom_color::rgb(r, g, b), c.color) << "joined again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ColorSplit,
@@ -45,10 +43,12 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, ColorSplit,
                                            Split{"red", 255, 255, 0, 0}, Split{"green", 65280, 0, 255, 0},
                                            Split{"blue", 16711680, 0, 0, 255}, Split{"mixed", 8405056, 64, 64, 128},
                                            Split{"brown", 16576, 192, 64, 0},
-                                           // Outside the 24 colour bits every part stays a byte.
-                                           Split{"minus_one", -1, 0, 0, 0}, Split{"minus_256", -256, 0, 0, 0},
-                                           Split{"above_white", 16777216 + 5, 5, 0, 255},
-                                           Split{"largest", 2147483647, 255, 255, 255}),
+                                           // Outside the 24 colour bits: the remainder keeps the sign
+                                           // of the number, bits above them make blue larger.
+                                           Split{"minus_one", -1, -1, 0, 0}, Split{"minus_256", -256, 0, -1, 0},
+                                           Split{"above_white", 16777216 + 5, 5, 0, 256},
+                                           Split{"largest", 2147483647, 255, 255, 32767},
+                                           Split{"smallest", -2147483647 - 1, 0, 0, -32768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ColorMixer : public dialogs_test::DialogsFixture {
@@ -121,6 +121,66 @@ TEST_F(ColorMixer, WithoutAnArgumentItStartsAtBlackAndLeavesTheColourInTheRecord
     nv_dialogs service;
     EXPECT_TRUE(service.fnv_get_custom_color());
     EXPECT_EQ(application().g_str_pass.number.get(1), 8421504);
+}
+
+struct OutOfRange {
+    const char* name;
+    int32_t color;
+    const char* red;  // the fields
+    const char* green;
+    const char* blue;
+    int16_t slider_red, slider_green, slider_blue;
+    int32_t swatch;
+};
+void PrintTo(const OutOfRange& c, std::ostream* os) { *os << c.name; }
+
+class ColorMixerOutOfRange : public ColorMixer, public ::testing::WithParamInterface<OutOfRange> {};
+
+// A colour beyond the 24 colour bits: each field shows its part as split, each slider stands at
+// the end of its range, the number is the colour itself and OK gives it back unchanged.
+TEST_P(ColorMixerOutOfRange, ShowsThePartInTheFieldAndStopsTheSliderAtItsEnd) {
+    const OutOfRange& c = GetParam();
+    int32_t color = c.color;
+    bool ok = mix(color, [&c](w_choose_custom_color& w) {
+        uo_choose_custom_color& m = *w.uo_1;
+        EXPECT_EQ(m.em_rood->text(), c.red);
+        EXPECT_EQ(m.em_groen->text(), c.green);
+        EXPECT_EQ(m.em_blauw->text(), c.blue);
+        EXPECT_EQ(m.uo_slider_red->fu_get_position(), c.slider_red);
+        EXPECT_EQ(m.uo_slider_green->fu_get_position(), c.slider_green);
+        EXPECT_EQ(m.uo_slider_blue->fu_get_position(), c.slider_blue);
+        EXPECT_EQ(m.uo_slider_blue->p_slider->x(), c.slider_blue == 255 ? 1339 - 64 : 0);
+        EXPECT_EQ(m.st_rgb->text(), std::to_string(c.color));
+        EXPECT_EQ(m.r_result->fillcolor, c.swatch) << "the swatch shows the colour the sliders stand at";
+        if (std::string(c.name) == "blue_above_255") screenshot(w, "w_choose_custom_color_out_of_range");
+        w.cb_1->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(color, c.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ColorMixerOutOfRange,
+    ::testing::Values(OutOfRange{"blue_above_255", 16777216 + 5, "5", "0", "256", 5, 0, 255, 5 + 65536 * 255},
+                      OutOfRange{"largest", 2147483647, "255", "255", "32767", 255, 255, 255, 16777215},
+                      OutOfRange{"minus_one", -1, "-1", "0", "0", 0, 0, 0, 0},
+                      OutOfRange{"below_minus_white", -16777217, "-1", "0", "-256", 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A slider at its end under a part beyond it: the first move by the user takes the slider's
+// position, and the field and the part follow it.
+TEST_F(ColorMixer, AMoveOfASliderUnderAnOutOfRangePartSetsThePartFromTheSlider) {
+    int32_t color = 16777216;  // blue 256
+    bool ok = mix(color, [](w_choose_custom_color& w) {
+        uo_choose_custom_color& m = *w.uo_1;
+        m.uo_slider_blue->post("ue_page", {-1});
+        core_test::settle();
+        EXPECT_EQ(m.em_blauw->text(), "191") << "one page down from the end, 255";
+        EXPECT_EQ(m.b, 191);
+        w.cb_1->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(color, 65536 * 191);
 }
 
 // Counts the part events of the mixer.

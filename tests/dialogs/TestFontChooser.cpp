@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QTest>
 
 #include <string>
 
@@ -122,6 +125,26 @@ TEST_F(FontChooser, AThirdNumberColoursTheSampleAndCancelWritesNothing) {
     EXPECT_EQ(p.number.get(1), 12);
     EXPECT_FALSE(p.boolean.get(1));
     EXPECT_EQ(p.number.get(3), 65535);
+}
+
+// A size picked with the mouse from the size list's drop-down reaches the sample and OK.
+TEST_F(FontChooser, ASizePickedFromTheListReachesTheSampleAndOk) {
+    bool ok = choose_font([](w_choose_font& w) {
+        QApplication::setActiveWindow(w.widget());
+        QComboBox* list = w.ddlb_size->comboBox();
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        const int at = list->findText(QStringLiteral("16"));
+        ASSERT_GE(at, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list->model()->index(at, 0)).center());
+        core_test::settle();
+        EXPECT_EQ(w.ddlb_size->text(), "16");
+        EXPECT_EQ(w.ii_pointsize, 16);
+        EXPECT_EQ(w.uo_example->textsize, -16);
+        w.cb_1->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(application().g_str_pass.number.get(1), 16);
 }
 
 struct Typed {

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QTest>
 
 #include <array>
 #include <cctype>
@@ -130,6 +135,24 @@ TEST_F(PrintDialog, TheZoomListSetsThePreviewsZoomAtOnce) {
     });
 }
 
+TEST_F(PrintDialog, AltZGoesToTheZoomListAndThePreviewHasASunkenBorder) {
+    print_dialog("unused.pdf", [](w_print_dw& w) {
+        for (runtime::VisualObject* panel : {static_cast<runtime::VisualObject*>(w.uo_dw.get()),
+                                              static_cast<runtime::VisualObject*>(w.uo_1.get())}) {
+            auto* frame = qobject_cast<QFrame*>(panel->widget());
+            EXPECT_TRUE(frame && frame->frameShape() == QFrame::Panel && frame->frameShadow() == QFrame::Sunken)
+                << panel->className() << " has no sunken border";
+        }
+        QApplication::setActiveWindow(w.widget());
+        w.cb_1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), w.uo_dw->ddlb_1->comboBox());
+        QTest::keyClick(w.uo_dw->ddlb_1->comboBox(), Qt::Key_Down);
+        EXPECT_EQ(w.uo_dw->dw_1->describe("datawindow.print.preview.zoom"), "40") << "the next entry after 25";
+        w.cb_2->click();
+    });
+}
+
 TEST_F(PrintDialog, OrientationReachesTheWindowAndThePreviewOneQueueStepLate) {
     print_dialog("unused.pdf", [](w_print_dw& w) {
         std::vector<int64_t> heard;
@@ -194,7 +217,8 @@ TEST_F(PrintDialog, CopiesSetByProgramOrTypedAreReportedToTheWindowAndThePreview
             int64_t reported;
             const char* preview;
         };
-        for (const Typed& t : {Typed{"12", 12, "12"}, Typed{"", 0, "12"}, Typed{"3", 3, "3"}}) {
+        // An emptied field or 0 counts as 0 copies, the printer's own number, also on the preview.
+        for (const Typed& t : {Typed{"12", 12, "12"}, Typed{"", 0, "0"}, Typed{"3", 3, "3"}, Typed{"0", 0, "0"}}) {
             heard.clear();
             c.em_copies->setText(t.text);
             c.em_copies->trigger("modified");
@@ -202,6 +226,12 @@ TEST_F(PrintDialog, CopiesSetByProgramOrTypedAreReportedToTheWindowAndThePreview
             EXPECT_EQ(heard, std::vector<int64_t>{t.reported}) << t.text;
             EXPECT_EQ(w.uo_dw->dw_1->describe("datawindow.print.copies"), t.preview) << t.text;
         }
+        // The largest number the arrows reach shows whole beside them.
+        c.em_copies->setText("9999");
+        QLineEdit* field = c.em_copies->lineEdit();
+        EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(QStringLiteral("9999")),
+                  field->width() - field->textMargins().right() - 6);
+        screenshot(w, "w_print_dw_9999_copies");
         w.cb_2->click();
     });
 }
@@ -280,7 +310,14 @@ TEST_P(PrintDialogPrinting, PrintPrintsTheCallersRowsWithTheChosenSettingsTheSam
         std::string pdf = std::string(c.name) + "-" + std::to_string(round) + ".pdf";
         bool ok = print_dialog(pdf, [&c](w_print_dw& w) {
             if (c.orientation) w.uo_1->uo_orientation->rb_liggend->trigger("clicked");
-            w.uo_1->uo_oplage->em_copies->setText(c.copies);
+            // Each number typed in turn, and left.
+            std::string copies = c.copies;
+            for (size_t bar; (bar = copies.find('|')) != std::string::npos; copies.erase(0, bar + 1)) {
+                w.uo_1->uo_oplage->em_copies->setText(copies.substr(0, bar));
+                w.uo_1->uo_oplage->em_copies->trigger("modified");
+                core_test::settle();
+            }
+            w.uo_1->uo_oplage->em_copies->setText(copies);
             w.uo_1->uo_oplage->em_copies->trigger("modified");
             core_test::settle();
             w.cb_1->click();  // "&Print"
@@ -312,7 +349,10 @@ TEST_P(PrintDialogPrinting, PrintPrintsTheCallersRowsWithTheChosenSettingsTheSam
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PrintDialogPrinting,
                          ::testing::Values(PrintCase{"standard_one_copy", 0, "1", 1, false},
-                                           PrintCase{"landscape_three_copies", 1, "3", 3, true}),
+                                           PrintCase{"landscape_three_copies", 1, "3", 3, true},
+                                           // The printer's own number of copies, one here.
+                                           PrintCase{"emptied_copies", 0, "", 1, false},
+                                           PrintCase{"zero_copies_after_three", 0, "3|0", 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class w_printing : public w_a {

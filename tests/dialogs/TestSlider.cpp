@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -180,6 +181,38 @@ TEST_F(Slider, AClickOnTheSurfacePagesOnlyBesideTheThumbsRows) {
         s->trigger("ue_clicked", {0, c.x, c.y});
         core_test::settle();
         EXPECT_EQ(w->moved, c.moved);
+    }
+}
+
+// Presses as the toolkit delivers them: on a child they reach the slider's surface as well.
+TEST_F(Slider, AMouseClickOnTheBarPagesOnceAndOneOnTheThumbNotAtAll) {
+    s->fu_set_maxposition(255);
+    s->fu_set_pagesize(64);
+    struct Click {
+        const char* where;
+        QWidget* widget;
+        QPoint at;
+        std::vector<int64_t> moved;
+    };
+    QWidget* bar = s->st_bar->widget();
+    QWidget* thumb = s->p_slider->widget();
+    // The surface right of the bar's end, within the thumb's rows.
+    const QPoint beside(s->widget()->width() - 2, 3);
+    for (const Click& c : {Click{"bar right of the thumb", bar, QPoint(bar->width() - 5, 3), {192}},
+                           Click{"bar left of the thumb", bar, QPoint(3, 3), {64}},
+                           Click{"thumb", thumb, thumb->rect().center(), {}},
+                           Click{"surface beside the bar", s->widget(), beside, {192}},
+                           Click{"maximum label", s->st_max->widget(), QPoint(3, 3), {}}}) {
+        SCOPED_TRACE(c.where);
+        s->fu_set_position(128);
+        core_test::settle();
+        w->moved.clear();
+        // The bar reads the pointer where the platform has it.
+        QCursor::setPos(c.widget->mapToGlobal(c.at));
+        QTest::mouseClick(c.widget, Qt::LeftButton, {}, c.at);
+        core_test::settle();
+        EXPECT_EQ(w->moved, c.moved);
+        EXPECT_FALSE(s->ib_sliding) << "a click left a drag running";
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCursor>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -123,6 +125,125 @@ TEST_F(ControlsTest, FocusKeyAndModifiedEventsOfAnEdit) {
     EXPECT_EQ(keys, (std::vector<int64_t>{'A', 'B', 0}));
     EXPECT_EQ(getParent(sle.get()), window.get());
     EXPECT_EQ(sle->parentWindow(), window.get());
+}
+
+// The arrows of a spin field step by the increment within the range, each step a finished
+// change; they take no focus from the Tab order.
+TEST_F(ControlsTest, SpinArrowsStepWithinTheRangeAndReportEachStep) {
+    Ref<EditMask> em = window->addControl<EditMask>("em_1");
+    em->resize(238, 84);
+    em->setMask("####");
+    em->setSpin(1, 1, 9999);
+    int modified = 0;
+    em->on("modified", [&modified](Args) {
+        ++modified;
+        return Value();
+    });
+    window->open();
+    QToolButton* up = em->lineEdit()->findChild<QToolButton*>(QStringLiteral("spinup"));
+    QToolButton* down = em->lineEdit()->findChild<QToolButton*>(QStringLiteral("spindown"));
+    ASSERT_TRUE(up && down) << "no arrows drawn";
+    EXPECT_TRUE(up->isVisible());
+    EXPECT_EQ(up->focusPolicy(), Qt::NoFocus);
+    EXPECT_LE(up->geometry().bottom(), down->geometry().top()) << "up above down";
+    EXPECT_LE(up->parentWidget()->geometry().right(), em->lineEdit()->width()) << "inside the field";
+    struct Step {
+        const char* from;
+        QToolButton* arrow;
+        const char* to;
+        int reports;
+    };
+    for (const Step& c : {Step{"1", up, "2", 1}, Step{"1", down, "1", 0}, Step{"9998", up, "9999", 1},
+                          Step{"9999", up, "9999", 0}, Step{"", up, "1", 1}, Step{"12", down, "11", 1}}) {
+        SCOPED_TRACE(std::string(c.from) + (c.arrow == up ? " up" : " down"));
+        em->setText(c.from);
+        modified = 0;
+        QTest::mouseClick(c.arrow, Qt::LeftButton);
+        EXPECT_EQ(em->text(), c.to);
+        EXPECT_EQ(modified, c.reports);
+    }
+    // The keys step alike.
+    em->setText("5");
+    modified = 0;
+    QTest::keyClick(em->lineEdit(), Qt::Key_Up);
+    EXPECT_EQ(em->text(), "6");
+    EXPECT_EQ(modified, 1);
+}
+
+// A number set by the program is shown whole, also beyond the digits the mask lets the user
+// type.
+TEST_F(ControlsTest, ANumericMaskLimitsTypingNotTheNumberSetByTheProgram) {
+    Ref<EditMask> em = window->addControl<EditMask>("em_1");
+    em->setMask("0##");
+    window->open();
+    em->setText("32767");
+    EXPECT_EQ(em->text(), "32767");
+    em->setText("");
+    em->setFocus();
+    QTest::keyClicks(em->lineEdit(), "12345");
+    EXPECT_EQ(em->text(), "123");
+}
+
+// An entry picked from an editable list's drop-down is a finished change: modified, once, and
+// none for the entry already shown.
+TEST_F(ControlsTest, AnEntryPickedFromAnEditableListIsReportedAsModified) {
+    Ref<DropDownListBox> d = window->addControl<DropDownListBox>("ddlb_1");
+    d->setAllowEdit(true);
+    for (const char* size : {"8", "10", "12", "14"}) d->addItem(size);
+    std::vector<std::string> heard;
+    d->on("modified", [&](Args) {
+        heard.push_back("modified " + d->text());
+        return Value();
+    });
+    d->on("selectionchanged", [&](Args a) {
+        heard.push_back("selectionchanged " + a[0].toText());
+        return Value();
+    });
+    window->open();
+    QApplication::setActiveWindow(window->widget());
+    d->setText("12");
+    QComboBox* c = d->comboBox();
+    auto pick = [c](int row) {
+        c->showPopup();
+        QAbstractItemView* view = c->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(c->model()->index(row, 0)).center());
+        ui_test::settle();
+    };
+    pick(3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"selectionchanged 4", "modified 14"}));
+    heard.clear();
+    pick(3);
+    EXPECT_EQ(heard, std::vector<std::string>{}) << "the entry shown is no change";
+    // Typed and left: modified as before, once.
+    d->setFocus();
+    c->lineEdit()->selectAll();
+    QTest::keyClicks(c->lineEdit(), "11");
+    QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(heard, std::vector<std::string>{"modified 11"});
+    heard.clear();
+    pick(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"selectionchanged 1", "modified 8"}));
+}
+
+// A group box holds no controls of its own: its access key goes to the first control within its
+// frame, in the tab order.
+TEST_F(ControlsTest, AGroupBoxsAccessKeyMovesTheFocusToTheFirstControlWithinIt) {
+    Ref<SingleLineEdit> outside = window->addControl<SingleLineEdit>("sle_outside");
+    outside->move(0, 0);
+    Ref<GroupBox> gb = window->addControl<GroupBox>("gb_1");
+    gb->setText("&Zoom %");
+    gb->move(0, 200);
+    gb->resize(800, 400);
+    Ref<SingleLineEdit> inside = window->addControl<SingleLineEdit>("sle_inside");
+    inside->move(100, 300);
+    inside->resize(300, 88);
+    Ref<SingleLineEdit> later = window->addControl<SingleLineEdit>("sle_later");
+    later->move(100, 450);
+    window->open();
+    QApplication::setActiveWindow(window->widget());
+    outside->setFocus();
+    QTest::keyClick(outside->widget(), Qt::Key_Z, Qt::AltModifier);
+    EXPECT_TRUE(inside->widget()->hasFocus());
 }
 
 TEST_F(ControlsTest, ControlsOfACompositeFindTheirWindowAndNonAutomaticRadioButtonsStay) {
