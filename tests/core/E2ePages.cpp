@@ -17,7 +17,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <span>
+#include <sstream>
 #include <string>
 
 #include "core/AuthoringProcess.h"
@@ -36,10 +38,12 @@ struct BackgroundText {
     long x, y;  // ten-thousandths of the window's width and height
     long colour;
     int size;  // points
+    int listed = -1;  // the size's entry in the font dialog's list, picked with the mouse; -1: typed
 };
 constexpr BackgroundText Corner{"Corner", 8000, 9000, Red, 24};
 // The product's name as Setup will show it: the one typed in the project window, saved or not.
-constexpr BackgroundText Middle{"^PRODUCTNAME^", 5000, 5000, Blue, 16};
+// Its size is picked from the list: 8, 10, 12, 14, 16.
+constexpr BackgroundText Middle{"^PRODUCTNAME^", 5000, 5000, Blue, 16, 4};
 
 constexpr const char* Artefacts = "pages-process";  // below test-artefacts, with places.txt
 constexpr const char* NewName = "Wombat Warehouse Deluxe";
@@ -152,10 +156,14 @@ protected:
             ui.keys("Home");
             ui.type("DejaVu Sans");
             ui.keys("Return");
-            ui.click(font, QPoint(360, 87));
-            ui.keys("ctrl+a");
-            ui.type(std::to_string(b.size));
-            ui.keys("Tab");
+            if (b.listed < 0) {
+                ui.click(font, QPoint(360, 87));
+                ui.keys("ctrl+a");
+                ui.type(std::to_string(b.size));
+                ui.keys("Tab");
+            } else {
+                ASSERT_NO_FATAL_FAILURE(pickListed(font, b.listed));
+            }
             ui.click(font, QPoint(545, 95));  // RGB...
             ASSERT_NO_FATAL_FAILURE(mix(b.colour));
             keep(stable(font), "02-text-" + std::to_string(++n));
@@ -179,6 +187,38 @@ protected:
         ASSERT_TRUE(ui.waitGone("Select a color"));
         ASSERT_TRUE(ui.waitActive(frame));
         keep(stable(frame, yellow), "02-background");
+    }
+
+    // Opens the font dialog's size list by its arrow and clicks its entry `index`. The list is a
+    // window of its own, made when it first drops down, below the field and as wide; it shows ten
+    // of its entries from the first.
+    void pickListed(const std::string& font, int index) {
+        auto windows = [&] {
+            std::set<std::string> ids;
+            std::istringstream in(setup_test::runOn(x.display, "xwininfo -root -children").second);
+            for (std::string line; std::getline(in, line);)
+                if (auto at = line.find("0x"); at != std::string::npos && line.find("child") == std::string::npos)
+                    ids.insert(std::to_string(std::stoul(line.substr(at), nullptr, 16)));
+            return ids;
+        };
+        const QRect dialog = ui.geometry(font);
+        const QRect field(dialog.left() + 338, dialog.top() + 76, 61, 22);
+        const std::set<std::string> before = windows();
+        ui.click(font, QPoint(393, 87));  // the field's arrow
+        QRect list;
+        for (int i = 0; i < 100 && list.isNull(); ++i, ::usleep(100000))
+            for (const std::string& id : windows())
+                if (!before.count(id)) {
+                    const QRect r = ui.geometry(id);
+                    if (std::abs(r.left() - field.left()) <= 4 && r.top() >= field.bottom() - 2 && r.height() > 50)
+                        list = r;
+                }
+        ASSERT_FALSE(list.isNull()) << "the size list did not drop down";
+        keep(stable(font), "02-size-list");
+        const double row = (list.height() - 2) / 10.0;
+        const QPoint entry(list.left() + 15, list.top() + 1 + int(row * (index + 0.5)));
+        setup_test::runOn(x.display, "xdotool mousemove --sync " + std::to_string(entry.x()) + " " +
+                                         std::to_string(entry.y()) + " click 1");
     }
 
     // Right-clicks the drawing at `at` and chooses the menu's entry by its key.
@@ -284,6 +324,12 @@ TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
     ASSERT_EQ(saved.size(), 3u);
     ASSERT_EQ(saved[0], NewName) << "Save wrote no new name";
     EXPECT_EQ(query("SELECT TITLE FROM WMAIN WHERE PRODID = 1")[0], Title);
+    for (const BackgroundText& b : texts) {
+        const runtime::SqlRow size =
+            query(std::string("SELECT FONTSIZE FROM MAINTEXT WHERE PRODID = 1 AND TEXTLINE = '") + b.line + "'");
+        ASSERT_EQ(size.size(), 1u) << b.line << " was not saved";
+        EXPECT_EQ(std::stod(size[0].value_or("0")), b.size) << b.line << ": the size chosen was not saved";
+    }
     full = std::string(NewName) + " " + saved[1].value_or("") + " " + saved[2].value_or("");
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged());
