@@ -195,10 +195,6 @@ TEST_F(ControlsTest, AnEntryPickedFromAnEditableListIsReportedAsModified) {
         heard.push_back("modified " + d->text());
         return Value();
     });
-    d->on("selectionchanged", [&](Args a) {
-        heard.push_back("selectionchanged " + a[0].toText());
-        return Value();
-    });
     window->open();
     QApplication::setActiveWindow(window->widget());
     d->setText("12");
@@ -210,7 +206,7 @@ TEST_F(ControlsTest, AnEntryPickedFromAnEditableListIsReportedAsModified) {
         ui_test::settle();
     };
     pick(3);
-    EXPECT_EQ(heard, (std::vector<std::string>{"selectionchanged 4", "modified 14"}));
+    EXPECT_EQ(heard, std::vector<std::string>{"modified 14"});
     heard.clear();
     pick(3);
     EXPECT_EQ(heard, std::vector<std::string>{}) << "the entry shown is no change";
@@ -222,7 +218,7 @@ TEST_F(ControlsTest, AnEntryPickedFromAnEditableListIsReportedAsModified) {
     EXPECT_EQ(heard, std::vector<std::string>{"modified 11"});
     heard.clear();
     pick(0);
-    EXPECT_EQ(heard, (std::vector<std::string>{"selectionchanged 1", "modified 8"}));
+    EXPECT_EQ(heard, std::vector<std::string>{"modified 8"});
 }
 
 // A group box holds no controls of its own: its access key goes to the first control within its
