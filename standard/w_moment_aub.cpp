@@ -15,6 +15,7 @@ using runtime::Value;
 
 uo_moment_aub::uo_moment_aub(std::string className) : runtime::UserObject(std::move(className)) {
     resize(1349, 272);
+    setBorder(runtime::Border::Box);
     runtime::setBackgroundColor(*this, 16777215);
     st_1 = addControl<runtime::StaticText>("st_1");
     st_1->move(137, 92);
@@ -39,6 +40,7 @@ w_moment_aub::w_moment_aub(std::string className) : runtime::Window(std::move(cl
     runtime::setBackgroundColor(*this, 16777215);
     uo_1 = addControl<uo_moment_aub>("uo_1");
     uo_1->move(1, 1);
+    uo_1->setBorder(runtime::Border::Box);
     on("open", [this](Args) {
         const runtime::Environment& env = app().g_env;
         int screen_width = runtime::pixelsToUnitsX(env.screenWidth);

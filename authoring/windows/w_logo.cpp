@@ -16,12 +16,14 @@ constexpr long kBlue = 16711680;
 w_logo::w_logo() : w_a("w_logo", runtime::WindowKind::Popup) {
     resize(1938, 1152);
     setTitleBarBoxes(false, false, false);
+    setFrameless(true);
     setResizable(false);
     runtime::setBackgroundColor(*this, kGrey);
     p_1 = addControl<runtime::Picture>("p_1");
     p_1->move(55, 312);
     p_1->resize(1829, 800);
     p_1->setOriginalSize(true);
+    p_1->setBorder(runtime::Border::Box);
     p_1->setPictureName(standard_picture("RUXgroot.bmp"));
     st_appname = addControl<runtime::StaticText>("st_appname");
     st_appname->move(32, 28);
@@ -39,6 +41,7 @@ w_logo::w_logo() : w_a("w_logo", runtime::WindowKind::Popup) {
     p_2->move(0, 0);
     p_2->resize(1938, 1152);
     p_2->setOriginalSize(true);
+    p_2->setBorder(runtime::Border::Box);
     p_2->setPictureName(standard_picture("Blankwin.bmp"));
     if (QWidget* backdrop = p_2->widget()) backdrop->lower();
     extend("open", [this](runtime::Args) {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -616,15 +617,27 @@ bool Picture::setPictureName(std::string_view file) {
     QPixmap p = !found.empty() ? QPixmap(qs(found)) : pictureIcon(file).pixmap(32, 32);
     auto* l = static_cast<QLabel*>(widget());
     l->setPixmap(p);
-    if (originalSize_ && !p.isNull()) l->resize(p.size());
+    fitToPicture();
     return !p.isNull();
 }
 
 void Picture::setOriginalSize(bool on) {
     originalSize_ = on;
+    static_cast<QLabel*>(widget())->setScaledContents(!on);
+    fitToPicture();
+}
+
+void Picture::setBorder(Border border) {
+    Control::setBorder(border);
+    fitToPicture();
+}
+
+// At its own size the picture is drawn whole inside the border.
+void Picture::fitToPicture() {
     auto* l = static_cast<QLabel*>(widget());
-    l->setScaledContents(!on);
-    if (on && !l->pixmap().isNull()) l->resize(l->pixmap().size());
+    if (!originalSize_ || l->pixmap().isNull()) return;
+    const int frame = 2 * l->frameWidth();
+    l->resize(l->pixmap().size() + QSize(frame, frame));
 }
 
 namespace {

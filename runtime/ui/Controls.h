@@ -213,8 +213,10 @@ public:
     bool setPictureName(std::string_view file);
     const std::string& pictureName() const { return picture_; }
     void setOriginalSize(bool on);
+    void setBorder(Border border) override;
 
 private:
+    void fitToPicture();
     std::string picture_;
     bool originalSize_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -373,6 +374,33 @@ void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
 
 Control::Control(std::string className, std::string typeName)
     : VisualObject(std::move(className), std::move(typeName)) {}
+
+void Control::setBorder(Border border) {
+    border_ = border;
+    auto* frame = qobject_cast<QFrame*>(widget());
+    if (!frame) return;
+    switch (border) {
+    case Border::None:
+        frame->setFrameStyle(QFrame::NoFrame);
+        break;
+    case Border::Box:
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setLineWidth(1);
+        break;
+    case Border::Shadow:
+        frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+        frame->setLineWidth(1);
+        break;
+    case Border::Lowered:
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame->setLineWidth(2);
+        break;
+    case Border::Raised:
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        frame->setLineWidth(2);
+        break;
+    }
+}
 
 std::string typeOf(const Object* object) {
     if (!object) return {};

@@ -118,10 +118,18 @@ private:
     bool constructed_ = false;
 };
 
+// The border drawn round a control: none, a plain line, a line with a shadow, sunken (3D
+// lowered) or raised.
+enum class Border { None, Box, Shadow, Lowered, Raised };
+
 // A control: placed on a window or a composite control.
 class Control : public VisualObject {
 public:
     Control(std::string className, std::string typeName);
+
+    // Drawn by controls whose widget has a frame (pictures, user objects, data windows, edits).
+    Border border() const { return border_; }
+    virtual void setBorder(Border border);
 
     // The control's text (label, edit text...); empty for those that have none.
     virtual std::string text() const { return {}; }
@@ -133,6 +141,9 @@ public:
     virtual void cut() {}
     virtual void copy() {}
     virtual void paste() {}
+
+private:
+    Border border_ = Border::None;
 };
 
 // TypeOf of any object: the visual object's type, "menu" for menus, "nonvisualobject" else.

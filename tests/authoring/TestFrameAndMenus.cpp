@@ -2,16 +2,27 @@
 // splash window, and the standard and frame menus: what shows, and what each entry and key does.
 #include "authoring/ProjectFixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QMainWindow>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "authoring/menus/m_a.h"
 #include "authoring/menus/m_mdi.h"
+#include "runtime/services/External.h"
 #include "authoring/windows/w_logo.h"
+#include "support/TestEnvironment.h"
 #include "support/runtime/WidgetChecks.h"
 #include "authoring/windows/w_mdi_frame.h"
+#include "runtime/ui/Controls.h"
 #include "runtime/ui/Menu.h"
+#include "runtime/ui/Pictures.h"
+#include "runtime/ui/SystemLibraries.h"
 #include "standard/register_standard.h"
 
 namespace {
@@ -182,6 +193,79 @@ TEST_F(FrameTest, EveryFrameMenuEntryAndKeyDoesWhatItSays) {
     EXPECT_FALSE(frame.isValid() && frame->isOpen());
 }
 
+// F1 calls winhelpa, the external function bound to USER32.DLL's WinHelpA: the contents command
+// (11) for the entry's window.
+struct WinHelpCall {
+    long handle;
+    std::string file;
+    uint16_t command;
+    uint32_t data;
+};
+std::vector<WinHelpCall> g_winhelp;
+bool recordingWinHelpA(long handle, std::string& file, uint16_t command, uint32_t data) {
+    g_winhelp.push_back({handle, file, command, data});
+    return true;
+}
+
+TEST_F(FrameTest, HelpContentsGoesThroughWinHelpAOfUser32) {
+    g_winhelp.clear();
+    runtime::registerExternalLibrary("USER32.DLL", [] {
+        return runtime::ExternalEntries{{"WinHelpA", &recordingWinHelpA}};
+    });
+    ASSERT_TRUE(item("m_inhoud").choose(Menu::ChosenBy::Shortcut));
+    runtime::registerSystemLibraries();
+    ASSERT_EQ(g_winhelp.size(), 1u);
+    EXPECT_EQ(g_winhelp[0].handle, frame->handle());
+    EXPECT_EQ(g_winhelp[0].file, "C:\\Help\\Pakomo 1.hlp");
+    EXPECT_EQ(g_winhelp[0].command, 11);
+    EXPECT_EQ(g_winhelp[0].data, 0u);
+    EXPECT_TRUE(takeHelp().empty()) << "the help was shown around winhelpa";
+    // The entry stays bound to what it found on its first call.
+    ASSERT_TRUE(item("m_inhoud").choose(Menu::ChosenBy::Toolbar));
+    EXPECT_EQ(g_winhelp.size(), 2u);
+}
+
+// The toolbar is the program's: no popup of its own (not even on a right click), fixed in place.
+TEST_F(FrameTest, TheToolbarHasNoPopupAndCannotBeMovedOrHidden) {
+    QToolBar* bar = frame->toolBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->isMovable());
+    EXPECT_FALSE(bar->isFloatable());
+    EXPECT_EQ(bar->contextMenuPolicy(), Qt::PreventContextMenu);
+    EXPECT_EQ(frame->mainWidget()->createPopupMenu(), nullptr);
+    const QPoint inside(bar->width() - 5, bar->height() / 2);
+    QTest::mouseClick(bar, Qt::RightButton, {}, inside);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside, bar->mapToGlobal(inside));
+    QApplication::sendEvent(bar, &menuEvent);
+    core_test::settle();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(bar->isVisible());
+}
+
+// The standard library's three bitmaps are found by their names and drawn on the buttons.
+TEST_F(FrameTest, TheSaveAddAndDeleteButtonsShowTheirBitmaps) {
+    for (const char* entry : {"m_opslaan", "m_toevoegen", "m_verwijderen"}) {
+        item(entry).setVisible(true);
+        item(entry).setToolbarItemVisible(true);
+    }
+    frame->refreshMenu();
+    QToolBar* bar = frame->toolBar();
+    ASSERT_TRUE(bar);
+    for (const char* text : {"Save", "Add", "Delete"}) {
+        QAction* button = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == text) button = a;
+        ASSERT_TRUE(button) << text;
+        EXPECT_FALSE(button->icon().isNull()) << text;
+    }
+    for (const char* file : {"Save.bmp", "Invoeg.bmp", "Del_rij.bmp"}) {
+        const std::string found = runtime::findPictureFile(file);
+        EXPECT_FALSE(found.empty()) << file;
+        EXPECT_FALSE(QImage(QString::fromStdString(found)).isNull()) << file;
+    }
+}
+
 TEST_F(FrameTest, ExitWithoutAFrameEndsTheProgramThroughItsShutDown) {
     Ref<pakomo::m_a> standard = runtime::create<pakomo::m_a>();
     bool closed = false;
@@ -202,6 +286,22 @@ TEST_F(FrameTest, SplashShowsTheNameAboveTheVersionWithoutTitleBar) {
     EXPECT_LT(logo->st_appname->y(), logo->st_versie->y());
     EXPECT_FALSE(logo->p_1->pictureName().empty());
     EXPECT_EQ(runtime::clippedTexts(logo->widget()), std::vector<std::string>{});
+    // No title bar, boxes or border; the pictures framed, each whole inside its frame.
+    const Qt::WindowFlags flags = logo->widget()->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    for (Qt::WindowType box : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                               Qt::WindowCloseButtonHint})
+        EXPECT_FALSE(flags.testFlag(box)) << box;
+    EXPECT_EQ(logo->widget()->minimumSize(), logo->widget()->maximumSize()) << "the splash is not resizable";
+    for (runtime::Picture* picture : {logo->p_1.get(), logo->p_2.get()}) {
+        auto* label = qobject_cast<QLabel*>(picture->widget());
+        ASSERT_TRUE(label);
+        EXPECT_EQ(picture->border(), runtime::Border::Box) << picture->name();
+        EXPECT_GT(label->frameWidth(), 0) << picture->name();
+        EXPECT_EQ(label->size(), label->pixmap().size() + QSize(2, 2) * label->frameWidth()) << picture->name();
+    }
+    logo->widget()->grab().save(
+        QString::fromStdString((testing_support::artefactFolder("authoring") / "w_logo.png").string()));
     logo->close();
 }
 

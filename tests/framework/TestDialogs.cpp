@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFrame>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -228,6 +229,12 @@ TEST_F(Dialogs, WaitWindowIsCentredOverADisabledFrameAndReenablesItWhenItCloses)
     EXPECT_EQ(wait->y(), static_cast<int>((runtime::pixelsToUnitsY(768) - 273) * 0.5));
     EXPECT_FALSE(frame->enabled());
     EXPECT_GT(runtime::Pointer::hourglassCount(), hourglasses);
+    // The panel framed inside the borderless window.
+    auto* panel = dynamic_cast<runtime::Control*>(wait->findControl("uo_1"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->border(), runtime::Border::Box);
+    EXPECT_GT(qobject_cast<QFrame*>(panel->widget())->frameWidth(), 0);
+    EXPECT_TRUE(wait->widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
     saveScreenshot(wait->widget(), "w_moment_aub");
     wait->close();
     EXPECT_TRUE(frame->enabled());
