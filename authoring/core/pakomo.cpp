@@ -46,6 +46,7 @@ pakomo::pakomo() : runtime::Application("pakomo") {
     // The runtime's own status-bar text and the title of the boxes its row sets show on their own.
     setMicroHelpDefault(microhelpdefault);
     setDwMessageTitle(dwmessagetitle);
+    setToolbarUserControl(toolbarusercontrol);
     on("open", [this](runtime::Args) {
         open_event();
         return runtime::Value();

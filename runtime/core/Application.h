@@ -32,6 +32,10 @@ public:
     const std::string& dwMessageTitle() const { return dwMessageTitle_; }
     void setDwMessageTitle(std::string title) { dwMessageTitle_ = std::move(title); }
     static const char* defaultDwMessageTitle() { return "Database error"; }
+    // ToolbarUserControl: whether the user may hide, move or relabel the toolbars through their
+    // own popup menu (on unless the application switches it off).
+    bool toolbarUserControl() const { return toolbarUserControl_; }
+    void setToolbarUserControl(bool on) { toolbarUserControl_ = on; }
 
     bool halted() const { return halted_; }
     bool closed() const { return closeRan_; }
@@ -49,6 +53,7 @@ private:
 
     std::string microHelpDefault_;
     std::string dwMessageTitle_ = defaultDwMessageTitle();
+    bool toolbarUserControl_ = true;
     ErrorInfo error_;
     int errorCount_ = 0;
     bool halted_ = false;

@@ -18,11 +18,19 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 
 namespace runtime {
+
+namespace {
+bool userControlsToolbars() {
+    Application* app = Application::instance();
+    return !app || app->toolbarUserControl();
+}
+}  // namespace
 
 // The Qt side of a window: hands closing, sizing, activation and Enter/Esc to the window.
 class WindowWidget : public QMainWindow {
@@ -30,6 +38,11 @@ public:
     explicit WindowWidget(Window* owner) : owner_(owner) {}
     // A window keeps the size its script gave it (its controls are placed, not laid out).
     QSize sizeHint() const override { return size(); }
+    // The toolbars' own popup (hide and show them) only while the application lets the user.
+    QMenu* createPopupMenu() override {
+        if (!userControlsToolbars()) return nullptr;
+        return QMainWindow::createPopupMenu();
+    }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -45,6 +58,7 @@ protected:
         Window* w = owner_.get();
         if (!w) return;
         if (e->type() == QEvent::WindowStateChange) {
+            w->keepToBoxes();
             w->raiseResize();
         } else if (e->type() == QEvent::ActivationChange && !w->isSheet() && w->isOpen()) {
             w->trigger(isActiveWindow() ? "activate" : "deactivate");
@@ -83,6 +97,20 @@ void collectButtons(const VisualObject& holder, std::vector<CommandButton*>& out
         if (auto* b = dynamic_cast<CommandButton*>(c)) out.push_back(b);
         collectButtons(*c, out);
     }
+}
+
+// The toolbar of a window's menu; one the user may not change has no popup, does not move and
+// does not float.
+QToolBar* addMenuToolBar(QMainWindow* w) {
+    QToolBar* t = w->addToolBar(QStringLiteral("toolbar"));
+    t->setObjectName("toolbar");
+    t->setMovable(false);
+    t->setFloatable(false);
+    if (!userControlsToolbars()) {
+        t->setContextMenuPolicy(Qt::PreventContextMenu);
+        t->toggleViewAction()->setVisible(false);
+    }
+    return t;
 }
 
 // Shows a window (or a sheet's sub-window) normal (0), minimised (1) or maximised (2).
@@ -213,7 +241,31 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
     return 1;
 }
 
-bool Window::userClose() { return close() == 1; }
+bool Window::userClose() {
+    // A dialog without a control menu has no close of its own: the window manager's close (which
+    // it may show all the same) is its cancel, so that the opener reads the cancel button's answer
+    // and not the one a dialog before it left behind.
+    if (kind_ == WindowKind::Response && !controlMenu_) {
+        if (CommandButton* cancel = cancelButton(); cancel && cancel->enabled()) {
+            Ref<Window> self(this);
+            cancel->click();
+            return !self || closed_;
+        }
+    }
+    return close() == 1;
+}
+
+void Window::keepToBoxes() {
+    QWidget* w = widget();
+    if (!w || isSheet() || !w->isVisible()) return;
+    const bool undo = (w->isMinimized() && !minimizeBox_) || (w->isMaximized() && !maximizeBox_);
+    if (!undo) return;
+    // Not from inside the state change the window manager is making.
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, w, [target] {
+        if (target) target->showNormal();
+    });
+}
 
 int Window::close() {
     if (closing_ || closed_) return -1;
@@ -296,6 +348,9 @@ void Window::center() {
 }
 
 void Window::setTitleBarBoxes(bool controlMenu, bool minimizeBox, bool maximizeBox) {
+    controlMenu_ = controlMenu;
+    minimizeBox_ = minimizeBox;
+    maximizeBox_ = maximizeBox;
     QWidget* w = widget();
     if (!w) return;
     Qt::WindowFlags f = w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -303,6 +358,16 @@ void Window::setTitleBarBoxes(bool controlMenu, bool minimizeBox, bool maximizeB
     f.setFlag(Qt::WindowCloseButtonHint, controlMenu);
     f.setFlag(Qt::WindowMinimizeButtonHint, minimizeBox);
     f.setFlag(Qt::WindowMaximizeButtonHint, maximizeBox);
+    bool shown = w->isVisible();
+    w->setWindowFlags(f);
+    if (shown) w->show();
+}
+
+void Window::setFrameless(bool frameless) {
+    QWidget* w = widget();
+    if (!w) return;
+    Qt::WindowFlags f = w->windowFlags();
+    f.setFlag(Qt::FramelessWindowHint, frameless);
     bool shown = w->isVisible();
     w->setWindowFlags(f);
     if (shown) w->show();
@@ -395,11 +460,7 @@ void Window::refreshMenu() {
         return;
     }
     if (!menuBar_) menuBar_ = w->menuBar();
-    if (!toolBar_) {
-        toolBar_ = w->addToolBar(QStringLiteral("toolbar"));
-        toolBar_->setObjectName("toolbar");
-        toolBar_->setMovable(false);
-    }
+    if (!toolBar_) toolBar_ = addMenuToolBar(w);
     m->attach(menuBar_, toolBar_, w, this);
     toolBar_->setVisible(toolbarVisible_ && !toolBar_->actions().isEmpty());
 }
@@ -528,11 +589,7 @@ void FrameWindow::refreshMenu() {
     if (Menu* old = shown_.get(); old && old != m) old->detach();
     shown_ = Ref<Menu>(m);
     if (!menuBar_) menuBar_ = w->menuBar();
-    if (!toolBar_) {
-        toolBar_ = w->addToolBar(QStringLiteral("toolbar"));
-        toolBar_->setObjectName("toolbar");
-        toolBar_->setMovable(false);
-    }
+    if (!toolBar_) toolBar_ = addMenuToolBar(w);
     if (m) {
         m->attach(menuBar_, toolBar_, w, this);
     } else {

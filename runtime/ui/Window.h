@@ -70,7 +70,15 @@ public:
     void center();
     // The title bar's boxes and the sizing border (a dialog has neither control menu, nor
     // minimise and maximise boxes, and cannot be resized).
+    // Under a window manager that shows the boxes all the same, the window keeps to them: a
+    // response window without control menu closed by the window manager is cancelled (its cancel
+    // button pressed, as Esc does), and a minimise or maximise it has no box for is undone.
     void setTitleBarBoxes(bool controlMenu, bool minimizeBox, bool maximizeBox);
+    bool controlMenu() const { return controlMenu_; }
+    bool minimizeBox() const { return minimizeBox_; }
+    bool maximizeBox() const { return maximizeBox_; }
+    // A window without title bar and border (a splash) has no frame at all.
+    void setFrameless(bool frameless);
     void setResizable(bool resizable);
     // Minimised (1), maximised (2) or normal (0); a sheet is maximised in the frame's client area.
     // Set before the window shows (in its open event), it shows so.
@@ -116,6 +124,7 @@ private:
     int openAs(Window* parent, FrameWindow* frame);
     bool userClose();
     void raiseResize();
+    void keepToBoxes();
     void pressButton(bool cancel);
 
     WindowKind kind_;
@@ -132,6 +141,9 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool toolbarVisible_ = true;
+    bool controlMenu_ = true;
+    bool minimizeBox_ = true;
+    bool maximizeBox_ = true;
     int shownState_ = 0;  // the state to show in, as set before the window showed
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "standard/u_checkbox_a.h"
 #include "standard/u_dw_create_setup_a.h"
 #include "standard/u_mle_a.h"
+#include "standard/w_about.h"
 #include "standard/u_sle_a.h"
 #include "standard/w_dw_a.h"
 
@@ -200,6 +202,25 @@ TEST_F(EditPopupTest, TheStringconstantEntryPastesTheChosenReferenceAndCancelCha
     run([&] { return onField(sle.get()); }, true, "&Stringconstant...");
     EXPECT_EQ(runtime::clipboardText(), "^PRODUCTNAME^");
     EXPECT_EQ(sle->text(), "Folder: ^PRODUCTNAME^");
+}
+
+// The picker closed by the window manager is cancelled: after an OK in the About box nothing is
+// pasted and the clipboard keeps what it held.
+TEST_F(EditPopupTest, ThePickerClosedByTheWindowManagerPastesNothingAfterAnOkElsewhere) {
+    sle->resize(2000, 88);
+    sle->setText("Licence: ");
+    sle->setFocus();
+    sle->trigger("getfocus");
+    core_test::settle();
+    runtime::setClipboardText("before");
+    whenOpen("w_about", [](runtime::Window& w) { dynamic_cast<pakomo::w_about&>(w).cb_1->click(); });
+    runtime::createByName("w_about").as<runtime::Window>()->open();
+    ASSERT_EQ(application().g_str_pass.button_clicked, 1);
+    whenOpen("w_choose_stringvar", [](runtime::Window& w) { w.widget()->close(); });
+    run([&] { return onField(sle.get()); }, true, "&Stringconstant...");
+    EXPECT_EQ(application().g_str_pass.button_clicked, 2);
+    EXPECT_EQ(runtime::clipboardText(), "before");
+    EXPECT_EQ(sle->text(), "Licence: ");
 }
 
 }  // namespace

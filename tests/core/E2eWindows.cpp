@@ -1,0 +1,126 @@
+// The program's windows under a window manager that shows title-bar boxes whatever a window asks
+// for (openbox): the About box tells it to show no boxes, a minimise it offers all the same is
+// undone and its close is the dialog's cancel; the frame's toolbar offers no popup to a real
+// right click. Screenshots are kept for review.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/AuthoringProcess.h"
+#include "setup/ProcessDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window's Motif hints: flags, functions, decorations (empty when it has none).
+std::vector<unsigned long> motifHints(const std::string& display, const std::string& window) {
+    const std::string out = setup_test::runOn(display, "xprop -id " + window + " _MOTIF_WM_HINTS").second;
+    std::vector<unsigned long> values;
+    const auto equals = out.find('=');
+    if (equals == std::string::npos) return values;
+    std::istringstream in(out.substr(equals + 1));
+    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoul(item, nullptr, 0));
+    return values;
+}
+
+// "Normal" or "Iconic", as the window manager keeps it.
+std::string windowState(const std::string& display, const std::string& window) {
+    const std::string out = setup_test::runOn(display, "xprop -id " + window + " WM_STATE").second;
+    const auto at = out.find("window state: ");
+    if (at == std::string::npos) return {};
+    return out.substr(at + 14, out.find('\n', at) - at - 14);
+}
+
+class WindowsProcess : public e2e_test::AuthoringProcess {
+protected:
+    WindowsProcess() { artefacts = "windows-process"; }
+};
+
+TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
+    pakomo = std::make_unique<setup_test::Child>(
+        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
+        programEnvironment(x.display));
+    frame = ui.waitFor("Pakomo");
+    ASSERT_FALSE(frame.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+    settle();
+
+    // The About box tells the window manager: no close, minimise or maximise function (and, when
+    // it gives decorations at all, no menu, minimise or maximise box), and a fixed size.
+    ui.keys("alt+F1");
+    std::string about = ui.waitFor("About...", 20);
+    ASSERT_FALSE(about.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(about));
+    keep(about, "01-about");
+    const std::vector<unsigned long> hints = motifHints(x.display, about);
+    ASSERT_GE(hints.size(), 3u) << "no Motif hints on the About box";
+    constexpr unsigned long hintFunctions = 0x1, hintDecorations = 0x2;
+    constexpr unsigned long funcClose = 0x20, funcMinimize = 0x08, funcMaximize = 0x10, funcMove = 0x04;
+    constexpr unsigned long decorMenu = 0x10, decorMinimize = 0x20, decorMaximize = 0x40;
+    ASSERT_NE(hints[0] & hintFunctions, 0u) << "the functions are not given";
+    EXPECT_EQ(hints[1] & (funcClose | funcMinimize | funcMaximize), 0u) << "functions " << hints[1];
+    EXPECT_NE(hints[1] & funcMove, 0u);
+    if (hints[0] & hintDecorations)
+        EXPECT_EQ(hints[2] & (decorMenu | decorMinimize | decorMaximize), 0u) << "decorations " << hints[2];
+    const std::string sizes = setup_test::runOn(x.display, "xprop -id " + about + " WM_NORMAL_HINTS").second;
+    const auto sizeOf = [&](const std::string& what) {
+        const std::string label = "program specified " + what + " size: ";
+        const auto at = sizes.find(label);
+        if (at == std::string::npos) return std::string();
+        return sizes.substr(at + label.size(), sizes.find('\n', at) - at - label.size());
+    };
+    EXPECT_FALSE(sizeOf("minimum").empty()) << sizes;
+    EXPECT_EQ(sizeOf("minimum"), sizeOf("maximum")) << sizes;
+    // What openbox then offers: no maximise and no resize (it keeps close and minimise).
+    const std::string actions = ui.allowedActions(about);
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+
+    // The window manager minimises it all the same: the dialog shows itself again.
+    setup_test::runOn(x.display, "xdotool windowminimize " + about);
+    std::string state;
+    for (int i = 0; i < 50; ++i) {
+        ::usleep(100000);
+        state = windowState(x.display, about);
+        if (state == "Normal" && ui.exists("About...")) break;
+    }
+    EXPECT_EQ(state, "Normal") << "the minimised About box stayed minimised";
+    keep(about, "02-about-after-minimise");
+
+    // Its close (Alt+F4 of the window manager) cancels it.
+    ui.focus(about);
+    ASSERT_TRUE(ui.waitActive(about));
+    ui.keys("alt+F4");
+    EXPECT_TRUE(ui.waitGone("About...", 20)) << "Alt+F4 did not close the About box";
+    ASSERT_TRUE(ui.waitActive(frame));
+
+    // Without a sheet the frame's toolbar shows; a right click on it opens nothing.
+    ui.keys("ctrl+F4");
+    settle();
+    const QImage before = keep(frame, "03-frame-without-sheet");
+    // The toolbar's empty end: right of its last button, in the row under the menu bar.
+    const QPoint onToolbar(before.width() - 12, 40);
+    setup_test::runOn(x.display, "xdotool mousemove --sync " +
+                                     std::to_string(ui.geometry(frame).x() + onToolbar.x()) + " " +
+                                     std::to_string(ui.geometry(frame).y() + onToolbar.y()));
+    ::usleep(300000);
+    screenShot = ui.screenshot(root());
+    rightClick(frame, onToolbar);
+    EXPECT_FALSE(screenChanged()) << "something showed on a right click on the toolbar";
+    keep(root(), "04-after-right-click-on-toolbar");
+    keep(frame, "05-frame-after-right-click");
+    ui.keys("Escape");
+
+    ui.focus(frame);
+    ui.keys("alt+F4");
+    EXPECT_EQ(pakomo->wait(30), std::optional<int>(0)) << ui.transcript;
+}
+
+}  // namespace
