@@ -3,6 +3,7 @@
 // an open-file dialog that leaves the current folder as it was and a file's size and write time
 // for the file lists. One instance: gnv_win32api of the application object.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,13 @@ struct str_fileinfo {
     std::string s_sort_writetime;  // yyyymmddhhmmss, or empty
 };
 
+// The external functions call their libraries' entries, each library loaded and each entry
+// bound by name on its first call; one that cannot be found is a runtime error, which ends in
+// the application's fatal-error handling.
 class nv_winapi : public runtime::Object {
 public:
     nv_winapi();
+    ~nv_winapi() override;
 
     // The application's gnv_win32api; a runtime error when there is none.
     static nv_winapi& instance();
@@ -60,6 +65,10 @@ public:
     int16_t fnv_getfileopenname(const std::string& title, std::string& pathname, std::string& filename,
                                 const std::string& extension, const std::string& filter);
     str_fileinfo fnv_get_fileinfo(std::string& as_file);
+
+private:
+    struct externals;
+    std::unique_ptr<externals> ext_;
 };
 
 }  // namespace pakomo

@@ -1,6 +1,11 @@
 #include "standard/register_standard.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "runtime/core/Object.h"
+#include "runtime/ui/Pictures.h"
 #include "standard/nv_dialogs.h"
 #include "standard/nv_winapi.h"
 #include "standard/layouts/standard_layouts.h"
@@ -16,6 +21,16 @@
 namespace pakomo {
 
 void register_standard() {
+    // The standard library's bitmaps are found by their bare names, as the menus' toolbar
+    // pictures name them.
+    std::vector<std::filesystem::path> folders = runtime::pictureFolders();
+    const std::filesystem::path rc = RUX_STANDARD_RC;
+    if (std::find(folders.begin(), folders.end(), rc) == folders.end()) {
+        folders.push_back(rc);
+        runtime::setPictureFolders(std::move(folders));
+    }
+    // The support library that gnv_win32api's external functions call.
+    register_support_library();
     runtime::registerClass<nv_winapi>("nv_winapi");
     runtime::registerClass<w_moment_aub>("w_moment_aub");
     runtime::registerClass<w_about>("w_about");

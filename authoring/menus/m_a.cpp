@@ -160,8 +160,12 @@ m_a::m_a(std::string className) : runtime::Menu(std::move(className)) {
             app().g_w_frame->arrangeSheets(how);
             return none();
         });
-    item_named("m_inhoud").on("clicked", [](Args) {
-        runtime::showHelp(app().gs_helpfile, runtime::HelpCommand::Contents);
+    runtime::Menu& contents = item_named("m_inhoud");
+    contents.on("clicked", [this, &contents](Args) {
+        constexpr uint16_t help_finder = 11;  // the help file's contents
+        runtime::Window* parent = contents.parentWindow();
+        std::string helpfile = app().gs_helpfile;
+        winhelpa(parent ? parent->handle() : 0, helpfile, help_finder, 0);
         return none();
     });
     item_named("m_zoeken").on("clicked", [](Args) {

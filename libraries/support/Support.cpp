@@ -4,6 +4,7 @@
 #include "libraries/support/MachineFileDialog.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "runtime/services/External.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/ui/Services.h"
 
@@ -133,6 +134,30 @@ uint32_t Percentage(uint32_t num, uint32_t total) {
 
 uint32_t GetPercentageFromNumber(uint32_t perc, uint32_t num) {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{perc} * num / 100, UINT32_MAX));
+}
+
+void register_support_library() {
+    runtime::registerExternalLibrary(support_library, [] {
+        return runtime::ExternalEntries{
+            {"GetOpenFileNameMulti", &GetOpenFileNameMulti},
+            {"GetFileInformationByName", &GetFileInformationByName},
+            {"Ex_And", &Ex_And},
+            {"Ex_Or", &Ex_Or},
+            {"Ex_Xor", &Ex_Xor},
+            {"SplitLong", &SplitLong},
+            {"GetWindowSize", &GetWindowSize},
+            {"Percentage", &Percentage},
+            {"GetPercentageFromNumber", &GetPercentageFromNumber},
+            {"MoveControl", &MoveControl},
+            {"EnumerateFonts", &EnumerateFonts},
+            {"FreeFonts", &FreeFonts},
+            {"GetFont", &GetFont},
+            {"GetTextDimensions", &GetTextDimensions},
+            {"BrowseForFolder", &BrowseForFolder},
+            {"DeleteFolder", &DeleteFolder},
+            {"CreateFolder", &CreateFolder},
+        };
+    });
 }
 
 }  // namespace pakomo

@@ -74,4 +74,9 @@ void FreeFonts();
 bool GetTextDimensions(std::string& text, std::string& facename, uint16_t pointsize, bool bold, bool italic,
                        bool underline, str_size& dimensions);
 
+// The library's file name, under which it is offered to the external-function calls.
+inline constexpr const char* support_library = "DODAVU32VA.DLL";
+// Offers the entries above under that name (see runtime/services/External.h).
+void register_support_library();
+
 }  // namespace pakomo

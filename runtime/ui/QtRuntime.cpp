@@ -3,6 +3,7 @@
 #include "runtime/core/Dispatch.h"
 #include "runtime/core/EventQueue.h"
 #include "runtime/ui/Services.h"
+#include "runtime/ui/SystemLibraries.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -84,6 +85,7 @@ void installQtRuntime() {
         }
     });
     installQtServices();
+    registerSystemLibraries();
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(&inputFilter());
     if (EventQueue::pendingCount() > 0) driver().schedule();
 }

@@ -7,8 +7,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
 
+#include "libraries/support/support.h"
 #include "platform/Machine.h"
+#include "runtime/services/External.h"
 #include "runtime/ui/Services.h"
 #include "standard/nv_winapi.h"
 #include "support/TempFolder.h"
@@ -104,5 +109,72 @@ TEST_F(SystemCalls, OpenDialogRestoresTheCurrentFolderWhateverTheUserDid) {
         }
     }
 }
+
+// The support library is bound by name on the first call: a library or entry that is not there,
+// or an entry that takes other arguments, ends in the fatal-error box instead of a call.
+struct MissingCase {
+    const char* name;
+    std::function<void()> offer;  // what DODAVU32VA.DLL is for the call
+    const char* error;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+bool wrongArguments(std::string&) { return true; }
+
+class SupportLibraryBinding : public SystemCalls, public ::testing::WithParamInterface<MissingCase> {
+protected:
+    void TearDown() override {
+        register_support_library();
+        SystemCalls::TearDown();
+    }
+};
+
+TEST_P(SupportLibraryBinding, EndsInTheFatalErrorBox) {
+    GetParam().offer();
+    // A fresh wrapper: its entries are bound on their first call, after the library changed.
+    application().gnv_win32api = runtime::create<nv_winapi>();
+    std::string file = "C:\\Windows\\Temp\\none.txt";
+    int16_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+    bool reached = false;
+    runtime::Ref<runtime::Object> caller = runtime::create<runtime::Object>("w_caller");
+    caller->on("ue_call", [&](runtime::Args) {
+        api().splitlong(0x01020304, b0, b1, b2, b3);  // an entry that is there still works
+        api().fnv_get_fileinfo(file);
+        reached = true;
+        return runtime::Value();
+    });
+    boxes.answer(1);
+    caller->trigger("ue_call");
+    EXPECT_FALSE(reached) << "the call went on without its entry";
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Fatal error");
+    EXPECT_NE(boxes.shown()[0].text.find(GetParam().error), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_TRUE(application().halted()) << "the program ends after the box";
+    const bool libraryThere = std::string(GetParam().name) != "NoLibrary";
+    EXPECT_EQ(b0, libraryThere ? 4 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framework, SupportLibraryBinding,
+    ::testing::Values(
+        MissingCase{"NoLibrary", [] { runtime::unregisterExternalLibrary(support_library); },
+                    "Error opening DLL library DODAVU32VA.DLL"},
+        MissingCase{"NoEntry",
+                    [] {
+                        runtime::registerExternalLibrary(support_library, [] {
+                            return runtime::ExternalEntries{{"SplitLong", &SplitLong}};
+                        });
+                    },
+                    "Error calling external function GetFileInformationByName"},
+        MissingCase{"OtherArguments",
+                    [] {
+                        runtime::registerExternalLibrary(support_library, [] {
+                            return runtime::ExternalEntries{{"SplitLong", &SplitLong},
+                                                            {"GetFileInformationByName", &wrongArguments}};
+                        });
+                    },
+                    "Error calling external function GetFileInformationByName"}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
