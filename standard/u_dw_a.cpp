@@ -56,7 +56,10 @@ u_dw_a::u_dw_a(std::string className) : runtime::DataWindow(std::move(className)
         iw_parent->post("ue_accept", {handle()});
         return Value();
     });
+    // A click on a row selects by the window's click rule first, with the keys held for it.
     on("clicked", [this](Args a) {
+        const int32_t row = static_cast<int32_t>(a.size() > 2 ? a[2].toInt() : 0);
+        if (row > 0) iw_parent->post("ue_select", {handle(), row});
         iw_parent->post("ue_clicked", click_arguments(*this, a, clickedObject()));
         return Value();
     });

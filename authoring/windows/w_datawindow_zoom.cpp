@@ -18,6 +18,7 @@ w_datawindow_zoom::w_datawindow_zoom(std::string className) : w_ok_cancel(std::m
     dw_1->move(5, 0);
     dw_1->resize(2423, 1468);
     dw_1->setTabOrder(10);
+    dw_1->setLiveScroll(true);
 
     cb_1->extend("constructor", [this](Args) {
         fw_position_set_flags(*cb_1, align_hcenter);
@@ -45,6 +46,12 @@ w_datawindow_zoom::w_datawindow_zoom(std::string className) : w_ok_cancel(std::m
         resize(li_dw_w + 128, li_dw_h + 224 + cb_1->height());
         if (lb_zoom) dw_1->modify("datawindow.zoom=" + std::to_string(li_zoom));
         fw_center();
+        return Value();
+    });
+    on("ue_dw_resize", [](Args) { return Value(); });
+    // After the ancestor's control positioning: dw_1 has its new size.
+    extend("resize", [this](Args) {
+        trigger("ue_dw_resize");
         return Value();
     });
     extend("ue_init", [this](Args) {

@@ -2,6 +2,8 @@
 // The ancestor of the page previews: shows one page layout (named by the opener) with one empty
 // row, reduced by zoom when it is larger than the design area, the window sized to it and
 // centred, with an OK button; and the page's instruction text with its string variables expanded.
+// ue_dw_resize (no script here) is raised after every resize has placed the controls, for the
+// previews to follow the data window's new size.
 #include "authoring/core/nv_a.h"
 #include "authoring/core/u_ds_a.h"
 #include "runtime/ui/DataWindow.h"

@@ -71,6 +71,7 @@ DataWindow::DataWindow(std::string className)
     auto* view = new DataWindowView(this);
     setWidget(view);
     view->resize(units::toPixelsX(1500), units::toPixelsY(800));
+    setLiveScroll(false);
     store_->addObserver(this);
     observed_ = store_.get();
     Ref<DataWindow> self(this);
@@ -454,6 +455,17 @@ DwObject DataWindow::columnObject(long row, int column) const {
     o.protect = toInt(columnAttributeText(row, column, "protect"), 0);
     o.row = row;
     return o;
+}
+
+bool DataWindow::liveScroll() const {
+    auto* v = static_cast<DataWindowView*>(widget());
+    return v->verticalScrollBar()->hasTracking();
+}
+
+void DataWindow::setLiveScroll(bool on) {
+    auto* v = static_cast<DataWindowView*>(widget());
+    v->verticalScrollBar()->setTracking(on);
+    v->horizontalScrollBar()->setTracking(on);
 }
 
 void DataWindow::mouse(int kind, QPoint pos, Qt::MouseButton button) {

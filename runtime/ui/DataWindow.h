@@ -97,6 +97,10 @@ public:
     long getSelectedRow(long after) const;  // the next selected row after `after`, 0 when none
 
     void setRedraw(bool redraw);
+    // LiveScroll: the rows follow the scroll bar's thumb while it is dragged; off (the default),
+    // they move when it is let go.
+    bool liveScroll() const;
+    void setLiveScroll(bool on);
     bool redraw() const { return redraw_; }
 
     // Describe and Modify: the row set's attributes plus datawindow.print.preview,

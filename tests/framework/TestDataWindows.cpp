@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "authoring/core/layouts/core_layouts.h"
@@ -330,6 +334,53 @@ TEST_F(DataWindows, ClicksReachTheWindowQueuedAndRightClicksFillTheParameterReco
     core_test::settle();
     EXPECT_EQ(seen, (std::vector<int32_t>{4}));
     EXPECT_EQ(dw->getRow(), 4);
+}
+
+// Clicks of the mouse on the rows, plain, with Shift and with Ctrl: the window's ue_select applies
+// the click rule with the keys held, before the click's own ue_clicked.
+TEST_F(DataWindows, MouseClicksWithShiftAndCtrlSelectThroughTheWindow) {
+    Ref<u_dw_selecting> dw = addRows<u_dw_selecting>("dw_1", 6);
+    dw->fu_set_select_allow(2);
+    std::vector<std::string> order;
+    w->extend("ue_select", [&](Args) { return order.push_back("ue_select"), Value(); });
+    w->extend("ue_clicked", [&](Args) { return order.push_back("ue_clicked"), Value(); });
+    w->open();
+    core_test::settle();
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(dw->widget())->viewport();
+    // The middle of a row's line, found by what the data window says is there.
+    auto at = [&](long row) {
+        int first = -1, last = -1;
+        for (int y = 0; y < viewport->height(); ++y)
+            if (dw->objectAt(20, y).row == row && dw->objectAt(20, y).type == "column") (first < 0 ? first : last) = y;
+        return QPoint(20, (first + std::max(first, last)) / 2);
+    };
+    struct Click {
+        long row;
+        Qt::KeyboardModifiers keys;
+        std::set<int32_t> selected;
+    };
+    const Click clicks[] = {
+        {2, Qt::NoModifier, {2}},
+        {5, Qt::ShiftModifier, {2, 3, 4, 5}},
+        {4, Qt::ControlModifier, {2, 3, 5}},
+        {6, Qt::ControlModifier | Qt::ShiftModifier, {2, 3}},  // the anchor, 4, was deselected
+        {1, Qt::NoModifier, {1}},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " keys " + std::to_string(c.keys.toInt()));
+        order.clear();
+        QTest::mouseClick(viewport, Qt::LeftButton, c.keys, at(c.row));
+        core_test::settle();
+        EXPECT_EQ(dw->selected, c.selected);
+        EXPECT_EQ(order, (std::vector<std::string>{"ue_select", "ue_clicked"}));
+        EXPECT_EQ(dw->getRow(), c.row);
+    }
+    // Beside the rows nothing is selected or deselected.
+    order.clear();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, viewport->height() - 2));
+    core_test::settle();
+    EXPECT_EQ(dw->selected, (std::set<int32_t>{1}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ue_clicked"}));
 }
 
 TEST_F(DataWindows, AcceptanceSaveAndACloseRefusedWhileTheEditCannotBeAccepted) {

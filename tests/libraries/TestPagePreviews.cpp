@@ -227,6 +227,25 @@ TEST_F(PagePreviewTest, AnEmptyPageTextShowsTheInstructionPlaceholder) {
     });
 }
 
+// A preview hears ue_dw_resize once its data window has followed a new window size; the data
+// window scrolls live.
+TEST_F(PagePreviewTest, APreviewHearsTheDataWindowsResizeAfterTheControlsArePlaced) {
+    preview("w_finished_preview", [](pakomo::w_datawindow_zoom& w) {
+        EXPECT_TRUE(w.dw_1->liveScroll());
+        auto heard = std::make_shared<std::vector<int>>();  // dw_1's width each time
+        w.extend("ue_dw_resize", [heard, &w](runtime::Args) {
+            heard->push_back(w.dw_1->width());
+            return Value();
+        });
+        const int before = w.dw_1->width();
+        w.resize(w.width() + 400, w.height());
+        core_test::settle();
+        ASSERT_FALSE(heard->empty()) << "the resize raised no ue_dw_resize";
+        EXPECT_GE(heard->back(), before + 390) << "raised before dw_1 was placed";
+        EXPECT_EQ(heard->back(), w.dw_1->width());
+    });
+}
+
 // The background window: the caption and each text expanded as Setup expands them, placed and
 // sized by Setup's rules on this screen, the whole reduced to fit with the reduction in the title.
 TEST_F(PagePreviewTest, TheBackgroundWindowShowsSetupsCaptionAndTextsWhereSetupDrawsThem) {
