@@ -67,8 +67,9 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     ASSERT_NE(hints[0] & hintFunctions, 0u) << "the functions are not given";
     EXPECT_EQ(hints[1] & (funcClose | funcMinimize | funcMaximize), 0u) << "functions " << hints[1];
     EXPECT_NE(hints[1] & funcMove, 0u);
-    if (hints[0] & hintDecorations)
+    if (hints[0] & hintDecorations) {
         EXPECT_EQ(hints[2] & (decorMenu | decorMinimize | decorMaximize), 0u) << "decorations " << hints[2];
+    }
     const std::string sizes = setup_test::runOn(x.display, "xprop -id " + about + " WM_NORMAL_HINTS").second;
     const auto sizeOf = [&](const std::string& what) {
         const std::string label = "program specified " + what + " size: ";
