@@ -22,6 +22,10 @@
 // click on the chosen item starts one, and endlabeledit(handle, newlabel) when a changed label is
 // typed (an answer of 1 keeps the label the item had, or the one the script gave it meanwhile),
 // key(key, keyflags) as for the list view, dragwithin and dragdrop as the target of a list's drag.
+// With drag auto on, dragging an item within the tree raises begindrag(handle) (1 refuses the
+// drag); as a drop target (setDropTarget), it raises dragwithin(source, handle) as its own item
+// moves over it (1: no drop there) and dragdrop(source, handle) where it is dropped, `source` the
+// tree's handle.
 #include "runtime/ui/VisualObject.h"
 
 #include <QIcon>
@@ -204,6 +208,8 @@ public:
     // Starts editing an item's label: 1, or -1 when there is no such item or labels are not
     // editable.
     int editLabel(long handle);
+    void setDragAuto(bool on);
+    void setDropTarget(bool on);
     QTreeWidget* tree() const;
 
 private:
@@ -230,6 +236,8 @@ private:
     bool editLabels_ = false;
     bool deleteItems_ = false;
     long dropHighlight_ = 0;
+    bool dragAuto_ = false;
+    bool dropTarget_ = false;
 };
 
 }  // namespace runtime

@@ -1,6 +1,7 @@
 #include "runtime/ui/ListView.h"
 #include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Pictures.h"
+#include "runtime/ui/detail/ItemDrag.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
 #include <QIcon>
@@ -43,6 +44,17 @@ protected:
         QTreeWidgetItem* it = itemFromIndex(index);
         if (!it || !v->mayEditLabel(it)) return false;
         return QTreeWidget::edit(index, trigger, event);
+    }
+    // The chosen item is dragged as the program's own, once its script lets it go.
+    void startDrag(Qt::DropActions) override {
+        TreeView* v = view_.get();
+        if (!v || !v->dragAuto_) return;
+        const long h = v->handleOf(currentItem());
+        if (h == 0) return;
+        Ref<TreeView> self(v);
+        const Value refused = v->trigger("begindrag", {h});
+        if (!self || refused.toInt() == 1) return;
+        detail::runItemDrag(this, v->handle());
     }
 
 private:
@@ -126,7 +138,30 @@ TreeView::TreeView(std::string className) : Control(std::move(className), "treev
             if (current > 0) v->deleteItem(current);
             return true;
         }));
+    // Drops of the program's own items, reported with the item under the pointer (0: beside them).
+    t->viewport()->installEventFilter(new detail::ItemDrops(
+        t->viewport(),
+        [self](long source, QPoint p) {
+            TreeView* v = self.get();
+            if (!v || !v->dropTarget_) return false;
+            return v->trigger("dragwithin", {source, v->handleOf(v->tree()->itemAt(p))}).toInt() != 1;
+        },
+        [self](long source, QPoint p) {
+            if (TreeView* v = self.get(); v && v->dropTarget_)
+                v->trigger("dragdrop", {source, v->handleOf(v->tree()->itemAt(p))});
+        }));
     forwardInputEvents(t);
+}
+
+void TreeView::setDragAuto(bool on) {
+    dragAuto_ = on;
+    tree()->setDragEnabled(on || dropTarget_);
+}
+
+void TreeView::setDropTarget(bool on) {
+    dropTarget_ = on;
+    tree()->setAcceptDrops(on);
+    tree()->setDragEnabled(on || dragAuto_);
 }
 
 QTreeWidget* TreeView::tree() const { return static_cast<QTreeWidget*>(widget()); }
