@@ -6,12 +6,14 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "authoring/core/nv_registry_create_setup.h"
 #include "authoring/core/pakomo.h"
+#include "authoring/project/nv_create_setup.h"
 #include "libraries/project/NameCheck.h"
 #include "libraries/project/w_proggrp_properties.h"
 #include "runtime/services/MessageBox.h"
@@ -63,19 +65,25 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     cb_properties->resize(600, 100);
     cb_properties->setText("Pr&operties...");
     cb_properties->setEnabled(false);
+    cb_duplicates = addControl<runtime::CommandButton>("cb_duplicates");
+    cb_duplicates->move(margin + 1140 + 2460 - 600, content_top + 740);
+    cb_duplicates->resize(600, 100);
+    cb_duplicates->setText("&Duplicate files...");
     st_info = addControl<runtime::StaticText>("st_info");
-    st_info->move(margin + 1140, content_top + 776);
-    st_info->resize(2460, 64);
+    st_info->move(margin + 1140, content_top + 758);
+    st_info->resize(2460 - 640, 64);
     // The tree keeps its width; the file list takes what the pane gains.
     fu_position_set_flags(*tv_project, align_vresize);
     fu_position_set_height_marge(*tv_project, content_top + margin + 130);
     fu_position_set_bottom_marge(*cb_properties, margin);
     fu_position_set_flags(*lv_files, align_resize);
     fu_position_set_width_marge(*lv_files, 2 * margin + 1140);
-    fu_position_set_height_marge(*lv_files, content_top + margin + 80);
+    fu_position_set_height_marge(*lv_files, content_top + margin + 130);
+    fu_position_set_right_marge(*cb_duplicates, margin);
+    fu_position_set_bottom_marge(*cb_duplicates, margin);
     fu_position_set_flags(*st_info, align_hresize);
-    fu_position_set_width_marge(*st_info, 2 * margin + 1140);
-    fu_position_set_bottom_marge(*st_info, margin);
+    fu_position_set_width_marge(*st_info, 2 * margin + 1140 + 640);
+    fu_position_set_bottom_marge(*st_info, margin + 18);
 
     ids_proggrp = rows_of("d_project_proggrps");
     ids_regkeys = rows_of("d_regkeys");
@@ -102,14 +110,65 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
         if (fu_selected(id) == 1) fu_component_properties(id);
         return Value();
     });
+    cb_duplicates->on("clicked", [this](Args) {
+        fu_find_duplicates();
+        return Value();
+    });
     cb_properties->on("clicked", [this](Args) {
         long id = 0;
         if (fu_selected(id) == 1) fu_component_properties(id);
         return Value();
     });
     tv_project->on("rightclicked", [this](Args a) {
-        if (!a.empty() && a[0].toInt() > 0) tv_project->selectItem(a[0].toInt());
+        // Beside the items the menu is the whole tree's: a new component or a pasted one goes
+        // to the top level.
+        const long h = a.empty() ? 0 : static_cast<long>(a[0].toInt());
+        if (h > 0) tv_project->selectItem(h);
+        else tv_project->tree()->setCurrentItem(nullptr);
         fu_show_popup("m_popup_project");
+        return Value();
+    });
+    // Components and file groups move by dragging them onto a component (a component also beside
+    // the items, to the top level), the move made once the drag has ended; files dropped on a file
+    // group move to it.
+    tv_project->setDragAuto(true);
+    tv_project->setDropTarget(true);
+    tv_project->on("begindrag", [this](Args a) {
+        runtime::TreeViewItem item;
+        is_drag_item = !a.empty() && tv_project->getItem(a[0].toInt(), item) == 1 ? item.data.toText() : std::string();
+        return Value(is_drag_item.size() < 2 ? 1 : 0);
+    });
+    // Where the item would not move (its own place, under itself) the pointer says no drop.
+    tv_project->on("dragwithin", [this](Args a) {
+        if (a.size() < 2) return Value(1);
+        if (a[0].toInt() == lv_files->handle()) return Value(fu_drop_target(a[1].toInt()) ? 0 : 1);
+        if (a[0].toInt() != tv_project->handle() || is_drag_item.size() < 2) return Value(1);
+        const long parent = fu_drop_parent(is_drag_item, static_cast<long>(a[1].toInt()));
+        const long id = std::stol(is_drag_item.substr(1));
+        const bool component = is_drag_item[0] == 'c';
+        const long row = component ? proggrp_row(id) : filegrp_row(id);
+        if (parent < 0 || row < 1) return Value(1);
+        if (reference(component ? *ids_proggrp : *ids_filegrp, row, "proggrpid") == parent) return Value(1);
+        return Value(component && fu_is_below(id, parent) ? 1 : 0);
+    });
+    tv_project->on("dragdrop", [this](Args a) {
+        if (a.size() < 2) return Value();
+        if (a[0].toInt() == lv_files->handle()) {
+            fu_move_files(a[1].toInt());
+            return Value();
+        }
+        if (a[0].toInt() != tv_project->handle()) return Value();
+        const long parent = fu_drop_parent(is_drag_item, static_cast<long>(a[1].toInt()));
+        if (parent >= 0) post("ue_move_item", {Value(is_drag_item), Value(parent)});
+        is_drag_item.clear();
+        return Value();
+    });
+    on("ue_move_item", [this](Args a) {
+        if (a.size() < 2) return Value();
+        const std::string data = a[0].toText();
+        const long id = std::stol(data.substr(1));
+        if (data[0] == 'c') fu_move_proggrp(id, static_cast<long>(a[1].toInt()));
+        else fu_move_filegrp(id, static_cast<long>(a[1].toInt()));
         return Value();
     });
     lv_files->on("rightclicked", [this](Args) {
@@ -137,15 +196,6 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
             if (const str_listviewsort* r = item.data.toRecord<str_listviewsort>(); r && is_readme(r->l_id))
                 ib_readme_deleted = true;
         lv_files->fu_delete_item(static_cast<int16_t>(a[0].toInt()));
-        return Value();
-    });
-    // Files dropped on another file group of the tree move to it; elsewhere the pointer says no.
-    tv_project->on("dragwithin", [this](Args a) {
-        return Value(a.size() < 2 || a[0].toInt() != lv_files->handle() || !fu_drop_target(a[1].toInt()) ? 1 : 0);
-    });
-    tv_project->on("dragdrop", [this](Args a) {
-        if (a.size() < 2 || a[0].toInt() != lv_files->handle()) return Value();
-        fu_move_files(a[1].toInt());
         return Value();
     });
     // A rename that ran into a duplicate may have had the dialog delete files, this one among them:
@@ -200,7 +250,7 @@ bool uo_project_files::fu_load(int16_t ai_prod_id) {
             return false;
         }
     }
-    il_cut_filegrp = 0;
+    il_cut_filegrp = il_cut_proggrp = 0;
     ib_readme_deleted = false;
     fu_populate_tree();
     return true;
@@ -333,21 +383,15 @@ std::string uo_project_files::fu_filegrp_error(runtime::DataStore& ads, long al_
 void uo_project_files::select_item(char kind, long al_id) {
     using Nav = runtime::TreeView::Navigation;
     const std::string data = kind + std::to_string(al_id);
-    auto is_it = [&](long h) {
-        runtime::TreeViewItem item;
-        return tv_project->getItem(h, item) == 1 && item.data.toText() == data;
-    };
-    for (long c = tv_project->findItem(Nav::Root, 0); c > 0; c = tv_project->findItem(Nav::Next, c)) {
-        if (is_it(c)) {
-            tv_project->selectItem(c);
-            return;
+    std::function<long(long)> find = [&](long first) -> long {
+        for (long h = first; h > 0; h = tv_project->findItem(Nav::Next, h)) {
+            runtime::TreeViewItem item;
+            if (tv_project->getItem(h, item) == 1 && item.data.toText() == data) return h;
+            if (const long below = find(tv_project->findItem(Nav::Child, h)); below > 0) return below;
         }
-        for (long g = tv_project->findItem(Nav::Child, c); g > 0; g = tv_project->findItem(Nav::Next, g))
-            if (is_it(g)) {
-                tv_project->selectItem(g);
-                return;
-            }
-    }
+        return 0;
+    };
+    if (const long h = find(tv_project->findItem(Nav::Root, 0)); h > 0) tv_project->selectItem(h);
 }
 
 long uo_project_files::proggrp_row(long al_id) const {
@@ -440,36 +484,70 @@ void uo_project_files::fu_populate_tree(long al_select_filegrp) {
     tv_project->setRedraw(false);
     tv_project->fu_delete_children(0);
     long select = 0;
-    // Each component's file groups in row order, gathered in one pass; a group whose component
-    // is not loaded stands at the top level.
-    std::unordered_set<long> components;
-    for (long c = 1; c <= ids_proggrp->rowCount(); ++c) components.insert(id_of(*ids_proggrp, c));
-    std::unordered_map<long, std::vector<long>> groups_of;
+    // Each component's file groups and subcomponents in row order, gathered in one pass; a group
+    // whose component is not loaded stands at the top level, and so does a component whose parent
+    // is not loaded or lies in a loop of parents.
+    const long components_count = ids_proggrp->rowCount();
+    std::unordered_map<long, long> row_of;
+    for (long c = 1; c <= components_count; ++c) row_of.try_emplace(id_of(*ids_proggrp, c), c);
+    std::unordered_map<long, std::vector<long>> groups_of, subcomponents_of;
     for (long g = 1; g <= ids_filegrp->rowCount(); ++g) {
-        const long owner = static_cast<long>(ids_filegrp->getItem(g, "proggrpid").toInt());
-        groups_of[components.count(owner) ? owner : 0].push_back(g);
+        const long owner = reference(*ids_filegrp, g, "proggrpid");
+        groups_of[row_of.count(owner) ? owner : 0].push_back(g);
     }
+    for (long c = 1; c <= components_count; ++c) {
+        const long own = id_of(*ids_proggrp, c);
+        long parent = reference(*ids_proggrp, c, "proggrpid");
+        // Up through the parents: one that is not loaded, or meeting this one again, places it on top.
+        long at = parent;
+        for (long steps = 0; at != 0; ++steps) {
+            const auto found = row_of.find(at);
+            if (found == row_of.end() || at == own || steps > components_count) {
+                parent = 0;
+                break;
+            }
+            at = reference(*ids_proggrp, found->second, "proggrpid");
+        }
+        subcomponents_of[parent].push_back(c);
+    }
+    // Groups sorted by name, after the subcomponents.
     auto add_groups = [&](long parent, long component) {
         const auto found = groups_of.find(component);
         if (found == groups_of.end()) return;
-        for (const long g : found->second) {
+        std::vector<std::pair<std::string, long>> sorted;
+        for (const long g : found->second) sorted.emplace_back(runtime::lower(ids_filegrp->getItemString(g, "name")), g);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, g] : sorted) {
             runtime::TreeViewItem item;
             item.label = ids_filegrp->getItemString(g, "name");
             item.pictureIndex = item.selectedPictureIndex = picture_filegrp;
             item.data = Value("g" + std::to_string(id_of(*ids_filegrp, g)));
-            const long h = tv_project->fu_insertitemsort(parent, item);
+            const long h = tv_project->fu_insertitemlast(parent, item);
             if (id_of(*ids_filegrp, g) == al_select_filegrp) select = h;
         }
     };
-    for (long c = 1; c <= ids_proggrp->rowCount(); ++c) {
-        runtime::TreeViewItem item;
-        item.label = ids_proggrp->getItemString(c, "name");
-        item.pictureIndex = item.selectedPictureIndex = picture_component;
-        item.data = Value("c" + std::to_string(id_of(*ids_proggrp, c)));
-        const long h = tv_project->fu_insertitemlast(0, item);
-        add_groups(h, id_of(*ids_proggrp, c));
-        tv_project->expandItem(h);
-    }
+    std::unordered_set<long> placed;
+    std::function<void(long, long)> add_components = [&](long parent_handle, long parent_id) {
+        const auto found = subcomponents_of.find(parent_id);
+        if (found == subcomponents_of.end()) return;
+        for (const long c : found->second) {
+            if (!placed.insert(c).second) continue;
+            const long id = id_of(*ids_proggrp, c);
+            runtime::TreeViewItem item;
+            item.label = ids_proggrp->getItemString(c, "name");
+            item.pictureIndex = item.selectedPictureIndex = picture_component;
+            item.data = Value("c" + std::to_string(id));
+            const long h = tv_project->fu_insertitemlast(parent_handle, item);
+            // A component listed twice under one id gets its children once.
+            if (row_of.at(id) == c) {
+                add_components(h, id);
+                add_groups(h, id);
+            }
+            tv_project->expandItem(h);
+        }
+    };
+    add_components(0, 0);
     add_groups(0, 0);
     tv_project->setRedraw(true);
     if (select > 0) tv_project->selectItem(select);
@@ -605,6 +683,72 @@ bool uo_project_files::fu_readme_deleted() const {
     return true;
 }
 
+bool uo_project_files::fu_find_duplicates() {
+    // The box is titled with this product's name, which the service may not hold (the chooser
+    // loads the product it shows).
+    if (auto* s = app().gnv_create_setup.as<nv_create_setup>().get()) s->fnv_retrieve_product_stringtable(ii_prod_id);
+    if (!inv_filegrp->fnv_handle_duplicate_files(true)) return false;
+    long id = 0;
+    show_files(fu_selected(id) == 2 ? id : 0);
+    return true;
+}
+
+long uo_project_files::fu_drop_parent(const std::string& as_item, long al_handle) const {
+    if (as_item.size() < 2) return -1;
+    const bool component = as_item[0] == 'c';
+    runtime::TreeViewItem target;
+    if (al_handle <= 0 || tv_project->getItem(al_handle, target) != 1) return component ? 0 : -1;
+    const std::string data = target.data.toText();
+    if (data.size() < 2) return -1;
+    long parent = std::stol(data.substr(1));
+    if (data[0] == 'g') {
+        const long row = filegrp_row(parent);
+        parent = row > 0 ? reference(*ids_filegrp, row, "proggrpid") : 0;
+        if (parent == 0 || proggrp_row(parent) == 0) return component ? 0 : -1;
+    }
+    return parent;
+}
+
+bool uo_project_files::fu_is_below(long al_id, long al_component) const {
+    // Up from the component through its parents, as far as there are components.
+    for (long at = al_component, steps = 0; at > 0 && steps <= ids_proggrp->rowCount(); ++steps) {
+        if (at == al_id) return true;
+        const long row = proggrp_row(at);
+        if (row < 1) return false;
+        at = reference(*ids_proggrp, row, "proggrpid");
+    }
+    return false;
+}
+
+bool uo_project_files::fu_move_proggrp(long al_id, long al_parent) {
+    const long row = proggrp_row(al_id);
+    if (row < 1 || al_parent < 0 || (al_parent > 0 && proggrp_row(al_parent) < 1)) return false;
+    if (fu_is_below(al_id, al_parent)) {
+        runtime::messageBox(BoxTitle,
+                            "\"" + runtime::trim(ids_proggrp->getItemString(row, "name")) +
+                                "\" cannot be moved under itself or one of its own subcomponents.",
+                            runtime::MessageIcon::Exclamation);
+        return false;
+    }
+    if (reference(*ids_proggrp, row, "proggrpid") == al_parent) return false;
+    // No requirement is none: the check then also looks at the components that require this one.
+    if (ids_proggrp->getItem(row, "reqprogid").isNull()) ids_proggrp->setItem(row, "reqprogid", Value(0));
+    if (!inv_proggrp->fnv_is_proggrp_move_ok(al_id, *ids_proggrp).value_or(true)) return false;
+    ids_proggrp->setItem(proggrp_row(al_id), "proggrpid", Value(al_parent));
+    fu_populate_tree();
+    select_item('c', al_id);
+    return true;
+}
+
+bool uo_project_files::fu_move_filegrp(long al_id, long al_component) {
+    const long row = filegrp_row(al_id);
+    if (row < 1 || al_component <= 0 || proggrp_row(al_component) < 1) return false;
+    if (reference(*ids_filegrp, row, "proggrpid") != al_component)
+        ids_filegrp->setItem(row, "proggrpid", Value(al_component));
+    fu_populate_tree(al_id);
+    return true;
+}
+
 void uo_project_files::fu_popup(const std::string& as_event) {
     long id = 0;
     const int level = fu_selected(id);
@@ -613,13 +757,17 @@ void uo_project_files::fu_popup(const std::string& as_event) {
              h = tv_project->findItem(runtime::TreeView::Navigation::Next, h))
             tv_project->expandItem(h);
     } else if (as_event == "ue_add_proggrp") {
+        // Under the chosen component, or the chosen file group's; on top with nothing chosen.
+        const long parent = level == 0 ? 0 : fu_drop_parent("c0", tv_project->findItem(runtime::TreeView::Navigation::Current, 0));
         const long row = inv_proggrp->fnv_insert_proggrp(new_name(*ids_proggrp, "Programgroup"), *ids_proggrp, ii_prod_id);
         // A new component is shown, chosen in every setup type and installed below the setup folder.
         ids_proggrp->setItem(row, "installpth", Value("^SETUPPATH^"));
         ids_proggrp->setItem(row, "visible", Value(1));
         ids_proggrp->setItem(row, "setuptypes", Value(7));
         ids_proggrp->setItem(row, "pathchange", Value(0));
+        ids_proggrp->setItem(row, "proggrpid", Value(parent > 0 ? parent : 0));
         fu_populate_tree();
+        select_item('c', id_of(*ids_proggrp, row));
     } else if (as_event == "ue_add_filegrp") {
         if (level == 0) {
             runtime::messageBox(BoxTitle, "Choose the component that gets the new file group.",
@@ -637,9 +785,14 @@ void uo_project_files::fu_popup(const std::string& as_event) {
         if (level == 0) return;
         runtime::TreeViewItem item;
         tv_project->getItem(tv_project->findItem(runtime::TreeView::Navigation::Current, 0), item);
+        // A component goes with its subcomponents.
+        const bool subcomponents = level == 1 && ids_proggrp->find("proggrpid = " + std::to_string(id), 1,
+                                                                   ids_proggrp->rowCount()) > 0;
         std::string what =
-            level == 1 ? "Delete the component \"" + item.label +
-                             "\"?\nIts file groups and registry entries stay, without a component."
+            level == 1 ? "Delete the component \"" + item.label + "\"?" +
+                             (subcomponents ? "\nIts subcomponents are deleted with it; the file groups and registry "
+                                              "entries of them all stay, without a component."
+                                            : "\nIts file groups and registry entries stay, without a component.")
                        : "Delete the file group \"" + item.label + "\" with its files?";
         if (level == 2)
             if (const long readme = readme_of_group(id)) what += readme_note(readme);
@@ -653,21 +806,22 @@ void uo_project_files::fu_popup(const std::string& as_event) {
             inv_filegrp->fnv_delete_filegrp(id);
         }
         if (il_cut_filegrp > 0 && filegrp_row(il_cut_filegrp) == 0) il_cut_filegrp = 0;
+        if (il_cut_proggrp > 0 && proggrp_row(il_cut_proggrp) == 0) il_cut_proggrp = 0;
         fu_populate_tree();
     } else if (as_event == "ue_popup_cut") {
-        if (level == 2) il_cut_filegrp = id;
+        il_cut_proggrp = level == 1 ? id : 0;
+        il_cut_filegrp = level == 2 ? id : 0;
     } else if (as_event == "ue_popup_paste") {
-        const long row = filegrp_row(il_cut_filegrp);
-        if (row < 1 || level == 0) return;
-        long component = id;
-        if (level == 2) {
-            const long target = filegrp_row(id);
-            component = target > 0 ? static_cast<long>(ids_filegrp->getItem(target, "proggrpid").toInt()) : 0;
+        const long target = level == 0 ? 0 : tv_project->findItem(runtime::TreeView::Navigation::Current, 0);
+        if (il_cut_proggrp > 0) {
+            const long moved = il_cut_proggrp;
+            const long parent = fu_drop_parent("c0", target);
+            // Pasted once: a refused move is cut again to be pasted elsewhere.
+            if (parent >= 0 && fu_move_proggrp(moved, parent)) il_cut_proggrp = 0;
+        } else if (il_cut_filegrp > 0 && level > 0) {
+            const long parent = fu_drop_parent("g0", target);
+            if (parent > 0 && fu_move_filegrp(il_cut_filegrp, parent)) il_cut_filegrp = 0;
         }
-        ids_filegrp->setItem(row, "proggrpid", Value(component));
-        const long moved = il_cut_filegrp;
-        il_cut_filegrp = 0;
-        fu_populate_tree(moved);
     } else if (level == 2) {
         if (as_event == "ue_popup_add_file") {
             runtime::Ref<w_a> window = tv_project->fu_get_parent_window();

@@ -1,8 +1,10 @@
 #pragma once
-// The project window's components and files: a tree of the product's components with their file
-// groups, and the files of the file group chosen in it. The tree's context menu adds components
-// and file groups, deletes them and moves a file group to another component (cut, paste); the
-// file list's menu adds files, deletes them, marks them shared or not and shows their properties.
+// The project window's components and files: a tree of the product's components with their
+// subcomponents and file groups, and the files of the file group chosen in it. The tree's context
+// menu adds components (under the chosen one) and file groups, deletes them, and moves a component
+// under another or a file group to another component (cut, paste), as dragging in the tree does;
+// the file list's menu adds files, deletes them, marks them shared or not and shows their
+// properties, and a button looks for files named more than once.
 // Components and file groups are renamed in the tree itself (F2, or a click on the chosen item);
 // a component's other properties are set in its properties form (a double click, or Properties).
 #include <cstdint>
@@ -38,6 +40,20 @@ public:
     void fu_populate_tree(long al_select_filegrp = 0);
     // The component (level 1) or file group (level 2) of the chosen tree item: its level and id.
     int fu_selected(long& al_id) const;
+    // Moves component `al_id` under component `al_parent` (0: to the top level) once the move
+    // check agrees; never under itself or one of its subcomponents (a message says so). True
+    // when it moved.
+    bool fu_move_proggrp(long al_id, long al_parent);
+    // Gives file group `al_id` to component `al_component`; true when it belongs to it now.
+    bool fu_move_filegrp(long al_id, long al_component);
+    // The component an item ("c" or "g" and its id) goes into when dropped or pasted on tree item
+    // `al_handle` (0: beside the items): 0 the top level, -1 nowhere (a file group needs a component).
+    long fu_drop_parent(const std::string& as_item, long al_handle) const;
+    // Whether component `al_component` is `al_id` or lies below it.
+    bool fu_is_below(long al_id, long al_component) const;
+    // "Duplicate files...": the files named more than once, in the dialog that deletes copies, or
+    // a box saying there are none; true when the dialog deleted files (the list shows what is left).
+    bool fu_find_duplicates();
     // Opens the properties form of component `al_id`; true when it changed the component.
     bool fu_component_properties(long al_id);
 
@@ -66,11 +82,13 @@ public:
     runtime::Ref<u_tv_a> tv_project;
     runtime::Ref<u_lv_fileview_a> lv_files;
     runtime::Ref<runtime::StaticText> st_info;
-    runtime::Ref<runtime::CommandButton> cb_properties;
+    runtime::Ref<runtime::CommandButton> cb_properties, cb_duplicates;
     runtime::Ref<u_ds_create_setup_a> ids_proggrp, ids_regkeys, ids_filegrp, ids_file;
     runtime::Ref<nv_filegrp> inv_filegrp;
     runtime::Ref<nv_proggrp> inv_proggrp;
     long il_cut_filegrp = 0;  // the file group waiting to be pasted into another component
+    long il_cut_proggrp = 0;  // the component waiting to be pasted under another one
+    std::string is_drag_item;  // the tree item being dragged: "c" or "g" and its id
     int16_t ii_prod_id = 0;  // the product whose rows the pane holds
 
 private:
