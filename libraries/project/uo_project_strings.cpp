@@ -3,6 +3,8 @@
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/project/NameCheck.h"
+#include "libraries/project/layouts/project_layouts.h"
+#include "libraries/project/reserved_values.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 
@@ -21,9 +23,16 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
     dw_strings = addControl<u_dw_create_setup_a>("dw_strings", "u_dw_create_setup_a", "d_project_stringtable");
     dw_strings->move(margin, content_top);
     dw_strings->resize(1780, 640);
+    dw_reserved = addControl<u_dw_a>("dw_reserved");
+    dw_reserved->setDataObject("d_reserved_stringvars");
+    dw_reserved->move(margin, content_top + 640 + margin);
+    dw_reserved->resize(1780, reserved_stringvars_height + 16);
     fu_position_set_flags(*dw_strings, align_resize);
     fu_position_set_width_marge(*dw_strings, 2 * margin);
-    fu_position_set_height_marge(*dw_strings, content_top + margin);
+    fu_position_set_height_marge(*dw_strings, content_top + 2 * margin + reserved_stringvars_height + 16);
+    fu_position_set_flags(*dw_reserved, align_hresize);
+    fu_position_set_width_marge(*dw_reserved, 2 * margin);
+    fu_position_set_bottom_marge(*dw_reserved, margin);
     dw_strings->store().setTransObject(&app().sqlca);
     dw_strings->extend("rbuttondown", [this](Args a) {
         const long row = a.size() > 2 ? a[2].toInt() : 0;
@@ -70,6 +79,10 @@ void uo_project_strings::fu_apply_fixed_names() {
         // The field shows the corrected name already; taking it clears the pending edit.
         if (dw_strings->getRow() == row && dw_strings->getColumnName() == "name") dw_strings->acceptText();
     }
+}
+
+void uo_project_strings::fu_show_reserved(const nv_create_setup::str_edited_values& a_values) {
+    fu_show_reserved_values(*dw_reserved, a_values);
 }
 
 bool uo_project_strings::report(const std::string& text) {

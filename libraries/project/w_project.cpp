@@ -88,6 +88,7 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         (*f.edit)->setLimit(f.limit);
         (*f.edit)->on("modified", [this](Args) {
             fw_show_fullname();
+            fw_show_reserved();
             return Value();
         });
         y += 100;
@@ -306,7 +307,17 @@ bool w_project::fw_open_product() {
     fw_show_fullname();
     for (auto& pane : i_panes)
         if (!pane->fu_load(ii_prod_id)) return false;
+    fw_show_reserved();
     return true;
+}
+
+void w_project::fw_show_reserved() {
+    nv_create_setup::str_edited_values values;
+    values.prodname = runtime::trim(sle_prodname->text());
+    values.prodvers = runtime::trim(sle_prodvers->text());
+    values.basepath = runtime::trim(sle_basepath->text());
+    for (auto& pane : i_panes)
+        if (auto* strings = dynamic_cast<uo_project_strings*>(pane.get())) strings->fu_show_reserved(values);
 }
 
 void w_project::fw_show_fullname() {

@@ -71,6 +71,8 @@ private:
     std::string fw_edited_fullname() const;
     bool fw_open_product();
     void fw_show_fullname();
+    // The string-variable tab's reserved values, for the name, version and folder as typed.
+    void fw_show_reserved();
     long product_row() const;
     bool report(const std::string& text);
     bool ib_editing = false;  // ue_start_edit was raised: ue_end_edit is owed

@@ -254,7 +254,11 @@ void w_product_wizard::fw_show_page(int ai_page) {
     // Enter goes on to the next page, and on the last one finishes.
     cb_next->setDefault(!last);
     cb_finish->setDefault(last);
-    if (ai_page == 4 && iw_stringtable) iw_stringtable->dw_strings->setFocus();
+    if (ai_page == 4 && iw_stringtable) {
+        // The name, version and folder may have changed on the first page since it last showed.
+        iw_stringtable->fw_show_reserved(fw_edited_values());
+        iw_stringtable->dw_strings->setFocus();
+    }
     if (ai_page == 5 && iw_regkey) iw_regkey->dw_regkeys->setFocus();
     for (auto& [page, control] : i_page_controls) {
         if (page == ai_page && control && !dynamic_cast<runtime::StaticText*>(control.get())) {

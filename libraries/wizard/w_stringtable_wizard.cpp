@@ -3,6 +3,8 @@
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/project/NameCheck.h"
+#include "libraries/project/layouts/project_layouts.h"
+#include "libraries/project/reserved_values.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
 #include "runtime/services/MessageBox.h"
@@ -15,7 +17,12 @@ using runtime::Value;
 
 w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", runtime::WindowKind::Child) {
     resize(2300, 1100);
-    dw_strings = add_wizard_grid(*this, "dw_strings", "d_project_stringtable", 2300, 1100);
+    constexpr int reserved = reserved_stringvars_height + 16;
+    dw_strings = add_wizard_grid(*this, "dw_strings", "d_project_stringtable", 2300, 1100 - reserved - 40);
+    dw_reserved = addControl<u_dw_a>("dw_reserved");
+    dw_reserved->setDataObject("d_reserved_stringvars");
+    dw_reserved->move(0, 1100 - reserved);
+    dw_reserved->resize(2300, reserved);
     // F1 in the list: the help of the wizard's page it stands on.
     extend("open", [this](Args) {
         fw_set_helptopic(w_product_wizard::first_page_help_topic + 4);
@@ -101,5 +108,9 @@ bool w_stringtable_wizard::fw_save(int16_t ai_prod_id) {
 }
 
 void w_stringtable_wizard::fw_saved() { dw_strings->store().resetUpdate(); }
+
+void w_stringtable_wizard::fw_show_reserved(const nv_create_setup::str_edited_values& a_values) {
+    fu_show_reserved_values(*dw_reserved, a_values);
+}
 
 }  // namespace pakomo

@@ -1,9 +1,12 @@
 #pragma once
 // The product wizard's string-variable page: a window inside the wizard's window listing the
 // product's string variables (name and value), added and deleted through the string-table
-// context menu, checked and saved with the wizard's other pages.
+// context menu, checked and saved with the wizard's other pages; below them the reserved variables
+// with their values.
 #include <cstdint>
 
+#include "authoring/project/nv_create_setup.h"
+#include "standard/u_dw_a.h"
 #include "standard/u_dw_create_setup_a.h"
 #include "standard/w_dw_a.h"
 
@@ -20,8 +23,11 @@ public:
     // Writes the variables as product ai_prod_id's, without committing; false when refused.
     bool fw_save(int16_t ai_prod_id);
     void fw_saved();
+    // Shows the reserved variables' values for the product's name, version and folder as typed.
+    void fw_show_reserved(const nv_create_setup::str_edited_values& a_values);
 
     runtime::Ref<u_dw_create_setup_a> dw_strings;
+    runtime::Ref<u_dw_a> dw_reserved;
 };
 
 }  // namespace pakomo

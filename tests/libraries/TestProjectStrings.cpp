@@ -191,6 +191,36 @@ TEST_P(ProjectStringsTest, ADeletedVariableIsGoneAfterTheSave) {
     EXPECT_FALSE(project->fw_is_modified());
 }
 
+// Below the list, the reserved variables with their raw values: the product's name, version and
+// folder as typed on the first tab (the folder with its references), the rest as the machine has them.
+TEST_P(ProjectStringsTest, TheReservedValuesFollowTheNameVersionAndFolderAsTyped) {
+    auto value = [this](const std::string& name) { return pane->dw_reserved->describe("t_" + name + ".text"); };
+    EXPECT_EQ(value("PRODUCTNAME"), "Product 1");
+    EXPECT_EQ(value("PRODUCTVERSION"), "1.00.00");
+    EXPECT_EQ(value("SETUPPATH"), "C:\\App");
+    for (const char* machine_value : {"WINDOWSDIR", "WINDOWSSYSTEMDIR", "WINDOWSDRIVE", "PROGRAMFILESDIR"}) {
+        EXPECT_FALSE(value(machine_value).empty()) << machine_value;
+        EXPECT_EQ(value(machine_value), service().fnv_get_stringtable_value(machine_value).toText()) << machine_value;
+    }
+    screenshot(frame->mainWidget(), "project-strings-reserved");
+    // The service may hold another product meanwhile (the chooser loads the one it shows).
+    executeSql({productRow(2, "Other")});
+    service().fnv_retrieve_product_stringtable(2);
+    struct Edit {
+        runtime::SingleLineEdit* field;
+        const char* text;
+        const char* variable;
+    };
+    for (const Edit& e : {Edit{project->sle_prodname.get(), "Renamed", "PRODUCTNAME"},
+                          Edit{project->sle_prodvers.get(), "2.0", "PRODUCTVERSION"},
+                          Edit{project->sle_basepath.get(), "^PROGRAMFILESDIR^\\Joe's", "SETUPPATH"}}) {
+        e.field->setText(e.text);
+        e.field->trigger("modified");
+        EXPECT_EQ(value(e.variable), e.text);
+    }
+    EXPECT_EQ(value("PRODUCTNAME"), "Renamed");
+}
+
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectStringsTest);
 
 }  // namespace

@@ -228,6 +228,26 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
 
 // A variable's name is checked as it is typed: the box comes when the field is left, the text stays
 // in the field to be mended and nothing of it reaches the row.
+// The variable page shows the reserved variables' values for what the first page holds now.
+TEST_P(WizardPagesTest, TheVariablePageShowsTheReservedValuesAsTypedOnTheFirstPage) {
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    auto value = [&w](const std::string& name) { return w.iw_stringtable->dw_reserved->describe("t_" + name + ".text"); };
+    type(*w.sle_prodname, "Alpha");
+    type(*w.sle_basepath, "^PROGRAMFILESDIR^\\Alpha");
+    w.fw_show_page(4);
+    EXPECT_EQ(value("PRODUCTNAME"), "Alpha");
+    EXPECT_EQ(value("SETUPPATH"), "^PROGRAMFILESDIR^\\Alpha");
+    EXPECT_EQ(value("PROGRAMFILESDIR"), service().fnv_get_stringtable_value("PROGRAMFILESDIR").toText());
+    screenshot(w.widget(), "wizard-string-variables-reserved");
+    w.fw_show_page(0);
+    type(*w.sle_prodname, "Beta");
+    type(*w.sle_prodvers, "2.0");
+    w.fw_show_page(4);
+    EXPECT_EQ(value("PRODUCTNAME"), "Beta");
+    EXPECT_EQ(value("PRODUCTVERSION"), "2.0");
+}
+
 TEST_P(WizardPagesTest, AVariablesNameIsRefusedAsItIsTyped) {
     auto chooser = startWizard("new");
     w_product_wizard& w = window(chooser);

@@ -15,7 +15,7 @@ runtime::DataLayout d_product() {
 
 void register_project_layouts() {
     for (auto make : {d_product, d_project_proggrps, d_project_stringtable, d_project_maintext, d_project_regkeys,
-                      dddw_project_components})
+                      dddw_project_components, d_reserved_stringvars})
         runtime::registerLayout(make());
 }
 

@@ -10,6 +10,9 @@ runtime::DataLayout d_project_stringtable();
 runtime::DataLayout d_project_maintext();
 runtime::DataLayout d_project_regkeys();
 runtime::DataLayout dddw_project_components();
+runtime::DataLayout d_reserved_stringvars();
+// The height of d_reserved_stringvars in layout units: its heading and seven rows.
+inline constexpr int reserved_stringvars_height = 600;
 
 void register_project_layouts();
 
