@@ -1,0 +1,200 @@
+// Components form a tree, made and moved by real keys and mouse: in the example product a component
+// is made under Program through the tree's menu, and Documents (which requires Program) is dragged
+// onto it, the move agreed to in its question; saved, closed and opened again the tree is the same,
+// and the built Setup shows it on its component page, a subcomponent's page opened by Options.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPoint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/AuthoringProcess.h"
+#include "setup/ProcessDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ComponentTreeProcess : public e2e_test::AuthoringProcess {
+protected:
+    ComponentTreeProcess() { artefacts = "component-tree-process"; }
+
+    void openProduct(const std::string& shot) {
+        settle();
+        ui.focus(frame);
+        frameShot = ui.screenshot(frame);
+        ui.click(frame, QPoint(148, 72));
+        ui.keys("Return");
+        ASSERT_TRUE(frameChanged()) << "no project window came";
+        settle();
+        ui.keys("alt+m");
+        settle();
+        keep(frame, shot);
+    }
+    // Presses the left button on one point of the frame and lets it go on another, moving in small
+    // steps as a hand does.
+    void drag(QPoint from, QPoint to) {
+        const QPoint origin = ui.geometry(frame).topLeft();
+        auto at = [&](QPoint p) {
+            const QPoint s = origin + p;
+            return std::to_string(s.x()) + " " + std::to_string(s.y());
+        };
+        setup_test::runOn(x.display, "xdotool mousemove --sync " + at(from) + " mousedown 1");
+        for (int step = 1; step <= 8; ++step)
+            setup_test::runOn(x.display, "xdotool mousemove --sync " + at(from + (to - from) * step / 8));
+        setup_test::runOn(x.display, "xdotool mousemove --sync " + at(to + QPoint(1, 0)) + " mousemove --sync " +
+                                         at(to) + " mouseup 1");
+    }
+
+    // A window of that caption, active and kept as a screenshot.
+    std::string active(const std::string& caption, const std::string& shot) {
+        const std::string w = ui.waitFor(caption);
+        EXPECT_FALSE(w.empty()) << caption << " did not come\n" << ui.transcript;
+        if (w.empty()) return w;
+        EXPECT_TRUE(ui.waitActive(w)) << caption;
+        settle(w);
+        keep(w, shot);
+        return w;
+    }
+
+    // Setup from the built disc: Custom, the component page and the pages its Options open, then on
+    // to the end with what each page proposes.
+    void runSetup() {
+        setup_test::Child setup({(disc() / "Setup.exe").string()},
+                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
+        ASSERT_GT(setup.pid(), 0);
+        const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Setup-type",
+                                             "Destination folder", "Components", "Choose a programgroup",
+                                             "Setup", "Progress", "Readme", "Finished"};
+        std::set<std::string> seen;
+        int n = 20;
+        for (;;) {
+            std::string which;
+            std::string w;
+            for (int i = 0; i < 600 && w.empty(); ++i) {
+                for (const std::string& c : pages)
+                    if (ui.exists(c)) {
+                        which = c;
+                        w = ui.waitFor(c, 5);
+                        break;
+                    }
+                if (w.empty()) ::usleep(100000);
+            }
+            if (w.empty()) break;
+            if (which != "Progress") {
+                ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
+                keep(w, std::to_string(n++) + "-setup-" + which);
+            }
+            seen.insert(which);
+            if (which == "User information") {
+                ui.type("Ann Smith");
+                ui.keys("Return");
+            } else if (which == "Setup-type") {
+                ui.click(w, QPoint(175, 208));  // Custom
+                ui.keys("Return");
+            } else if (which == "Components") {
+                // Program, the only component on top, holds the new one, which holds Documents.
+                ui.click(w, QPoint(200, 37));
+                settle(w);
+                keep(w, std::to_string(n++) + "-setup-components-program-chosen");
+                ui.keys("alt+o");
+                const std::string program = active("Components - Program", std::to_string(n++) + "-setup-program");
+                ASSERT_FALSE(program.empty());
+                ui.click(program, QPoint(200, 50));  // Programgroup, below Program itself
+                settle(program);
+                keep(program, std::to_string(n++) + "-setup-programgroup-chosen");
+                ui.keys("alt+o");
+                const std::string group =
+                    active("Components - Programgroup", std::to_string(n++) + "-setup-programgroup");
+                ASSERT_FALSE(group.empty());
+                ui.keys("Return");
+                ASSERT_TRUE(ui.waitGone("Components - Programgroup")) << ui.transcript;
+                ASSERT_TRUE(ui.waitActive(program));
+                ui.keys("Return");
+                ASSERT_TRUE(ui.waitGone("Components - Program")) << ui.transcript;
+                ASSERT_TRUE(ui.waitActive(w));
+                ui.click(w, QPoint(315, 299));  // Next
+            } else if (which == "Progress") {
+                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
+                    ui.keys(w, "Return");
+                    ::usleep(100000);
+                }
+            } else {
+                ui.keys("Return");
+            }
+            ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
+            if (which == "Finished") break;
+        }
+        const auto code = setup.wait(60);
+        ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
+        EXPECT_EQ(*code, 0) << ui.transcript;
+        for (const char* page : {"Setup-type", "Components", "Progress"})
+            EXPECT_TRUE(seen.count(page)) << page << " never came\n" << ui.transcript;
+    }
+};
+
+TEST_F(ComponentTreeProcess, ASubcomponentMadeAndAComponentDraggedAreSavedBuiltAndInstalled) {
+    pakomo = std::make_unique<setup_test::Child>(
+        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
+        programEnvironment(x.display));
+    frame = ui.waitFor("Pakomo");
+    ASSERT_FALSE(frame.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+    full = "Hello 1.00.00 Example";
+    // The tree: Program (its group Program files), Documents (its group Guide), one line each.
+    ASSERT_NO_FATAL_FAILURE(openProduct("01-components"));
+
+    // A component under Program, through the menu of Program: New, Programgroup.
+    rightClick(frame, QPoint(60, 93));
+    ASSERT_TRUE(frameChanged()) << "no menu came";
+    keep(root(), "02-menu-of-program");  // the menu is a window of its own
+    ui.keys("n");
+    ui.keys("p");
+    ASSERT_TRUE(frameChanged()) << "no component was added";
+    settle();
+    keep(frame, "03-subcomponent");
+    const runtime::SqlRow none = query("SELECT COUNT(*) FROM PROGGRP WHERE PRODID = 1");
+    EXPECT_EQ(none[0].value_or(""), "2") << "nothing is saved before Save";
+
+    // Documents, now the fourth line, dragged onto the new component (the second line); it
+    // requires Program, which the move would break: the question names it, OK moves it.
+    drag(QPoint(60, 150), QPoint(90, 112));
+    ASSERT_FALSE(active("Move programgroup", "04-move-question").empty()) << "the drag moved nothing";
+    ui.keys("Return");
+    ASSERT_TRUE(ui.waitGone("Move programgroup")) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+    settle();
+    keep(frame, "05-moved");
+
+    ui.keys("alt+s");
+    runtime::SqlRow moved;
+    for (int i = 0; i < 100 && moved.empty(); ++i, ::usleep(100000))
+        moved = query("SELECT PROGGRPID, REQPROGID FROM PROGGRP WHERE PRODID = 1 AND ID = 2 AND PROGGRPID = 3");
+    ASSERT_EQ(moved.size(), 2u) << "Save did not write Documents under the new component";
+    EXPECT_EQ(moved[1].value_or(""), "0") << "the requirement agreed away stays";
+    const runtime::SqlRow made = query("SELECT NAME, PROGGRPID FROM PROGGRP WHERE PRODID = 1 AND ID = 3");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].value_or(""), "Programgroup");
+    EXPECT_EQ(made[1].value_or(""), "1");
+    keep(frame, "06-saved");
+
+    // Closed and opened again, the tree stands as it was saved.
+    frameShot = ui.screenshot(frame);
+    ui.keys("alt+c");
+    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    ASSERT_NO_FATAL_FAILURE(openProduct("07-reopened"));
+    frameShot = ui.screenshot(frame);
+    ui.keys("alt+c");
+    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+
+    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "08-built"));
+    ASSERT_NO_FATAL_FAILURE(runSetup());
+    const fs::path installed = machine / "drive_c" / "Program Files" / "Hello";
+    EXPECT_TRUE(fs::exists(installed / "hello.exe"));
+    EXPECT_TRUE(fs::exists(installed / "Docs" / "guide.txt")) << "Documents, two levels down, was not installed";
+}
+
+}  // namespace
