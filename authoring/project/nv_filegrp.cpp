@@ -163,7 +163,8 @@ bool nv_filegrp::fnv_add_file(long al_handle, long al_filegrp_id) {
     std::vector<std::string> ls_files(max_files);
     for (long i = max_files; i >= 1; --i) ls_files[static_cast<size_t>(i - 1)] = std::string(260, ' ');
     const std::string ls_defext;
-    std::string ls_initial_path = app().gnv_registry->fnv_get_selectfiles_path(".");
+    // The product's last folder, else the machine's drive C:, never the program's working folder.
+    std::string ls_initial_path = app().gnv_registry->fnv_get_selectfiles_path("C:\\");
     uint16_t li_numfiles =
         nv_winapi::instance().getopenfilenamemulti(al_handle, "Select files", ls_path, ls_files, max_files,
                                                    ls_defext, "All files (*.*),*.*", ls_initial_path);

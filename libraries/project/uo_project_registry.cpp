@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <cctype>
+#include <memory>
+#include <set>
 #include <unordered_set>
 
 #include "authoring/core/pakomo.h"
@@ -257,18 +259,23 @@ bool uo_project_registry::fu_show_edit_popup(u_dw_a& adw, runtime::Window& aw_wi
 void uo_project_registry::fu_refuse_typed_names(u_dw_a& adw, runtime::Object& message_target,
                                                 const std::string& as_title) {
     runtime::Ref<runtime::Object> target(&message_target);
-    adw.on("itemchanged", [&adw, target, as_title](Args a) {
+    // The same text refused again before its box was read (a save right after the focus left the
+    // field) is told once.
+    auto pending = std::make_shared<std::set<std::string>>();
+    adw.on("itemchanged", [&adw, target, as_title, pending](Args a) {
         const long row = a.empty() ? 0 : a[0].toInt();
         if (row < 1 || a.size() < 3) return Value(0);
         const std::string problem = fu_typed_problem(adw.store(), row, adw.getColumnName(), a[2].toText());
         if (problem.empty()) return Value(0);
         // The box comes once the data window has finished with the edit.
-        if (target) target->post("ue_refuse_typed", {Value(as_title), Value(problem)});
+        if (target && pending->insert(problem).second)
+            target->post("ue_refuse_typed", {Value(as_title), Value(problem)});
         return Value(1);
     });
-    message_target.on("ue_refuse_typed", [](Args a) {
-        runtime::messageBox(a.empty() ? "" : a[0].toText(), a.size() > 1 ? a[1].toText() : "",
-                            runtime::MessageIcon::StopSign);
+    message_target.on("ue_refuse_typed", [pending](Args a) {
+        const std::string problem = a.size() > 1 ? a[1].toText() : "";
+        runtime::messageBox(a.empty() ? "" : a[0].toText(), problem, runtime::MessageIcon::StopSign);
+        pending->erase(problem);
         return Value();
     });
 }
@@ -377,29 +384,35 @@ std::string uo_project_registry::fu_caret_notice(int16_t ai_root, const std::str
 void uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataStore* ads_proggrp) {
     runtime::DataStore* list = adw.getChild("proggrpid");
     if (!list) return;
-    list->reset();
-    auto add = [list](long id, const std::string& name) {
-        const long r = list->insertRow(0);
-        list->setItem(r, "id", Value(id));
-        list->setItem(r, "name", Value(name));
-    };
-    add(0, "(none)");
-    if (!ads_proggrp) {
-        fu_fit_columns(adw);
-        return;
+    // Asked again with the same components (each time the list gets the focus, also back from its
+    // own drop-down) it is left as it is, the cell being edited with it.
+    std::vector<std::pair<long, std::string>> wanted{{0, "(none)"}};
+    for (long r = 1; ads_proggrp && r <= ads_proggrp->rowCount(); ++r)
+        wanted.emplace_back(static_cast<long>(ads_proggrp->getItemNumber(r, "id")),
+                            runtime::trim(ads_proggrp->getItemString(r, "name")));
+    bool same = list->rowCount() == static_cast<long>(wanted.size());
+    for (long r = 1; same && r <= list->rowCount(); ++r)
+        same = static_cast<long>(list->getItemNumber(r, "id")) == wanted[static_cast<size_t>(r - 1)].first &&
+               list->getItemString(r, "name") == wanted[static_cast<size_t>(r - 1)].second;
+    if (!same) {
+        list->reset();
+        for (const auto& [id, name] : wanted) {
+            const long r = list->insertRow(0);
+            list->setItem(r, "id", Value(id));
+            list->setItem(r, "name", Value(name));
+        }
     }
-    for (long r = 1; r <= ads_proggrp->rowCount(); ++r)
-        add(static_cast<long>(ads_proggrp->getItemNumber(r, "id")),
-            runtime::trim(ads_proggrp->getItemString(r, "name")));
-    // An entry whose component was deleted belongs to none, as the build will take it.
-    std::unordered_set<long> components{0};
-    for (long r = 1; r <= ads_proggrp->rowCount(); ++r)
-        components.insert(static_cast<long>(ads_proggrp->getItemNumber(r, "id")));
-    runtime::DataStore& ds = adw.store();
-    const int proggrpid = ds.columnNumber("proggrpid");
-    for (long r = 1; r <= ds.rowCount(); ++r)
-        if (!components.count(static_cast<long>(ds.getItemNumber(r, proggrpid)))) ds.setItem(r, proggrpid, Value(0));
-    fu_fit_columns(adw);
+    if (ads_proggrp) {
+        // An entry whose component was deleted belongs to none, as the build will take it.
+        std::unordered_set<long> components;
+        for (const auto& entry : wanted) components.insert(entry.first);
+        runtime::DataStore& ds = adw.store();
+        const int proggrpid = ds.columnNumber("proggrpid");
+        for (long r = 1; r <= ds.rowCount(); ++r)
+            if (!components.count(static_cast<long>(ds.getItemNumber(r, proggrpid))))
+                ds.setItem(r, proggrpid, Value(0));
+    }
+    if (!same) fu_fit_columns(adw);
 }
 
 void uo_project_registry::fu_refresh_components() {

@@ -20,8 +20,10 @@
 #include "libraries/project/w_proggrp_properties.h"
 #include "libraries/project/w_wmain_setuptext.h"
 #include "runtime/data/QuietDatabaseErrors.h"
+#include "runtime/db/Transaction.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
+#include "runtime/ui/DataWindow.h"
 #include "standard/w_mdi.h"
 
 namespace pakomo {
@@ -201,6 +203,8 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
     on("fw_get_prod_id", [this](Args) { return Value(int{ii_prod_id}); });
     // Unsaved edits are saved, dropped or kept open, as the user says.
     on("closequery", [this](Args) {
+        // The text being typed is an edit like any other: taken, or the window stays to mend it.
+        if (runtime::acceptPendingEdits(*this)) return Value(1);
         if (!fw_is_modified()) return Value(0);
         const int answer = runtime::messageBox(
             BoxTitle, "Save the changes to " + fw_edited_fullname() + "?", runtime::MessageIcon::Question,
@@ -345,6 +349,8 @@ bool w_project::fw_save() {
     nv_create_setup* s = service();
     const long row = product_row();
     if (!s || row < 1) return report("The product cannot be found: it may have been deleted.");
+    // The text being typed is saved too; one that its field refuses keeps the focus there.
+    if (runtime::acceptPendingEdits(*this)) return false;
     const std::string name = runtime::trim(sle_prodname->text());
     const std::string vers = runtime::trim(sle_prodvers->text());
     const std::string label = runtime::trim(sle_label->text());
@@ -364,25 +370,32 @@ bool w_project::fw_save() {
         if (!pane->fu_validate()) return false;
     // What is about to be written makes the last build outdated; a save without changes keeps it.
     const bool changed = fw_is_modified();
-    // The service may hold another product since this window opened (the chooser loads the one
-    // it shows): the rename and the built state below are this product's.
-    s->fnv_retrieve_product_stringtable(ii_prod_id);
-
-    ids_products->setItem(row, "prodname", Value(name));
-    ids_products->setItem(row, "prodvers", Value(vers));
-    ids_products->setItem(row, "label", Value(label));
-    ids_products->setItem(row, "basepath", Value(basepath));
-    // With its readme file deleted the product offers none: Setup would offer a file it has not.
-    for (auto& pane : i_panes)
-        if (auto* files = dynamic_cast<uo_project_files*>(pane.get()); files && files->fu_readme_deleted())
-            ids_products->setItem(row, "readme", Value(0));
+    const char* const product_columns[] = {"prodname", "prodvers", "label", "basepath", "readme"};
+    std::vector<Value> saved_values;
+    for (const char* column : product_columns) saved_values.push_back(ids_products->getItem(row, column));
+    const runtime::ItemStatus saved_status = ids_products->getItemStatus(row, 0);
     bool ok;
     std::string error;
     {
-        // A refused row is told once, below, with what to do; not also by the row set.
+        // A refused statement is told once, below, with what to do; not also by the row set. The
+        // first one refused ends the save: each further one would wait out the database's timeout
+        // again for the same lock.
         runtime::QuietDatabaseErrors quiet;
-        ok = s->fnv_update_all_products() == 1;
-        for (auto& pane : i_panes) ok = ok && pane->fu_save();
+        // The service may hold another product since this window opened (the chooser loads the
+        // one it shows): the rename and the built state below are this product's.
+        ok = s->fnv_retrieve_product_stringtable(ii_prod_id) >= 0;
+        if (ok) {
+            ids_products->setItem(row, "prodname", Value(name));
+            ids_products->setItem(row, "prodvers", Value(vers));
+            ids_products->setItem(row, "label", Value(label));
+            ids_products->setItem(row, "basepath", Value(basepath));
+            // With its readme file deleted the product offers none: Setup would offer a file it has not.
+            for (auto& pane : i_panes)
+                if (auto* files = dynamic_cast<uo_project_files*>(pane.get()); files && files->fu_readme_deleted())
+                    ids_products->setItem(row, "readme", Value(0));
+            ok = s->fnv_update_all_products() == 1;
+            for (auto& pane : i_panes) ok = ok && pane->fu_save();
+        }
         error = a.sqlca.sqlErrText;
         if (ok && a.sqlca.commit() < 0) {
             ok = false;
@@ -391,8 +404,15 @@ bool w_project::fw_save() {
     }
     if (!ok) {
         a.sqlca.rollback();
-        s->fnv_retrieve_all_products();
-        s->fnv_retrieve_product_stringtable(ii_prod_id);
+        // The catalogue shows the product as saved again, without reading it anew: the database
+        // may still be held. The edits stay in this window for the next save.
+        for (size_t i = 0; i < saved_values.size(); ++i) ids_products->setItem(row, product_columns[i], saved_values[i]);
+        ids_products->setItemStatus(row, 0, runtime::Buffer::Primary, saved_status);
+        if (error.find(runtime::Transaction::busyAdvice) != std::string::npos) {
+            report("The product could not be saved. " + std::string(runtime::Transaction::busyAdvice) +
+                   "\nYour changes stay in this window: save them again then.");
+            return false;
+        }
         report("The product could not be saved: " + error + "\nCheck the database, then save again.");
         return false;
     }

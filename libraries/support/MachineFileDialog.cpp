@@ -221,8 +221,11 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
 
-    // The folder asked for, else its nearest existing parent, else drive C:.
-    const std::string start = trimmed(request.folder).empty() ? "." : trimmed(request.folder);
+    // The folder asked for, else its nearest existing parent, else drive C:. A folder without its
+    // drive (".") would be the program's working folder, which is no folder of the user's.
+    std::string start = trimmed(request.folder);
+    const bool whole = (start.size() >= 2 && start[1] == ':') || start.starts_with('\\') || start.starts_with('/');
+    if (!whole) start = "C:\\";
     bool shown = showFolder(start);
     if (!shown) {
         if (auto host = machine_.hostPath(start)) {

@@ -10,6 +10,7 @@
 #include "libraries/wizard/w_regkey_wizard.h"
 #include "libraries/wizard/w_stringtable_wizard.h"
 #include "runtime/services/Text.h"
+#include "runtime/ui/DataWindow.h"
 #include "standard/nv_dialogs.h"
 
 namespace pakomo {
@@ -196,17 +197,20 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     }
     cb_next->setDefault(true);
     cb_cancel->setCancel(true);
+    // A value still being typed in a list is taken before the page changes or the wizard ends;
+    // one its field refuses keeps the page, with the focus in the field.
     cb_back->on("clicked", [this](Args) {
-        if (ii_page > 0) fw_show_page(ii_page - 1);
+        if (ii_page > 0 && fw_accept_edits()) fw_show_page(ii_page - 1);
         return Value();
     });
     // What a page holds is checked before the next one shows.
     cb_next->on("clicked", [this](Args) {
-        if (ii_page + 1 < page_count && inv_owner.fnv_check_page(ii_page)) fw_show_page(ii_page + 1);
+        if (ii_page + 1 < page_count && fw_accept_edits() && inv_owner.fnv_check_page(ii_page))
+            fw_show_page(ii_page + 1);
         return Value();
     });
     cb_finish->on("clicked", [this](Args) {
-        inv_owner.fnv_finish();
+        if (fw_accept_edits()) inv_owner.fnv_finish();
         return Value();
     });
     cb_cancel->on("clicked", [this](Args) {
@@ -235,6 +239,13 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
         fw_show_page(0);
         return Value();
     });
+}
+
+bool w_product_wizard::fw_accept_edits() {
+    for (runtime::Window* page : {static_cast<runtime::Window*>(iw_stringtable.get()),
+                                  static_cast<runtime::Window*>(iw_regkey.get())})
+        if (page && page->visible() && runtime::acceptPendingEdits(*page)) return false;
+    return true;
 }
 
 void w_product_wizard::fw_show_page(int ai_page) {

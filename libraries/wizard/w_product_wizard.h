@@ -29,6 +29,9 @@ public:
 
     // Shows page `ai_page` (0 to page_count - 1) and sets the buttons for it.
     void fw_show_page(int ai_page);
+    // Takes the values being typed in the page's lists; false (the focus in the refusing field)
+    // when one is refused.
+    bool fw_accept_edits();
     int fw_get_page() const { return ii_page; }
 
     runtime::Ref<runtime::StaticText> st_heading, st_explain;

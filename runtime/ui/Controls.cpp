@@ -169,6 +169,7 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     auto* e = new QLineEdit;
     setWidget(e);
     e->resize(units::toPixelsX(400), units::toPixelsY(88));
+    detail::keepOneLine(e);
     connectModified(e, this, &dirty_);
     forwardInputEvents(e);
 }

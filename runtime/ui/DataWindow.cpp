@@ -103,8 +103,8 @@ DataWindow::DataWindow(std::string className)
                        static_cast<QWidget*>(view->combo_)})
         w->installEventFilter(keys);
     // An entry the user picks from a drop-down list is taken at once (itemchanged first).
-    QObject::connect(view->combo_, &QComboBox::activated, view, [self](int) {
-        if (DataWindow* d = self.get(); d && !d->loading_) runGuarded([d] { d->acceptText(); });
+    QObject::connect(view->combo_, &QComboBox::activated, view, [self](int index) {
+        if (DataWindow* d = self.get(); d && !d->loading_ && index >= 0) runGuarded([d] { d->acceptText(); });
     });
 }
 
@@ -380,7 +380,7 @@ void DataWindow::rowsChanged(Change change, long row, int column) {
         break;
     case Change::ItemChanged:
         if (row == row_ && column == column_ && !editorDirty() && !loading_) {
-            if (auto* v = static_cast<DataWindowView*>(widget()); v && (v->edit_->isVisible() || v->combo_->isVisible()))
+            if (auto* v = static_cast<DataWindowView*>(widget()); v && (!v->edit_->isHidden() || !v->combo_->isHidden()))
                 loadEditor();
         }
         break;

@@ -88,6 +88,10 @@ public:
     // Stores the pending edit. 1; -1 when the column cannot take the text (too long, not a
     // number...) or itemchanged rejects it: the text stays in the field for the user to fix.
     int acceptText();
+    // Gives the focus to the current cell's field (to the control where no field is shown).
+    void focusField();
+    // What the user is told when a column cannot take a typed text, naming the field.
+    std::string refusalText(int column, std::string_view text) const;
     // Whether the user may edit a column on a row (tab order above 0, not protected there).
     bool isEditable(long row, int column) const;
 
@@ -194,6 +198,13 @@ private:
     DataWindowObject clicked_;
     std::string loadedText_;
     bool loading_ = false;
+    bool reporting_ = false;  // the box about a refused text is up
 };
+
+// Takes the pending edit of every data window among `holder`'s controls, composites and tab pages
+// included, before the window acts on its rows (a save, a close, another page). The first that
+// refuses its edit is shown, its tab page chosen, and given the focus with its text kept for the
+// user to mend; it is answered. nullptr when every edit was taken.
+DataWindow* acceptPendingEdits(VisualObject& holder);
 
 }  // namespace runtime

@@ -2,7 +2,9 @@
 #include "runtime/ui/DataWindow.h"
 
 #include "runtime/ui/detail/DataWindowView.h"
+#include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
+#include "runtime/ui/Tab.h"
 
 #include <QRegularExpressionValidator>
 
@@ -13,7 +15,7 @@ namespace runtime {
 QWidget* DataWindow::editField() const {
     auto* v = static_cast<DataWindowView*>(widget());
     if (!v) return nullptr;
-    return v->combo_->isVisible() ? static_cast<QWidget*>(v->combo_) : static_cast<QWidget*>(v->edit_);
+    return !v->combo_->isHidden() ? static_cast<QWidget*>(v->combo_) : static_cast<QWidget*>(v->edit_);
 }
 
 bool DataWindow::isEditable(long row, int column) const {
@@ -36,7 +38,6 @@ void DataWindow::loadEditor() {
     std::string style = editStyle(column_);
     loading_ = true;
     if (isDropDown(style)) {
-        v->combo_->clear();
         // A drop-down data window also holds a value that is none of its entries (set by SetText).
         // Qt deletes the edit line of a list that stops being editable later, from the event loop,
         // and that deletion clears the focus of whatever widget the line stood for: by then the
@@ -44,11 +45,26 @@ void DataWindow::loadEditor() {
         if (style != "dddw")
             if (QLineEdit* line = v->combo_->lineEdit()) line->setFocusProxy(nullptr);
         v->combo_->setEditable(style == "dddw");
-        for (const CodeEntry& e : codeEntries(column_)) {
-            v->combo_->addItem(qs(e.display));
-            int i = v->combo_->count() - 1;
-            if (e.background >= 0) v->combo_->setItemData(i, runtimeColor(e.background), Qt::BackgroundRole);
-            if (e.color >= 0) v->combo_->setItemData(i, runtimeColor(e.color), Qt::ForegroundRole);
+        if (QLineEdit* line = v->combo_->lineEdit()) detail::keepOneLine(line);
+        // The list keeps its entries while they stay the same: rebuilt under an open list, or
+        // between the user's pick and its report, the pick would name an entry that is gone.
+        const std::vector<CodeEntry> entries = codeEntries(column_);
+        bool same = v->combo_->count() == static_cast<int>(entries.size());
+        for (size_t i = 0; same && i < entries.size(); ++i) {
+            const int at = static_cast<int>(i);
+            const QVariant bg = v->combo_->itemData(at, Qt::BackgroundRole), fg = v->combo_->itemData(at, Qt::ForegroundRole);
+            same = v->combo_->itemText(at) == qs(entries[i].display) &&
+                   (entries[i].background >= 0 ? bg == QVariant(runtimeColor(entries[i].background)) : !bg.isValid()) &&
+                   (entries[i].color >= 0 ? fg == QVariant(runtimeColor(entries[i].color)) : !fg.isValid());
+        }
+        if (!same) {
+            v->combo_->clear();
+            for (const CodeEntry& e : entries) {
+                v->combo_->addItem(qs(e.display));
+                int i = v->combo_->count() - 1;
+                if (e.background >= 0) v->combo_->setItemData(i, runtimeColor(e.background), Qt::BackgroundRole);
+                if (e.color >= 0) v->combo_->setItemData(i, runtimeColor(e.color), Qt::ForegroundRole);
+            }
         }
         std::string shown = displayText(row_, column_);
         v->combo_->setCurrentIndex(v->combo_->findText(qs(shown)));
@@ -74,8 +90,10 @@ void DataWindow::loadEditor() {
 bool DataWindow::editorDirty() const {
     auto* v = static_cast<DataWindowView*>(widget());
     if (!v) return false;
-    if (v->combo_->isVisible()) return v->combo_->currentText().toStdString() != loadedText_;
-    if (v->edit_->isVisible()) return v->edit_->text().toStdString() != loadedText_;
+    // Shown on the control, whether or not the control is on screen: a field on a page that was
+    // hidden meanwhile still holds its edit.
+    if (!v->combo_->isHidden()) return v->combo_->currentText().toStdString() != loadedText_;
+    if (!v->edit_->isHidden()) return v->edit_->text().toStdString() != loadedText_;
     return false;
 }
 
@@ -109,7 +127,7 @@ void DataWindow::showEditor(bool reload) {
     QWidget* other = editor == v->edit_ ? static_cast<QWidget*>(v->combo_) : static_cast<QWidget*>(v->edit_);
     bool focus = v->hasFocus() || other->hasFocus() || editor->hasFocus();
     other->hide();
-    bool wasVisible = editor->isVisible();
+    bool wasVisible = !editor->isHidden();
     editor->setGeometry(r);
     if (reload || !wasVisible || !editorDirty()) loadEditor();
     editor->show();
@@ -118,20 +136,20 @@ void DataWindow::showEditor(bool reload) {
 
 std::string DataWindow::getText() const {
     auto* v = static_cast<DataWindowView*>(widget());
-    if (v->combo_->isVisible()) return v->combo_->currentText().toStdString();
-    if (v->edit_->isVisible()) return v->edit_->text().toStdString();
+    if (!v->combo_->isHidden()) return v->combo_->currentText().toStdString();
+    if (!v->edit_->isHidden()) return v->edit_->text().toStdString();
     if (row_ >= 1 && row_ <= rowCount() && column_ >= 1) return displayText(row_, column_);
     return {};
 }
 
 int DataWindow::setEditText(std::string_view text) {
     auto* v = static_cast<DataWindowView*>(widget());
-    if (v->combo_->isVisible()) {
+    if (!v->combo_->isHidden()) {
         v->combo_->setCurrentIndex(v->combo_->findText(qs(text)));
         if (v->combo_->isEditable()) v->combo_->setEditText(qs(text));
         return 1;
     }
-    if (v->edit_->isVisible()) {
+    if (!v->edit_->isHidden()) {
         v->edit_->setText(qs(text));
         return 1;
     }
@@ -140,8 +158,8 @@ int DataWindow::setEditText(std::string_view text) {
 
 std::string DataWindow::selectedText() const {
     auto* v = static_cast<DataWindowView*>(widget());
-    if (v->edit_->isVisible()) return v->edit_->selectedText().toStdString();
-    if (v->combo_->isVisible()) return v->combo_->currentText().toStdString();
+    if (!v->edit_->isHidden()) return v->edit_->selectedText().toStdString();
+    if (!v->combo_->isHidden()) return v->combo_->currentText().toStdString();
     return {};
 }
 
@@ -162,6 +180,22 @@ void DataWindow::paste() {
     if (v->edit_->isVisible()) v->edit_->insert(qs(clipboardText()));
 }
 
+std::string DataWindow::refusalText(int column, std::string_view text) const {
+    const ColumnLayout& col = store_->layout().columns[static_cast<size_t>(column - 1)];
+    std::string field = col.name;
+    for (const TextLayout& t : store_->layout().texts)
+        if (lower(t.name) == lower(col.name) + "_t" && !trim(t.text).empty()) field = trim(t.text);
+    if (!field.empty() && field.back() == ':') field.pop_back();
+    const std::string type = lower(col.type);
+    const size_t open = type.find('(');
+    if (type.rfind("char", 0) == 0 || type.rfind("varchar", 0) == 0) {
+        const std::string width = open == std::string::npos ? "" : type.substr(open + 1, type.find(')') - open - 1);
+        return "\"" + field + "\" holds at most " + width + " characters; \"" + std::string(text) + "\" has " +
+               std::to_string(text.size()) + ". Shorten it.";
+    }
+    return "\"" + field + "\" takes a number; \"" + std::string(text) + "\" is none. Type a number.";
+}
+
 int DataWindow::acceptText() {
     if (!editorDirty() || row_ < 1 || row_ > rowCount() || column_ < 1) return 1;
     std::string text = getText();
@@ -179,7 +213,16 @@ int DataWindow::acceptText() {
     // the real row and its statuses stay as they are until itemchanged has accepted it.
     DataStore scratch(std::make_shared<const DataLayout>(store_->layout()));
     if (scratch.setItem(scratch.insertRow(0), column, value) != 1) {
+        // Without a script of its own the user is still told which field refused what.
+        // Asked again while that box is up (a queued acceptance), the answer is the same, untold.
+        if (reporting_) return -1;
+        const bool told = hasEvent("itemerror");
         trigger("itemerror", {row, columnObject(row, column), text});
+        if (!told && self) {
+            reporting_ = true;
+            messageBox("Data window", refusalText(column, text), MessageIcon::Exclamation);
+            if (self) reporting_ = false;
+        }
         return -1;
     }
     Value rejected = trigger("itemchanged", {row, columnObject(row, column), data});
@@ -226,6 +269,45 @@ void DataWindow::toggleValue(long row, int column, int x) {
     Value rejected = trigger("itemchanged", {row, columnObject(row, column), next});
     if (!self || rejected.toInt() == 1) return;
     store_->setItem(row, column, Value(next));
+}
+
+namespace {
+
+DataWindow* acceptEditsWithin(VisualObject& holder) {
+    for (const Ref<Control>& c : holder.controls()) {
+        Control* control = c.get();
+        if (!control) continue;
+        if (auto* dw = dynamic_cast<DataWindow*>(control)) {
+            if (dw->acceptText() != 1) return dw;
+            continue;
+        }
+        DataWindow* refused = acceptEditsWithin(*control);
+        if (!refused) continue;
+        // The page that holds the field is shown, so the user sees what to mend.
+        if (auto* tab = dynamic_cast<Tab*>(&holder); tab && tab->indexOf(*control) > 0)
+            tab->selectTab(tab->indexOf(*control));
+        return refused;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void DataWindow::focusField() {
+    setFocus();
+    // The control may hold the focus already, then the field is not given it by the control.
+    if (QWidget* field = editField(); field && !field->isHidden()) field->setFocus();
+}
+
+DataWindow* acceptPendingEdits(VisualObject& holder) {
+    if (auto* dw = dynamic_cast<DataWindow*>(&holder)) {
+        if (dw->acceptText() == 1) return nullptr;
+        dw->focusField();
+        return dw;
+    }
+    DataWindow* refused = acceptEditsWithin(holder);
+    if (refused) refused->focusField();
+    return refused;
 }
 
 }  // namespace runtime

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -239,10 +241,35 @@ public:
     }
 };
 
+// As the platform's boxes: Escape and the close box answer Cancel where there is one, and OK in a
+// box of OK alone; a box that has neither (Yes/No, Abort/Retry/Ignore) has no working close box
+// and ignores Escape, so that they never answer Yes or the default button.
+class RuntimeMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QAbstractButton* escapeAnswer = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!escapeAnswer && e->matches(QKeySequence::Cancel)) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!escapeAnswer) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+};
+
 class QtMessageBoxes : public MessageBoxProvider {
 public:
     int show(const MessageBoxRequest& r) override {
-        QMessageBox box(QApplication::activeWindow());
+        RuntimeMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(r.title));
         box.setText(qs(r.text));
         switch (r.icon) {
@@ -262,11 +289,23 @@ public:
         }
         int def = std::clamp(r.defaultButton, 1, static_cast<int>(buttons.size()));
         box.setDefaultButton(static_cast<QPushButton*>(buttons[def - 1]));
-        // Esc answers Cancel where there is one, else the default button.
         auto cancel = std::find(labels.begin(), labels.end(), "Cancel");
-        box.setEscapeButton(cancel != labels.end() ? buttons[cancel - labels.begin()] : buttons[def - 1]);
+        if (cancel != labels.end()) box.escapeAnswer = buttons[static_cast<size_t>(cancel - labels.begin())];
+        else if (buttons.size() == 1) box.escapeAnswer = buttons.front();
+        if (box.escapeAnswer) box.setEscapeButton(box.escapeAnswer);
+        else
+            // Without the customize hint the window manager is offered every function of the frame.
+            box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                               ~Qt::WindowCloseButtonHint);
         box.exec();
-        auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        QAbstractButton* pressed = box.clickedButton();
+        // A box ended by no button (the program quitting under it) answers as Escape would, and a
+        // Yes/No question No: never Yes unasked.
+        if (!pressed) pressed = box.escapeAnswer;
+        if (!pressed)
+            if (auto no = std::find(labels.begin(), labels.end(), "No"); no != labels.end())
+                pressed = buttons[static_cast<size_t>(no - labels.begin())];
+        auto it = std::find(buttons.begin(), buttons.end(), pressed);
         return it == buttons.end() ? def : static_cast<int>(it - buttons.begin()) + 1;
     }
 };

@@ -1,5 +1,6 @@
 #include "runtime/ui/Tab.h"
 
+#include "runtime/ui/DataWindow.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
 #include <QEvent>
@@ -42,8 +43,28 @@ Tab::Tab(std::string className) : Control(std::move(className), "tab") {
         Tab* tab = self.get();
         if (!tab) return;
         const int before = tab->shown_;
+        if (tab->reverting_ || before == index + 1) return;
+        // The page left keeps no edit half typed: it is taken now, or that page stays shown with
+        // the field to mend.
+        if (Control* left = tab->page(before))
+            if (DataWindow* refused = acceptPendingEdits(*left)) {
+                tab->reverting_ = true;
+                tab->tabWidget()->setCurrentIndex(before - 1);
+                tab->reverting_ = false;
+                refused->focusField();
+                // Again once the tab bar has finished with the click or key that asked for the
+                // other page, which moves the focus as it ends.
+                Ref<DataWindow> field(refused);
+                QMetaObject::invokeMethod(
+                    tab->tabWidget(),
+                    [field] {
+                        if (DataWindow* d = field.get()) d->focusField();
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
         tab->shown_ = index + 1;
-        if (before != tab->shown_) tab->trigger("selectionchanged", {before, tab->shown_});
+        tab->trigger("selectionchanged", {before, tab->shown_});
     });
     if (auto* stack = t->findChild<QStackedWidget*>()) stack->installEventFilter(new EveryPageSized(stack));
     forwardInputEvents(t->tabBar());

@@ -4,7 +4,8 @@
 // numbered from 1 in the order they were added.
 //
 // Events besides those of VisualObject: selectionchanged(oldindex, newindex) when another page is
-// shown, by the user or by program.
+// shown, by the user or by program. The page left has its data windows' pending edits taken
+// first; one that refuses its edit keeps its page shown.
 #include "runtime/ui/Controls.h"
 
 #include <string>
@@ -42,6 +43,7 @@ public:
 private:
     void insertPage(UserObject& page, std::string_view text);
     int shown_ = 0;
+    bool reverting_ = false;  // showing again the page whose edit was refused
 };
 
 }  // namespace runtime

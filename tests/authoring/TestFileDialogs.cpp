@@ -2,6 +2,9 @@
 // file-properties dialog as the file action opens it (title, shortcut text, Cancel, the one
 // readme file of a product).
 #include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 
 #include <QTest>
 #include <QTreeWidget>
@@ -275,6 +278,28 @@ TEST_F(FileProperties, TypedShortcutTextCountsForOkAndGoesWithCancel) {
         w.cb_2->click();
     });
     EXPECT_EQ(item(1, "linktext").toText(), "Typed");
+}
+
+// Return in the shortcut text presses OK at once, the text typed taken; text pasted with line
+// breaks is taken on one line, as the field shows it.
+TEST_F(FileProperties, ReturnOnceInTheShortcutTextPressesOkAndAPasteKeepsToOneLine) {
+    properties(1, [&](w_file_properties& w) {
+        w.dw_1->store().setItem(1, "exe", 1);
+        w.dw_1->setRow(1);
+        w.dw_1->setColumn("stringvar_linktext");
+        core_test::settle();
+        auto* field = qobject_cast<QLineEdit*>(w.dw_1->editField());
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("\nMy\r\nApp\n"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text().toStdString(), "My App");
+        QTest::keyClick(field, Qt::Key_Return);
+        core_test::settle();
+        EXPECT_FALSE(w.isOpen()) << "the first Return did not press OK";
+    });
+    EXPECT_EQ(item(1, "exe").toInt(), 1);
+    EXPECT_EQ(item(1, "linktext").toText(), "My App");
 }
 
 // The shortcut text keeps the line around it empty, filled and while typed into.

@@ -143,7 +143,7 @@ TEST_P(AddingFiles, TheChosenNamesJoinTheirFolderInOrderAndTheFolderIsKept) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, "Select files");
     EXPECT_EQ(requests[0].filter, "All files (*.*),*.*");
-    EXPECT_EQ(requests[0].folder, ".");
+    EXPECT_EQ(requests[0].folder, "C:\\") << "the first time: the machine's C:, not the program's working folder";
     EXPECT_TRUE(requests[0].multiple);
     // Ids follow the order of the names.
     std::vector<std::string> paths(static_cast<size_t>(files->rowCount()));

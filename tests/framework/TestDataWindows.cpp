@@ -391,10 +391,14 @@ TEST_F(DataWindows, AcceptanceSaveAndACloseRefusedWhileTheEditCannotBeAccepted) 
     dw->setColumn("name");
     EXPECT_EQ(w->trigger("ue_pre_save", {dw->handle()}).toInt(), 1);
     ASSERT_EQ(dw->setEditText("far too long for ten"), 1);
+    // Each refusal names the field and what it takes, the column having no itemerror script.
+    for (int i = 0; i < 3; ++i) boxes.answer(1);
     EXPECT_FALSE(w->ue_accept(*dw));
     EXPECT_EQ(w->trigger("ue_pre_save", {dw->handle()}).toInt(), -1);
 
     EXPECT_EQ(w->close(), -1) << "the pending edit would be lost";
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text, "\"name\" holds at most 10 characters; \"far too long for ten\" has 20. Shorten it.");
     ASSERT_TRUE(w.isValid());
     EXPECT_EQ(w->il_closequery_retval, 1);
     EXPECT_TRUE(w->fw_get_changerowallowed());

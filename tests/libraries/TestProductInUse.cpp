@@ -2,9 +2,11 @@
 // program on the same database meets them: while the program waits for its user it holds no lock
 // and no open transaction, and a product open in the project window is not deleted under it.
 #include <QMainWindow>
+#include <chrono>
 
 #include "EditingFixture.h"
 #include "authoring/ChooserFixture.h"
+#include "runtime/data/QuietDatabaseErrors.h"
 #include "runtime/db/Transaction.h"
 
 namespace {
@@ -215,6 +217,66 @@ TEST_P(ProductInUseTest, WorkThatMeetsAnotherProgramsLockIsExplainedAndKept) {
     EXPECT_EQ(count("PRODUCT WHERE ID = 4"), 1);
     EXPECT_TRUE(project().fw_save());
     EXPECT_EQ(count("PRODUCT WHERE ID = 3 AND LABEL = 'Edited'"), 1);
+}
+
+// Another program holds the whole database, reads included (SQLite's BEGIN EXCLUSIVE, a server's
+// exclusive table lock): Save waits the database's timeout once, not once per statement, and says
+// so in one box; the edits stay in the window, and a Save once the other program has finished
+// stores them.
+TEST_P(ProductInUseTest, ASaveAgainstAnExclusiveLockWaitsOnceAndIsToldInOneBox) {
+    executeSql(everyTable(3));
+    openChooser();
+    click("doubleclicked", 2);
+    ASSERT_TRUE(frame->w_project.isValid());
+    project().sle_label->setText("Edited");
+    const bool postgres = GetParam() == testing_support::DatabaseSystem::PostgreSQL;
+    // What one read of the product's row, as the project service sends it on a connection that has
+    // read before, waits when it meets the lock (SQLite's driver waits out the data source's
+    // timeout twice for it).
+    runtime::Transaction third;
+    third.dbms = "ODBC";
+    third.dbParm = application().sqlca.dbParm;
+    ASSERT_EQ(third.connect(), 0) << third.sqlErrText;
+    auto read = runtime::create<runtime::DataStore>();
+    read->setDataObject("d_product_stringtable");
+    read->setTransObject(&third);
+    const runtime::Value id(3);
+    ASSERT_EQ(read->retrieve({&id, 1}), 1);
+    {
+        runtime::Transaction other;
+        other.dbms = "ODBC";
+        other.dbParm = application().sqlca.dbParm;
+        other.autoCommit = !postgres;  // SQLite's own BEGIN opens the transaction
+        ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
+        ASSERT_EQ(other.executeImmediate(postgres ? "LOCK TABLE PRODUCT IN ACCESS EXCLUSIVE MODE" : "BEGIN EXCLUSIVE"), 0)
+            << other.sqlErrText;
+        auto started = std::chrono::steady_clock::now();
+        {
+            runtime::QuietDatabaseErrors quiet;
+            EXPECT_LT(read->retrieve({&id, 1}), 0);
+        }
+        const auto once = std::chrono::steady_clock::now() - started;
+        runtime::destroy(read);
+        third.disconnect();
+
+        boxes.answer(1);
+        started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(project().fw_save());
+        // Each further statement sent would wait as long again.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, once * 2);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "Project");
+        EXPECT_NE(boxes.shown()[0].text.find(runtime::Transaction::busyAdvice), std::string::npos)
+            << boxes.shown()[0].text;
+        EXPECT_EQ(project().sle_label->text(), "Edited");
+        EXPECT_TRUE(project().fw_is_modified());
+        if (postgres) other.rollback();
+        else other.executeImmediate("ROLLBACK");
+        other.disconnect();
+    }
+    EXPECT_TRUE(project().fw_save());
+    EXPECT_EQ(count("PRODUCT WHERE ID = 3 AND LABEL = 'Edited'"), 1);
+    EXPECT_FALSE(project().fw_is_modified());
 }
 
 }  // namespace

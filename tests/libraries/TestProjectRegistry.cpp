@@ -2,6 +2,7 @@
 // refused where a key, value name or data cannot be written, and pasted from the machine's registry
 // through the registry browser; a pasted value, saved, built and installed on another machine, is
 // the value that was read.
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -443,6 +444,128 @@ TEST_P(ProjectRegistryTest, AValueThatCannotBeWrittenBackIsNotPastedAndOneWithAC
     const size_t shown = boxes.shown().size();
     EXPECT_TRUE(pane->fu_paste_from_regview(2, "Software\\Odd", "binary", "5e,5e", rt::Binary));
     EXPECT_EQ(boxes.shown().size(), shown);
+}
+
+// A text still being typed in a cell is an edit like any other: another tab, Save and Close (Yes)
+// each keep it, without the field being left first.
+TEST_P(ProjectRegistryTest, TheTextBeingTypedIsKeptByATabSwitchSaveAndClose) {
+    auto typeUnfinished = [this](const std::string& text) {
+        project->tab_panes->selectTab(project->tab_panes->indexOf(*pane));
+        dw().setRow(1);
+        dw().setColumn("stringvar_regdata");
+        core_test::settle();
+        QWidget* field = dw().editField();
+        ASSERT_NE(field, nullptr);
+        const std::string stored = dw().store().getItemString(1, "stringvar_regdata");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromStdString(text));
+        ASSERT_EQ(dw().getText(), text);
+        ASSERT_EQ(dw().store().getItemString(1, "stringvar_regdata"), stored) << "taken before it was left";
+    };
+    const std::string data = "SELECT REGDATA FROM REGKEYS WHERE PRODID = 1 AND ID = 1";
+
+    ASSERT_NO_FATAL_FAILURE(typeUnfinished("Pro"));
+    project->tab_panes->selectTab(1);
+    core_test::settle();
+    EXPECT_EQ(project->tab_panes->selectedTab(), 1);
+    EXPECT_EQ(dw().store().getItemString(1, "stringvar_regdata"), "Pro") << "lost by the tab switch";
+    EXPECT_TRUE(project->fw_save());
+    EXPECT_EQ(text(data), "Pro");
+
+    ASSERT_NO_FATAL_FAILURE(typeUnfinished("Saved"));
+    EXPECT_TRUE(project->fw_save());
+    EXPECT_EQ(text(data), "Saved");
+    EXPECT_FALSE(project->fw_is_modified());
+
+    ASSERT_NO_FATAL_FAILURE(typeUnfinished("Closed"));
+    boxes.answer(1);  // Yes, save the changes
+    project->cb_close->click();
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u) << "closed without asking";
+    EXPECT_FALSE(project.isValid());
+    application().sqlca.rollback();
+    EXPECT_EQ(text(data), "Closed");
+}
+
+// A typed text its cell refuses keeps the page shown and the focus in the cell, named in a message,
+// whether the user goes to another tab or saves; nothing is saved meanwhile.
+TEST_P(ProjectRegistryTest, ARefusedTextKeepsItsCellAndIsNamed) {
+    dw().store().setItem(1, "valuetype", Value(4));  // REG_DWORD
+    const std::string message = "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): a double word is "
+                                "written as 0x and eight hexadecimal digits, such as 0x0000002a.";
+    const int registryTab = project->tab_panes->indexOf(*pane);
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "Save" : "tab switch");
+        dw().setRow(1);
+        dw().setColumn("stringvar_regdata");
+        core_test::settle();
+        QWidget* field = dw().editField();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "42");
+        const size_t before = boxes.shown().size();
+        boxes.answer(1);
+        if (bySave) EXPECT_FALSE(project->fw_save());
+        else project->tab_panes->selectTab(1);
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        ASSERT_EQ(boxes.shown().size(), before + 1) << "told once";
+        EXPECT_EQ(boxes.shown().back().text, message);
+        EXPECT_EQ(project->tab_panes->selectedTab(), registryTab);
+        EXPECT_EQ(dw().getColumnName(), "stringvar_regdata");
+        EXPECT_EQ(dw().getText(), "42");
+        EXPECT_TRUE(dw().editField()->hasFocus());
+        application().sqlca.rollback();
+        EXPECT_EQ(text("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1"), "1 D");
+    }
+}
+
+// The component and the type are chosen from the cells' lists by the keys a list answers (the
+// first letters, the arrows) and by a pick from the opened list, also while the pane fills the
+// component list anew as the focus comes back to it; each choice is what is saved.
+TEST_P(ProjectRegistryTest, DropDownCellsTakeTheEntryChosenByKeysAndFromTheOpenList) {
+    dw().store().setItem(1, "proggrpid", Value(0));  // of no component yet
+    dw().store().setItem(1, "stringvar_regdata", Value("0x0000002a"));  // a double word too
+    auto list = [this](const char* column) {
+        dw().setRow(1);
+        dw().setColumn(column);
+        core_test::settle();
+        auto* box = qobject_cast<QComboBox*>(dw().editField());
+        EXPECT_NE(box, nullptr);
+        if (box) box->setFocus();
+        return box;
+    };
+    QComboBox* box = list("valuetype");
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, "REG_D");  // the first letters
+    core_test::settle();
+    EXPECT_EQ(dw().store().getItemNumber(1, "valuetype"), 4) << box->currentText().toStdString();
+    QTest::keyClick(box, Qt::Key_Down);  // the next entry
+    core_test::settle();
+    EXPECT_EQ(dw().store().getItemNumber(1, "valuetype"), 5);
+    QTest::keyClick(box, Qt::Key_Up);
+    core_test::settle();
+    EXPECT_EQ(dw().store().getItemNumber(1, "valuetype"), 4);
+    EXPECT_EQ(dw().getRow(), 1) << "the arrows of a list moved the row";
+
+    box = list("proggrpid");
+    ASSERT_NE(box, nullptr);
+    box->showPopup();
+    core_test::settle();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(view->isVisible());
+    const QModelIndex main = view->model()->index(box->findText("Main"), 0);
+    ASSERT_TRUE(main.isValid());
+    // As the list closes the focus comes back to the grid, and the pane fills its list anew.
+    dw().trigger("getfocus");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(main).center());
+    core_test::settle();
+    EXPECT_EQ(dw().store().getItem(1, "proggrpid").toInt(), 1) << box->currentText().toStdString();
+    EXPECT_EQ(box->currentText().toStdString(), "Main");
+
+    EXPECT_TRUE(project->fw_save());
+    EXPECT_EQ(text("SELECT PROGGRPID || ' ' || VALUETYPE FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "1 4");
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectRegistryTest);

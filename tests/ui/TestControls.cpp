@@ -525,6 +525,61 @@ INSTANTIATE_TEST_SUITE_P(Controls, MessageBoxes,
                                            BoxCase{"ignore", MessageButtons::AbortRetryIgnore, 1, Qt::Key_I, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escape and the close box answer as the platform's boxes do: Cancel where there is one, OK in a
+// box of OK alone; a box without either ignores both and has no close box, so that neither ever
+// answers Yes or the default button. `answer` 0: ignored, the box is then answered by `then`.
+struct EscapeCase {
+    const char* name;
+    MessageButtons buttons;
+    int defaultButton;
+    int answer;
+    Qt::Key then;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxEscape : public ControlsTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(MessageBoxEscape, EscapeAndCloseBoxAnswerCancelOrNothing) {
+    const EscapeCase& c = GetParam();
+    for (const bool byCloseBox : {false, true}) {
+        SCOPED_TRACE(byCloseBox ? "close box" : "Escape");
+        bool stayed = false, closeBox = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            closeBox = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            QApplication::setActiveWindow(box);
+            if (byCloseBox) box->close();
+            else QTest::keyClick(box, Qt::Key_Escape);
+            if (c.answer != 0) return;
+            QApplication::processEvents();
+            stayed = box->isVisible() && QApplication::activeModalWidget() == box;
+            QTest::keyClick(box, c.then, Qt::AltModifier);
+        });
+        const int answer = messageBox("Question", "Text", MessageIcon::Question, c.buttons, c.defaultButton);
+        if (c.answer == 0) {
+            EXPECT_TRUE(stayed) << "the box was answered";
+            EXPECT_FALSE(closeBox) << "a box that cannot be closed shows a close box";
+            EXPECT_NE(answer, c.defaultButton);
+        } else {
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_TRUE(closeBox);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, MessageBoxEscape,
+    ::testing::Values(EscapeCase{"yesNoIgnores", MessageButtons::YesNo, 1, 0, Qt::Key_N},
+                      EscapeCase{"yesNoDefaultNoIgnores", MessageButtons::YesNo, 2, 0, Qt::Key_Y},
+                      EscapeCase{"abortRetryIgnoreIgnores", MessageButtons::AbortRetryIgnore, 1, 0, Qt::Key_I},
+                      EscapeCase{"yesNoCancelCancels", MessageButtons::YesNoCancel, 1, 3, Qt::Key_Y},
+                      EscapeCase{"okCancelCancels", MessageButtons::OkCancel, 1, 2, Qt::Key_O},
+                      EscapeCase{"retryCancelCancels", MessageButtons::RetryCancel, 1, 2, Qt::Key_R},
+                      EscapeCase{"okAloneIsOk", MessageButtons::Ok, 1, 1, Qt::Key_O}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class App : public Application {
 public:
     App() : Application("pakomo") {}

@@ -79,6 +79,7 @@ public:
         edit_->setObjectName("editfield");
         edit_->setFrame(false);
         edit_->hide();
+        detail::keepOneLine(edit_);
         combo_ = new QComboBox(viewport());
         combo_->setObjectName("editlist");
         combo_->hide();
@@ -242,7 +243,7 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::KeyPress && (watched == edit_ || watched == combo_))
-            return navigate(static_cast<QKeyEvent*>(e));
+            return navigate(static_cast<QKeyEvent*>(e), watched == combo_);
         if (e->type() == QEvent::Paint && (watched == edit_ || watched == combo_) && !inPaintEvent_) {
             // Raised before the field draws itself, so a script can read the selection it shows;
             // a repaint the script itself causes does not raise it again.
@@ -257,12 +258,15 @@ protected:
         }
         return QAbstractScrollArea::eventFilter(watched, e);
     }
-    bool navigate(QKeyEvent* e) {
+    // `inList`: the key came to a drop-down cell's list, where the arrow keys choose the entry
+    // before or after (and with Alt open the list), as in any drop-down list.
+    bool navigate(QKeyEvent* e, bool inList = false) {
         DataWindow* o = owner_.get();
         if (!o) return false;
         switch (e->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down: {
+            if (inList) return false;
             long target = o->row_ + (e->key() == Qt::Key_Up ? -1 : 1);
             if (target >= 1 && target <= o->rowCount()) o->scrollToRow(target);
             return true;
@@ -285,8 +289,11 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (o->editorDirty()) {
-                o->acceptText();
-                return true;
+                // A refused text keeps the key and the focus. In a form the key then goes on to the
+                // window's default button at once, as from any one-line field; in a grid it only
+                // takes the cell.
+                if (o->acceptText() != 1) return true;
+                return o->presentation() == DataWindow::Presentation::Grid;
             }
             return false;
         case Qt::Key_Space:

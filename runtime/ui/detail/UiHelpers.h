@@ -3,12 +3,14 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -32,6 +34,36 @@ inline std::string trimmed(std::string_view s, std::string_view blanks = " \t") 
     if (b == std::string_view::npos) return {};
     size_t e = s.find_last_not_of(blanks);
     return std::string(s.substr(b, e - b + 1));
+}
+
+// A one-line field takes text pasted or dropped into it without its line breaks: those at its
+// ends go, and each run of them inside becomes one blank, so the field holds what it shows.
+inline QString withoutLineBreaks(const QString& text) {
+    QString out;
+    bool pendingBreak = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            pendingBreak = !out.isEmpty();
+            continue;
+        }
+        if (pendingBreak) out += QLatin1Char(' ');
+        pendingBreak = false;
+        out += c;
+    }
+    return out;
+}
+
+inline void keepOneLine(QLineEdit* edit) {
+    if (!edit || edit->property("rux_one_line").toBool()) return;
+    edit->setProperty("rux_one_line", true);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return;
+        const int after = static_cast<int>(text.size()) - edit->cursorPosition();
+        const QString flat = withoutLineBreaks(text);
+        edit->setText(flat);
+        // The cursor stays after what was pasted, as far from the end as it was.
+        edit->setCursorPosition(std::max(0, static_cast<int>(flat.size()) - after));
+    });
 }
 
 // Reports right-button presses on a widget (at the press position) without taking them.

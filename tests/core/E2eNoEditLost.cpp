@@ -1,0 +1,173 @@
+// Nothing the publisher typed or owns is lost by a key: the program run as the run command starts
+// it, worked by real keys and clicks. Escape and the close box answer no Yes/No question Yes
+// (deleting a product, building it before a test); with Cancel they cancel (saving the changes
+// before the project window closes). A text still being typed in a cell is kept by another tab,
+// by Save and by Close (Yes).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPoint>
+#include <functional>
+#include <string>
+
+#include "core/AuthoringProcess.h"
+#include "setup/ProcessDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e_test::AuthoringProcess;
+
+class NoEditLost : public AuthoringProcess {
+protected:
+    NoEditLost() { artefacts = "no-edit-lost"; }
+
+    void start() {
+        pakomo = std::make_unique<setup_test::Child>(
+            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
+            programEnvironment(x.display));
+        frame = ui.waitFor("Pakomo");
+        ASSERT_FALSE(frame.empty()) << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(frame));
+        full = "Hello 1.00.00 Example";
+    }
+    // The example product chosen in the chooser by a click on its icon.
+    void chooseProduct() {
+        settle();
+        ui.focus(frame);
+        ui.click(frame, QPoint(148, 72));
+        settle();
+    }
+    void openProduct() {
+        chooseProduct();
+        frameShot = ui.screenshot(frame);
+        ui.keys("Return");
+        ASSERT_TRUE(frameChanged()) << "no project window came";
+        settle();
+    }
+    // The answer of a query once it is `expected`, waited for up to ten seconds.
+    std::string queried(const std::string& sql, const std::string& expected) {
+        std::string now;
+        for (int i = 0; i < 100; ++i) {
+            const runtime::SqlRow row = query(sql);
+            now = row.empty() ? "<no row>" : row[0].value_or("<null>");
+            if (now == expected) break;
+            ::usleep(100000);
+        }
+        return now;
+    }
+    // The Yes/No (or Yes/No/Cancel) box `caption` comes; Escape and then the close box (Alt+F4,
+    // the window manager's) are given to it. A Yes/No box stays, offers no close box and is then
+    // answered No by its key; a box with Cancel is cancelled by each of them, `again` asking it
+    // once more for the close box.
+    void escapeAndCloseBox(const std::string& caption, const std::string& shot, bool hasCancel,
+                           const std::function<void()>& again = {}) {
+        for (const char* key : {"Escape", "alt+F4"}) {
+            SCOPED_TRACE(key);
+            const std::string box = ui.waitFor(caption, 15);
+            ASSERT_FALSE(box.empty()) << caption << " did not come\n" << ui.transcript;
+            ASSERT_TRUE(ui.waitActive(box));
+            keep(box, shot + "-" + (key[0] == 'E' ? "escape" : "closebox"));
+            if (!hasCancel) {
+                EXPECT_EQ(ui.allowedActions(box).find("_NET_WM_ACTION_CLOSE"), std::string::npos)
+                    << "a Yes/No question offers a close box";
+            }
+            ui.keys(key);
+            if (hasCancel) {
+                ASSERT_TRUE(ui.waitGone(caption)) << key << " did not cancel\n" << ui.transcript;
+                if (again && key[0] == 'E') again();
+                continue;
+            }
+            if (key[0] == 'E') continue;  // the same box takes the close box next
+            ui.keys("alt+n");
+            ASSERT_TRUE(ui.waitGone(caption)) << ui.transcript;
+        }
+    }
+};
+
+TEST_F(NoEditLost, EscapeAndTheCloseBoxAnswerNoQuestionYes) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string products = "SELECT COUNT(*) FROM PRODUCT";
+    const std::string before = queried(products, "1");
+
+    // Deleting the product: the question stays, No keeps the product.
+    ASSERT_NO_FATAL_FAILURE(chooseProduct());
+    ui.keys("Delete");
+    ASSERT_NO_FATAL_FAILURE(escapeAndCloseBox("Delete product", "01-delete", false));
+    EXPECT_EQ(queried(products, before), before) << "the product was deleted";
+
+    // Testing the product not built yet: "Build it now?" stays, and No starts no build.
+    ASSERT_NO_FATAL_FAILURE(chooseProduct());
+    ui.keys("F8");
+    ASSERT_NO_FATAL_FAILURE(escapeAndCloseBox("Test product", "02-build-now", false));
+    // Asked once more: a build started by the first answer would have asked for its folder first.
+    ui.keys("F8");
+    ASSERT_FALSE(ui.waitFor("Test product", 15).empty()) << ui.transcript;
+    EXPECT_FALSE(ui.exists("Build")) << "the build started";
+    ui.keys("alt+n");
+    ASSERT_TRUE(ui.waitGone("Test product"));
+    EXPECT_FALSE(fs::exists(disc())) << "discs were written";
+
+    // Closing the project window with a change: Escape and the close box cancel, the window and
+    // its change stay; No at last closes it without saving.
+    ASSERT_NO_FATAL_FAILURE(openProduct());
+    ui.click(frame, QPoint(310, 169));  // the destination folder
+    ui.keys("End");
+    ui.type("x");
+    settle();
+    ui.keys("alt+c");
+    ASSERT_NO_FATAL_FAILURE(escapeAndCloseBox("Project", "03-save-changes", true, [&] {
+        settle();
+        ui.keys("alt+c");  // the window is still there, and asks again
+    }));
+    ui.keys("alt+c");
+    const std::string box = ui.waitFor("Project", 15);
+    ASSERT_FALSE(box.empty()) << "the window closed or saved without asking\n" << ui.transcript;
+    keep(box, "03-save-changes-no");
+    ui.keys("alt+n");
+    ASSERT_TRUE(ui.waitGone("Project"));
+    EXPECT_EQ(queried("SELECT BASEPATH FROM PRODUCT WHERE ID = 1", "^PROGRAMFILESDIR^\\^PRODUCTNAME^"),
+              "^PROGRAMFILESDIR^\\^PRODUCTNAME^");
+}
+
+// A text typed into a registry cell and left by another tab, by Save, and by Close answered Yes is
+// saved each time.
+TEST_F(NoEditLost, ATextBeingTypedIsKeptByATabSwitchSaveAndClose) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string data = "SELECT REGDATA FROM REGKEYS WHERE PRODID = 1";
+    ASSERT_NO_FATAL_FAILURE(openProduct());
+    auto typeIntoData = [&](const std::string& text, const std::string& shot) {
+        frameShot = ui.screenshot(frame);
+        ui.keys("alt+r");
+        settle();
+        ui.click(frame, QPoint(570, 115));  // the data of the first entry
+        ui.keys("End");
+        ui.type(text);
+        settle();
+        keep(frame, shot);
+    };
+
+    typeIntoData("1", "10-typed-then-tab");
+    ui.keys("alt+p");  // another tab
+    settle();
+    keep(frame, "11-other-tab");
+    ui.keys("alt+s");
+    EXPECT_EQ(queried(data, "^GREETING^1"), "^GREETING^1") << "lost by the tab switch";
+
+    typeIntoData("2", "12-typed-then-save");
+    ui.keys("alt+s");
+    EXPECT_EQ(queried(data, "^GREETING^12"), "^GREETING^12") << "lost by Save";
+
+    typeIntoData("3", "13-typed-then-close");
+    ui.keys("alt+c");
+    const std::string box = ui.waitFor("Project", 15);
+    ASSERT_FALSE(box.empty()) << "Close did not ask to save the typed text\n" << ui.transcript;
+    keep(box, "14-save-changes");
+    ui.keys("alt+y");
+    ASSERT_TRUE(ui.waitGone("Project"));
+    EXPECT_EQ(queried(data, "^GREETING^123"), "^GREETING^123") << "lost by Close";
+    ASSERT_NO_FATAL_FAILURE(openProduct());
+    keep(frame, "15-reopened");
+}
+
+}  // namespace
