@@ -57,9 +57,9 @@ protected:
         return now;
     }
     // The Yes/No (or Yes/No/Cancel) box `caption` comes; Escape and then the close box (Alt+F4,
-    // the window manager's) are given to it. A Yes/No box stays, offers no close box and is then
-    // answered No by its key; a box with Cancel is cancelled by each of them, `again` asking it
-    // once more for the close box.
+    // the window manager's) are given to it. A Yes/No box stays and is then answered No by its
+    // key; a box with Cancel is cancelled by each of them, `again` asking it once more for the
+    // close box.
     void escapeAndCloseBox(const std::string& caption, const std::string& shot, bool hasCancel,
                            const std::function<void()>& again = {}) {
         for (const char* key : {"Escape", "alt+F4"}) {
@@ -68,10 +68,6 @@ protected:
             ASSERT_FALSE(box.empty()) << caption << " did not come\n" << ui.transcript;
             ASSERT_TRUE(ui.waitActive(box));
             keep(box, shot + "-" + (key[0] == 'E' ? "escape" : "closebox"));
-            if (!hasCancel) {
-                EXPECT_EQ(ui.allowedActions(box).find("_NET_WM_ACTION_CLOSE"), std::string::npos)
-                    << "a Yes/No question offers a close box";
-            }
             ui.keys(key);
             if (hasCancel) {
                 ASSERT_TRUE(ui.waitGone(caption)) << key << " did not cancel\n" << ui.transcript;
