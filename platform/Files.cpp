@@ -261,8 +261,25 @@ Status Files::move(std::string_view from, std::string_view to) const {
 }
 
 Status Files::remove(std::string_view path) const {
-    auto entry = changingEntry(path);
+    const bool confined = scope_ == WriteScope::MachineDrives;
+    auto entry = confined ? machine_.changeableEntry(path, false) : changingEntry(path);
     if (!entry) return entry.error();
+    if (confined && entry->type == fs::file_type::none) {
+        // The exact name, opened without following a link, shows what stands there and holds the
+        // in-use probe's lock while the name goes, so no other holder can take it in between.
+        const int fd = ::open(entry->host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            const int failed = busy || ::unlink(entry->host.c_str()) == 0 ? 0 : errno;
+            ::close(fd);
+            if (busy) return makeError(err::SharingViolation, path);
+            if (failed) return errorFromErrnoValue(failed, path);  // a folder: EISDIR, access denied
+            return {};
+        }
+        // Another spelling, a link, nothing there or nothing to read: looked at as any path is.
+        entry = changingEntry(path);
+        if (!entry) return entry.error();
+    }
     const fs::path& host = entry->host;
     if (entry->type == fs::file_type::not_found) return missing(host, path);
     if (entry->type == fs::file_type::directory) return makeError(err::AccessDenied, path);

@@ -158,7 +158,7 @@ Result<fs::path> Machine::hostPath(std::string_view path) const {
     return std::move(resolved->host);
 }
 
-Result<Machine::Resolved> Machine::resolve(std::string_view path) const {
+Result<Machine::Resolved> Machine::resolve(std::string_view path, bool lookAtLast) const {
     if (path.empty()) return makeError(err::PathNotFound, "empty path");
     if (path.find('\0') != std::string_view::npos) return makeError(err::InvalidName);
 
@@ -201,8 +201,9 @@ Result<Machine::Resolved> Machine::resolve(std::string_view path) const {
     std::vector<std::string> resolved;
     fs::path folder = base;  // base with every resolved name
     bool existing = true;    // every name so far exists, so the next one is looked up
-    for (std::string_view raw : splitComponents(rest)) {
-        std::string_view name = windows ? trimName(raw) : raw;
+    const std::vector<std::string_view> parts = splitComponents(rest);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string_view name = windows ? trimName(parts[i]) : parts[i];
         if (name.empty() || name == ".") continue;
         out.lastLooked = false;
         if (name == "..") {
@@ -234,6 +235,12 @@ Result<Machine::Resolved> Machine::resolve(std::string_view path) const {
             out.lastLooked = true;
             continue;
         }
+        if (existing && !lookAtLast && i + 1 == parts.size()) {
+            resolved.emplace_back(name);  // the caller looks at it in its own way
+            folder /= resolved.back();
+            out.lastTaken = true;
+            break;
+        }
         if (existing) {
             detail::NameMatch found = detail::matchName(folder, name);
             existing = found.exists;
@@ -259,8 +266,8 @@ Result<fs::path> Machine::changeablePath(std::string_view path) const {
     return std::move(entry->host);
 }
 
-Result<Machine::ChangeableEntry> Machine::changeableEntry(std::string_view path) const {
-    auto resolved = resolve(path);
+Result<Machine::ChangeableEntry> Machine::changeableEntry(std::string_view path, bool lookAtLast) const {
+    auto resolved = resolve(path, lookAtLast);
     if (!resolved) return resolved.error();
     auto outside = [&] {
         return makeError(err::AccessDenied, std::string(path) + " lies outside this machine's drives");
@@ -290,6 +297,10 @@ Result<Machine::ChangeableEntry> Machine::changeableEntry(std::string_view path)
         at /= parts[i];
         const bool last = i + 1 == parts.size();
         if (!last && chain && known.contains(at)) continue;
+        if (last && resolved->lastTaken) {
+            entry.type = fs::file_type::none;  // left to the caller
+            break;
+        }
         unsigned mode = 0;
         if (last && resolved->lastLooked) {
             mode = resolved->lastMode;

@@ -46,7 +46,9 @@ public:
         std::filesystem::path host;
         std::filesystem::file_type type = std::filesystem::file_type::none;
     };
-    Result<ChangeableEntry> changeableEntry(std::string_view path) const;
+    // With `lookAtLast` false, a last name whose folder exists is taken as spelled and not looked
+    // at (type none): for a caller whose own call on it shows what stands there.
+    Result<ChangeableEntry> changeableEntry(std::string_view path, bool lookAtLast = true) const;
     // The Windows form ("C:\\...") of a host path inside drive_c; Z:\... for other host paths.
     std::string windowsPath(const std::filesystem::path& host) const;
 
@@ -65,10 +67,11 @@ private:
         std::filesystem::path host;
         unsigned lastMode = 0;
         bool lastLooked = false;
+        bool lastTaken = false;  // the last name taken as spelled, not looked at
     };
 
     explicit Machine(std::filesystem::path root);
-    Result<Resolved> resolve(std::string_view path) const;
+    Result<Resolved> resolve(std::string_view path, bool lookAtLast = true) const;
 
     std::filesystem::path root_;
     std::filesystem::path realDrive_;  // drive_c with every link resolved, once; empty if it failed

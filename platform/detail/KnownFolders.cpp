@@ -3,6 +3,7 @@
 #include "platform/detail/HostIo.h"
 
 #include <cerrno>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -17,6 +18,17 @@ constexpr uint32_t kEvents = IN_MOVE_SELF | IN_DELETE_SELF | IN_DONT_FOLLOW | IN
 
 KnownFolders& KnownFolders::instance() {
     static KnownFolders known;
+    // A forked child shares the parent's queue: reading it would take the parent's notices.
+    // Marked at the fork, so that no call asks which process this is.
+    static const bool forkAware = [] {
+        ::pthread_atfork([] { known.mutex_.lock(); }, [] { known.mutex_.unlock(); },
+                         [] {
+                             known.shared_ = known.fd_ >= 0;
+                             known.mutex_.unlock();
+                         });
+        return true;
+    }();
+    (void)forkAware;
     return known;
 }
 
@@ -28,10 +40,8 @@ bool KnownFolders::ready() {
     if (fd_ < 0 && !failed_) {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         failed_ = fd_ < 0;
-        owner_ = ::getpid();
     }
-    // A forked child shares the parent's queue: reading it would take the parent's notices.
-    return fd_ >= 0 && owner_ == ::getpid();
+    return fd_ >= 0 && !shared_;
 }
 
 bool KnownFolders::refresh() {

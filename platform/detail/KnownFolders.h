@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <unordered_map>
 
 namespace platform::detail {
@@ -39,7 +38,7 @@ private:
     std::mutex mutex_;
     int fd_ = -1;
     bool failed_ = false;
-    pid_t owner_ = 0;
+    bool shared_ = false;  // in a forked child, whose queue is its parent's
     std::map<std::string, int> byPath_;  // sorted, so a folder's subfolders follow it
     std::unordered_map<int, std::string> byWatch_;
 };

@@ -292,6 +292,50 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
     EXPECT_TRUE(files.createFolder(hostWin + "\\made").ok());
 }
 
+// What stands at a removed name decides, in the machine's drives as anywhere: a file goes in any
+// spelling, a link goes without what it leads to, a folder or a file in use stays.
+TEST_F(FilesTest, RemovingInTheMachineDrivesTakesOnlyAFileThatIsFree) {
+    const Files scoped(machine, WriteScope::MachineDrives);
+    struct Case {
+        std::string name;
+        std::function<void()> place;  // puts what stands at C:\Rm\it.txt
+        std::string path;
+        uint32_t code;
+        bool gone;  // whether C:\Rm\it.txt is gone afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a file", [&] { writeFile(c("Rm/it.txt"), "x"); }, "C:\\Rm\\it.txt", 0, true},
+        {"a file in another case", [&] { writeFile(c("Rm/it.txt"), "x"); }, "C:\\RM\\IT.TXT", 0, true},
+        {"a folder", [&] { fs::create_directories(c("Rm/it.txt")); }, "C:\\Rm\\it.txt", err::AccessDenied, false},
+        {"a link to a file of the machine",
+         [&] { fs::create_symlink(c("Rm/target.txt"), c("Rm/it.txt")); }, "C:\\Rm\\it.txt", 0, true},
+        {"nothing", [] {}, "C:\\Rm\\it.txt", err::FileNotFound, true},
+        {"no folder", [] {}, "C:\\Rm\\none\\it.txt", err::PathNotFound, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(c("Rm"));
+        fs::create_directories(c("Rm"));
+        writeFile(c("Rm/target.txt"), "target");
+        k.place();
+        EXPECT_EQ(scoped.remove(k.path).code(), k.code);
+        EXPECT_EQ(!fs::exists(fs::symlink_status(c("Rm/it.txt"))), k.gone);
+        EXPECT_EQ(readFile(c("Rm/target.txt")), "target");
+    }
+
+    writeFile(c("Rm/used.txt"), "x");
+    {
+        auto lock = FileLock::acquire(c("Rm/used.txt"));
+        ASSERT_TRUE(lock.ok());
+        EXPECT_EQ(scoped.remove("C:\\Rm\\used.txt").code(), err::SharingViolation);
+        EXPECT_EQ(scoped.remove("C:\\Rm\\USED.TXT").code(), err::SharingViolation);
+        EXPECT_TRUE(fs::exists(c("Rm/used.txt")));
+    }
+    EXPECT_TRUE(scoped.remove("C:\\Rm\\used.txt").ok());
+    EXPECT_FALSE(fs::exists(c("Rm/used.txt")));
+    fs::remove_all(c("Rm"));
+}
+
 // A folder once found real is not looked at again while it stays where it is. Moved or deleted,
 // by another program between two runs or during one, with a link put in its place (or in the
 // place of a folder above it), it is looked at again and the link refused.
