@@ -101,6 +101,7 @@ w_build_settings::w_build_settings() : w_a("w_build_settings", runtime::WindowKi
     });
     extend("open", [this](Args) {
         fw_center();
+        fw_set_helptopic(help_topic);
         sle_folder->setFocus();
         sle_folder->selectText(1, static_cast<int>(sle_folder->text().size()));
         return Value();

@@ -25,6 +25,7 @@ public:
     static const Medium media[];
     static constexpr uint32_t default_compression_level = 3;
     static constexpr uint32_t lowest_level = 1, highest_level = 19;
+    static constexpr int16_t help_topic = 62;  // the help's section on building
 
     w_build_settings();
 

@@ -211,7 +211,9 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     // Room for the common wider type too, where there is some, so that choosing it keeps the fit.
     types.push_back("REG_EXPAND_SZ");
     const int type_room = widest("Type", types, pad);
-    int name = need(bold, "Value name"), key = need(plain, "Software\\Maker"), data = need(bold, "Data") * 2;
+    // Room for a usual key and for a folder's variable as data, where the list has it.
+    int name = need(bold, "Value name"), key = need(plain, "Software\\Maker"),
+        data = std::max(need(bold, "Data") * 2, need(plain, "^SETUPPATH^"));
     if (room - component - root - type_room - headings >= 0) type = type_room;
     const int least = component + root + type + name + key + data;
     // Key, value name and data may give up room down to their headings: the names the other

@@ -1,5 +1,10 @@
 #include "libraries/project/uo_project_strings.h"
 
+#include <QAbstractScrollArea>
+#include <QStyle>
+#include <algorithm>
+#include <cstdlib>
+
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/project/NameCheck.h"
@@ -7,6 +12,7 @@
 #include "libraries/project/reserved_values.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
+#include "runtime/ui/Units.h"
 
 namespace pakomo {
 
@@ -18,6 +24,19 @@ namespace {
 nv_create_setup* service() { return app().gnv_create_setup.as<nv_create_setup>().get(); }
 
 }  // namespace
+
+void uo_project_strings::fu_fit_columns(u_dw_a& adw) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(adw.widget());
+    if (!area) return;
+    runtime::DataWindow& dw = adw;
+    // The room left of a vertical scroll bar, shown or not, so that a growing list keeps its fit.
+    const int room =
+        runtime::units::toUnitsX(runtime::units::toPixelsX(adw.width()) - 2 * area->frameWidth() -
+                                 area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2);
+    const int name = std::atoi(dw.describe("name.width").c_str());
+    constexpr int least = 1000;  // the layout's own width
+    dw.modify("stringvar_value.width=" + std::to_string(std::max(least, room - name)));
+}
 
 uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings") {
     dw_strings = addControl<u_dw_create_setup_a>("dw_strings", "u_dw_create_setup_a", "d_project_stringtable");
@@ -34,6 +53,10 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
     fu_position_set_width_marge(*dw_reserved, 2 * margin);
     fu_position_set_bottom_marge(*dw_reserved, margin);
     dw_strings->store().setTransObject(&app().sqlca);
+    extend("resize", [this](Args) {
+        fu_fit_columns(*dw_strings);
+        return Value();
+    });
     dw_strings->extend("rbuttondown", [this](Args a) {
         const long row = a.size() > 2 ? a[2].toInt() : 0;
         if (row > 0 && row <= dw_strings->rowCount()) dw_strings->setRow(row);

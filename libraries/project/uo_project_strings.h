@@ -25,6 +25,8 @@ public:
     void fu_popup(const std::string& as_event) override;
     // Shows the reserved variables' values for the product's name, version and folder as typed.
     void fu_show_reserved(const nv_create_setup::str_edited_values& a_values);
+    // The value column takes the list's width beside the name, down to its own least width.
+    static void fu_fit_columns(u_dw_a& adw);
 
     runtime::Ref<u_dw_create_setup_a> dw_strings;
     runtime::Ref<u_dw_a> dw_reserved;

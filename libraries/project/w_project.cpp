@@ -101,9 +101,11 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
     uo_product->fu_position_set_flags(*st_fullname, align_hresize);
     uo_product->fu_position_set_width_marge(*st_fullname, 2 * uo_project_pane::margin);
 
-    add_pane<uo_project_files>("uo_files", "Co&mponents and files");
+    // Short tab texts, so that every tab shows beside Save and Close at the frame's own size; the
+    // panes' headings say the whole.
+    add_pane<uo_project_files>("uo_files", "Co&mponents")->fu_set_heading("Components and files");
     add_pane<uo_project_strings>("uo_strings", "String &variables");
-    add_pane<uo_project_registry>("uo_registry", "&Registry entries");
+    add_pane<uo_project_registry>("uo_registry", "&Registry")->fu_set_heading("Registry entries");
     add_pane<uo_project_pages>("uo_pages", "Setup's pa&ges");
     i_background = add_pane<uo_project_background>("uo_background", "&Background");
     // The background shows the title as the pages tab holds it now; each tab has its help.

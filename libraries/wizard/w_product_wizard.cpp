@@ -20,7 +20,9 @@ using runtime::Value;
 
 namespace {
 
-constexpr int kLabelX = 40, kFieldX = 700, kFieldWidth = 1600, kRow = 100;
+constexpr int kLabelX = 40, kFieldX = 700, kRow = 100;
+// Wide enough that the registry entries' six columns show a key and a name beside the root and type.
+constexpr int kPageWidth = w_product_wizard::page_width, kFieldWidth = kPageWidth - kFieldX;
 
 struct PageText {
     const char* heading;
@@ -55,7 +57,7 @@ void w_product_wizard::label(int page, const std::string& name, int y, const std
 
 w_product_wizard::w_product_wizard(nv_wizard& owner)
     : w_a("w_product_wizard", runtime::WindowKind::Popup), inv_owner(owner) {
-    resize(2400, 1560);
+    resize(kPageWidth + 100, 1560);
     setTitleBarBoxes(true, false, false);
     setResizable(false);
     // Modal without a loop of its own: the chooser cannot start a second wizard meanwhile, and the
@@ -63,11 +65,11 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     mainWidget()->setWindowModality(Qt::ApplicationModal);
     st_heading = addControl<runtime::StaticText>("st_heading");
     st_heading->move(kLabelX, 30);
-    st_heading->resize(2300, 90);
+    st_heading->resize(kPageWidth, 90);
     st_heading->setFont("MS Sans Serif", 12, 700);
     st_explain = addControl<runtime::StaticText>("st_explain");
     st_explain->move(kLabelX, 130);
-    st_explain->resize(2300, 80);
+    st_explain->resize(kPageWidth, 80);
 
     // Page 0.
     int y = 260;
@@ -97,13 +99,13 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
                                                   "with the &copyright warning");
     cbx_license = page_control<runtime::CheckBox>(1, "cbx_license", kLabelX, y += kRow, 1400, 80,
                                                   "Show the &licence agreement:");
-    mle_lictext = page_control<runtime::MultiLineEdit>(1, "mle_lictext", kLabelX, y += kRow - 10, 2300, 330);
+    mle_lictext = page_control<runtime::MultiLineEdit>(1, "mle_lictext", kLabelX, y += kRow - 10, kPageWidth, 330);
     cbx_userinfo = page_control<runtime::CheckBox>(1, "cbx_userinfo", kLabelX, y += 350, 1400, 80,
                                                    "Ask for the &user's name and company:");
     label(1, "st_userkey", y += kRow - 10, "Registry key:");
     sle_userkey = page_control<runtime::SingleLineEdit>(1, "sle_userkey", kFieldX, y, kFieldWidth, 88);
     sle_userkey->setLimit(254);
-    mle_usertext = page_control<runtime::MultiLineEdit>(1, "mle_usertext", kLabelX, y += kRow, 2300, 220);
+    mle_usertext = page_control<runtime::MultiLineEdit>(1, "mle_usertext", kLabelX, y += kRow, kPageWidth, 220);
 
     // Page 2.
     y = 260;
@@ -112,10 +114,10 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     label(2, "st_groupname", y += kRow - 10, "Default group:");
     sle_groupname = page_control<runtime::SingleLineEdit>(2, "sle_groupname", kFieldX, y, 1000, 88);
     sle_groupname->setLimit(32);
-    mle_grouptext = page_control<runtime::MultiLineEdit>(2, "mle_grouptext", kLabelX, y += kRow, 2300, 200);
+    mle_grouptext = page_control<runtime::MultiLineEdit>(2, "mle_grouptext", kLabelX, y += kRow, kPageWidth, 200);
     cbx_finished = page_control<runtime::CheckBox>(2, "cbx_finished", kLabelX, y += 230, 1400, 80,
                                                    "Show the finishe&d page:");
-    mle_finaltext = page_control<runtime::MultiLineEdit>(2, "mle_finaltext", kLabelX, y += kRow - 10, 2300, 200);
+    mle_finaltext = page_control<runtime::MultiLineEdit>(2, "mle_finaltext", kLabelX, y += kRow - 10, kPageWidth, 200);
     cbx_restart = page_control<runtime::CheckBox>(2, "cbx_restart", kLabelX, y += 230, 1400, 80,
                                                   "Offer to &restart the computer:");
     label(2, "st_choice1", y += kRow - 10, "First choice:");
@@ -191,7 +193,7 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     const char* texts[] = {"< &Back", "&Next >", "&Finish", "Cancel"};
     runtime::Ref<runtime::CommandButton>* buttons[] = {&cb_back, &cb_next, &cb_finish, &cb_cancel};
     for (int i = 0; i < 4; ++i) {
-        (*buttons[i])->move(1000 + 340 * i, 1400);
+        (*buttons[i])->move(kLabelX + kPageWidth - 1340 + 340 * i, 1400);
         (*buttons[i])->resize(320, 100);
         (*buttons[i])->setText(texts[i]);
     }

@@ -24,6 +24,8 @@ public:
     static constexpr int16_t help_topic = 40;
     // Each page has a topic of its own, from this one on.
     static constexpr int16_t first_page_help_topic = 50;
+    // The width of a page's area, the grids of string variables and registry entries included.
+    static constexpr int page_width = 3200;
 
     explicit w_product_wizard(nv_wizard& owner);
 

@@ -15,8 +15,8 @@ using runtime::Args;
 using runtime::Value;
 
 w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKind::Child) {
-    resize(2300, 1100);
-    dw_regkeys = add_wizard_grid(*this, "dw_regkeys", "d_project_regkeys", 2300, 980);
+    resize(w_product_wizard::page_width, 1100);
+    dw_regkeys = add_wizard_grid(*this, "dw_regkeys", "d_project_regkeys", w_product_wizard::page_width, 980);
     extend("open", [this](Args) {
         fw_set_helptopic(w_product_wizard::first_page_help_topic + 5);
         return Value();

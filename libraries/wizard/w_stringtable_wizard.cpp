@@ -5,6 +5,7 @@
 #include "libraries/project/NameCheck.h"
 #include "libraries/project/layouts/project_layouts.h"
 #include "libraries/project/reserved_values.h"
+#include "libraries/project/uo_project_strings.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
 #include "runtime/services/MessageBox.h"
@@ -16,16 +17,18 @@ using runtime::Args;
 using runtime::Value;
 
 w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", runtime::WindowKind::Child) {
-    resize(2300, 1100);
+    resize(w_product_wizard::page_width, 1100);
     constexpr int reserved = reserved_stringvars_height + 16;
-    dw_strings = add_wizard_grid(*this, "dw_strings", "d_project_stringtable", 2300, 1100 - reserved - 40);
+    dw_strings = add_wizard_grid(*this, "dw_strings", "d_project_stringtable", w_product_wizard::page_width,
+                                 1100 - reserved - 40);
     dw_reserved = addControl<u_dw_a>("dw_reserved");
     dw_reserved->setDataObject("d_reserved_stringvars");
     dw_reserved->move(0, 1100 - reserved);
-    dw_reserved->resize(2300, reserved);
+    dw_reserved->resize(w_product_wizard::page_width, reserved);
     // F1 in the list: the help of the wizard's page it stands on.
     extend("open", [this](Args) {
         fw_set_helptopic(w_product_wizard::first_page_help_topic + 4);
+        uo_project_strings::fu_fit_columns(*dw_strings);
         return Value();
     });
     // The menu's entries reach this window, which must be their parent before it is shown.

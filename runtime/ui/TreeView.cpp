@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QMouseEvent>
+#include <QHeaderView>
 #include <QPalette>
 #include <QTreeWidget>
 
@@ -66,6 +67,12 @@ TreeView::TreeView(std::string className) : Control(std::move(className), "treev
     t->setProperty("runtimeTreeView", static_cast<qlonglong>(handle()));  // a list's drag finds it
     t->setHeaderHidden(true);
     t->setColumnCount(1);
+    // A name longer than the tree is wide is shown whole and the tree scrolls sideways, as a
+    // system tree does, instead of eliding its middle.
+    t->header()->setStretchLastSection(false);
+    t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    t->setTextElideMode(Qt::ElideNone);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidget(t);
     Ref<TreeView> self(this);
     QObject::connect(t, &QTreeWidget::itemExpanded, t, [self](QTreeWidgetItem* item) {

@@ -192,7 +192,7 @@ protected:
     // pasted through the browser.
     void pasteFromRegistryBrowser() {
         frameShot = ui.screenshot(frame);
-        ui.click(frame, QPoint(409, 39));
+        ui.keys("alt+r");  // the tab Registry
         ASSERT_TRUE(frameChanged());
         keep(frame, "12a-registry-tab");
         ui.click(frame, QPoint(58, 115));  // the first entry's component
@@ -304,7 +304,7 @@ TEST_F(AuthoringProcess, AProductDescribedInTheProgramIsBuiltInstalledAndUninsta
     ::sleep(3);
     keep(frame, "03-project");
     frameShot = ui.screenshot(frame);
-    ui.click(frame, QPoint(153, 39));
+    ui.click(frame, QPoint(120, 39));  // the tab Components
     ASSERT_TRUE(frameChanged());
     keep(frame, "04-components");
     rightClick(frame, QPoint(130, 200));

@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <utility>
 #include <vector>
 
 #include "runtime/ui/Controls.h"
+#include "support/runtime/WidgetChecks.h"
 #include "standard/u_tv_a.h"
 #include "standard/uo_a.h"
 #include "standard/w_a.h"
@@ -117,6 +119,18 @@ TEST_F(TreeViewAncestor, ReportsFocusToTheWindowAndResizes) {
     tv->trigger("ue_resize", {700, 900});
     EXPECT_EQ(tv->width(), 700);
     EXPECT_EQ(tv->height(), 900);
+}
+
+// A name wider than the tree shows whole: the tree scrolls sideways to it, at every level, and
+// draws no name shortened.
+TEST_F(TreeViewAncestor, ANameWiderThanTheTreeShowsWholeAndTheTreeScrolls) {
+    tv->resize(400, 600);
+    const long parent = tv->fu_insertitemlast(0, "Documentation of the product and its many parts", 1);
+    tv->fu_insertitemlast(parent, "Reference manuals for every version", 2);
+    tv->expandItem(parent);
+    core_test::settle();
+    EXPECT_EQ(runtime::clippedTexts(tv->tree()->window()), std::vector<std::string>{});
+    EXPECT_GT(tv->tree()->horizontalScrollBar()->maximum(), 0);
 }
 
 // Label editing as the user does it: F2 on the chosen item, typing, Enter.

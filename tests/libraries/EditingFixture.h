@@ -34,6 +34,7 @@ inline void screenshot(QWidget* widget, const std::string& name) {
     std::filesystem::path folder = testing_support::artefactFolder("libraries");
     std::filesystem::create_directories(folder);
     EXPECT_EQ(runtime::accessKeyClashes(widget), std::vector<std::string>{}) << "access keys shared on " << name;
+    EXPECT_EQ(runtime::clippedTexts(widget), std::vector<std::string>{}) << "texts cut on " << name;
     widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 

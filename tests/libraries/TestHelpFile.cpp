@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "libraries/build/w_build_settings.h"
 #include "libraries/project/w_project.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "runtime/ui/Services.h"
@@ -27,7 +28,8 @@ TEST(HelpFile, EveryTopicTheWindowsAskForIsThere) {
     std::vector<int> asked = {0, 15, 27, 29, 30, int{pakomo::w_product_wizard::help_topic},
                               int{pakomo::w_project::help_topic}, int{pakomo::w_project::components_help_topic},
                               int{pakomo::w_project::strings_help_topic}, int{pakomo::w_project::registry_help_topic},
-                              int{pakomo::w_project::pages_help_topic}, int{pakomo::w_project::background_help_topic}};
+                              int{pakomo::w_project::pages_help_topic}, int{pakomo::w_project::background_help_topic},
+                              int{pakomo::w_build_settings::help_topic}};
     for (int page = 0; page < pakomo::w_product_wizard::page_count; ++page)
         asked.push_back(pakomo::w_product_wizard::first_page_help_topic + page);
     for (int topic : asked) {

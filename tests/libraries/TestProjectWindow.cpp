@@ -279,6 +279,13 @@ TEST_P(ProjectWindowTest, FitsTheFrameAtItsOwnSizeAndGrowsWithIt) {
             core_test::settle();
             expectInside(client, *project);
             expectInside(area, *project);
+            // The value column takes what the name leaves of the list, less a scroll bar.
+            if (auto* strings = dynamic_cast<pakomo::uo_project_strings*>(project->tab_panes->page(t))) {
+                runtime::DataWindow& dw = *strings->dw_strings;
+                const int columns = std::stoi(dw.describe("name.width")) + std::stoi(dw.describe("stringvar_value.width"));
+                EXPECT_GT(runtime::units::toPixelsX(columns), runtime::units::toPixelsX(dw.width()) - 30);
+                EXPECT_LE(columns, dw.width());
+            }
             screenshot(frame->mainWidget(), "project_window_" + size + "_tab" + std::to_string(t));
         }
     };
@@ -303,7 +310,8 @@ TEST_P(ProjectWindowTest, FitsTheFrameAtItsOwnSizeAndGrowsWithIt) {
     const int paneWidth = files->width(), paneHeight = files->height();
     const int listWidth = files->lv_files->width(), treeHeight = files->tv_project->height();
 
-    frame->resize(6000, 3600);
+    // A screen of 1280 x 1024.
+    frame->resize(runtime::pixelsToUnitsX(1280), runtime::pixelsToUnitsY(1024));
     core_test::settle();
     checkEveryTab("enlarged");
     EXPECT_GT(files->width(), paneWidth + 2000);

@@ -81,9 +81,12 @@ TEST_P(WizardPagesTest, ThePagesMenusReachTheirWindows) {
     chooseFromMenu(entries, 2, 2);  // "&Delete"
     ASSERT_EQ(entries.rowCount(), 1);
     EXPECT_EQ(entries.store().getItemString(1, "stringvar_regkey"), "");
+    // A usual key, a folder's variable and the types a publisher meets most, each whole.
     EXPECT_EQ(editing_test::clippedGridTexts(entries, {{"rootkey", {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                                                      "HKEY_LOCAL_MACHINE", "HKEY_USERS"}},
-                                                        {"valuetype", {"REG_SZ"}}}),
+                                                        {"stringvar_regkey", {"Software\\Maker"}},
+                                                        {"stringvar_regdata", {"^SETUPPATH^"}},
+                                                        {"valuetype", {"REG_SZ", "REG_DWORD"}}}),
               std::vector<std::string>{});
     screenshot(w.mainWidget(), "wizard_registry_page");
     w.cb_cancel->click();

@@ -1,16 +1,20 @@
 #include "support/runtime/WidgetChecks.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace runtime {
@@ -67,6 +71,34 @@ bool groupFits(const QGroupBox* g) {
     return fm.horizontalAdvance(shown(g->title())) + 8 <= g->width();
 }
 
+// Every tab of a bar shows whole beside the others, none behind a scroll arrow.
+bool tabsFit(const QTabBar* bar) {
+    if (bar->count() == 0) return true;
+    int wide = 0;
+    for (int i = 0; i < bar->count(); ++i) wide += bar->tabRect(i).width();
+    return wide <= bar->width();
+}
+
+// The items of a tree (a tree of one column, not a list with headings) wider than its column:
+// drawn shortened, or cut where the tree could scroll sideways to them.
+void elidedItems(const QTreeWidget* tree, std::vector<std::string>& out) {
+    if (!tree->isHeaderHidden() || tree->columnCount() != 1) return;
+    const QFontMetrics fm(tree->font());
+    const int column = tree->columnWidth(0);
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            const QTreeWidgetItem* c = item->child(i);
+            if (c->isHidden()) continue;
+            const int icon = c->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
+            const int need = (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation() + icon +
+                             fm.horizontalAdvance(c->text(0)) + 8;
+            if (need > column) out.push_back(describe(tree, c->text(0)));
+            if (c->isExpanded()) walk(c, depth + 1);
+        }
+    };
+    walk(tree->invisibleRootItem(), 0);
+}
+
 // The controls that stand on `root` itself, not on a page of a tab control below it; the tab
 // controls met on the way.
 void ownControls(QWidget* root, QWidget* page, std::vector<QWidget*>& controls, std::vector<QTabWidget*>& tabs) {
@@ -115,16 +147,39 @@ void checkPage(QWidget* page, std::vector<std::pair<QChar, std::string>> inherit
     }
 }
 
+// A window manager's title bar: its icon and buttons beside the title, which it draws at a bold
+// font. Each box about as wide as a line is high, with room around them.
+bool titleFits(const QWidget* window) {
+    if (window->windowTitle().isEmpty() || (window->windowFlags() & Qt::FramelessWindowHint)) return true;
+    QFont bold = window->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const Qt::WindowFlags f = window->windowFlags();
+    int boxes = 2;  // the icon and the close box
+    if (f & Qt::WindowMinimizeButtonHint) ++boxes;
+    if (f & Qt::WindowMaximizeButtonHint) ++boxes;
+    return fm.horizontalAdvance(window->windowTitle()) + boxes * (fm.height() + 6) + 24 <= window->width();
+}
+
 }  // namespace
 
 std::vector<std::string> clippedTexts(QWidget* root) {
+    // As the user sees it once drawn: layouts asked for by a change of text done first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<std::string> out;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(root) || w->isWindow()) continue;
         if (auto* l = qobject_cast<QLabel*>(w); l && !labelFits(l)) out.push_back(describe(w, shown(l->text())));
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !buttonFits(b)) out.push_back(describe(w, shown(b->text())));
         if (auto* g = qobject_cast<QGroupBox*>(w); g && !groupFits(g)) out.push_back(describe(w, shown(g->title())));
+        if (auto* t = qobject_cast<QTabBar*>(w); t && !tabsFit(t)) {
+            QStringList texts;
+            for (int i = 0; i < t->count(); ++i) texts << shown(t->tabText(i));
+            out.push_back(describe(w, texts.join(", ") + " (behind a scroll arrow)"));
+        }
+        if (auto* t = qobject_cast<QTreeWidget*>(w)) elidedItems(t, out);
     }
+    if (root->isWindow() && !titleFits(root)) out.push_back("title: " + root->windowTitle().toStdString());
     return out;
 }
 

@@ -9,7 +9,8 @@ class QWidget;
 namespace runtime {
 
 // The texts of the visible labels, buttons and group boxes below `root` that their control cuts
-// at its font; each as "<object name>: <text>".
+// at its font, tabs behind a scroll arrow and tree items drawn shortened; each as
+// "<object name>: <text>". For a window, also its title when the title bar would cut it.
 std::vector<std::string> clippedTexts(QWidget* root);
 
 // Access keys that two visible controls of one page share (a tab page together with what stands
