@@ -10,6 +10,10 @@
 #include "platform/Registry.h"
 #include "standard/register_standard.h"
 #include "standard/w_mdi.h"
+#include "support/runtime/WidgetChecks.h"
+
+#include <QMainWindow>
+#include <QTest>
 
 namespace {
 
@@ -278,6 +282,21 @@ TEST_F(ProductBuildTest, ACancelledFolderChoiceBuildsNothingAndStoresNothing) {
     EXPECT_EQ(settings().fnv_get_sizetype(7), 7u) << "nothing was stored";
     EXPECT_EQ(settings().fnv_get_compiled(0), 0u);
     EXPECT_TRUE(fs::is_empty(out.path()));
+}
+
+// The settings window shows its texts whole, and F1 in it opens the help's section on building.
+TEST_F(ProductBuildTest, TheSettingsWindowShowsItsTextsWholeAndF1OpensItsHelp) {
+    answerSettings(
+        [](pakomo::w_build_settings& form) {
+            QTest::keyClick(form.sle_folder->widget(), Qt::Key_F1);
+            EXPECT_EQ(runtime::clippedTexts(form.mainWidget()), std::vector<std::string>{});
+        },
+        false);
+    EXPECT_EQ(build(), 0);
+    const std::vector<runtime::HelpRequest> help = takeHelp();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].command, runtime::HelpCommand::Topic);
+    EXPECT_EQ(help[0].topic, 62);
 }
 
 // A destination already chosen is used without asking; "Sizetype" 1 splits the archives into
