@@ -4,9 +4,9 @@
 #include "runtime/ui/detail/ItemDrag.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QHeaderView>
 #include <QPalette>
 #include <QTreeWidget>
 
