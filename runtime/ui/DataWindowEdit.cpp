@@ -44,8 +44,11 @@ void DataWindow::loadEditor() {
         // list itself, as the next cell's field. Cut the line loose from the list first.
         if (style != "dddw")
             if (QLineEdit* line = v->combo_->lineEdit()) line->setFocusProxy(nullptr);
+        // A new edit line stands at the end of the window's focus chain: chained again behind the list.
+        QLineEdit* before = v->combo_->lineEdit();
         v->combo_->setEditable(style == "dddw");
         if (QLineEdit* line = v->combo_->lineEdit()) detail::keepOneLine(line);
+        if (v->combo_->lineEdit() && v->combo_->lineEdit() != before) refreshTabOrder();
         // The list keeps its entries while they stay the same: rebuilt under an open list, or
         // between the user's pick and its report, the pick would name an entry that is gone.
         const std::vector<CodeEntry> entries = codeEntries(column_);

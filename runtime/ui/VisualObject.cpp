@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QVariant>
 
 #include <algorithm>
 #include <cctype>
@@ -179,23 +180,114 @@ void VisualObject::setFocus() {
 
 void VisualObject::setTabOrder(int order) {
     tabOrder_ = std::max(0, order);
-    if (auto* owner = dynamic_cast<VisualObject*>(parent())) owner->applyTabOrder();
+    if (VisualObject* root = tabRoot()) root->applyTabOrder();
 }
 
-void VisualObject::applyTabOrder() {
-    std::vector<VisualObject*> ordered;
-    for (Object* child : children()) {
-        auto* v = dynamic_cast<VisualObject*>(child);
-        if (!v || !v->widget() || v->tabOrder_ < 0) continue;
-        if (v->tabOrder_ == 0) {
-            if (v->widget()->focusPolicy() & Qt::TabFocus) v->widget()->setFocusPolicy(Qt::ClickFocus);
-            continue;
-        }
-        ordered.push_back(v);
+VisualObject* VisualObject::tabRoot() const {
+    VisualObject* w = parentWindow();
+    return w && w->constructed_ ? w : nullptr;
+}
+
+// One control's share of the chain: its widget and the focusable widgets inside it that belong
+// to no control of its own.
+struct VisualObject::TabUnit {
+    QWidget* widget;
+    bool skipped;
+};
+
+void VisualObject::collectTabUnits(std::vector<TabUnit>& units, bool skipped) const {
+    // A control never given a number keeps its place behind the one made before it.
+    std::vector<std::pair<int, const Control*>> ordered;
+    int previous = 0;
+    for (const Ref<Control>& r : controls_) {
+        const Control* c = r.get();
+        if (!c || !c->widget()) continue;
+        if (c->tabOrder_ > 0) previous = c->tabOrder_;
+        ordered.emplace_back(previous, c);
     }
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const VisualObject* a, const VisualObject* b) { return a->tabOrder_ < b->tabOrder_; });
-    for (size_t i = 1; i < ordered.size(); ++i) QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, c] : ordered) {
+        const bool skip = skipped || c->tabOrder_ == 0;
+        units.push_back({c->widget(), skip});
+        c->collectTabUnits(units, skip);
+    }
+}
+
+namespace {
+// The focus policy a widget had before a tab order of 0 took the Tab key from it.
+constexpr const char* kPolicyBeforeSkip = "rux_policy_before_skip";
+}  // namespace
+
+void VisualObject::applyTabOrder() {
+    QWidget* top = widget();
+    if (!top) return;
+    std::vector<TabUnit> units;
+    collectTabUnits(units, false);
+    if (units.empty()) return;
+    std::unordered_map<QWidget*, size_t> unitOf;
+    for (size_t i = 0; i < units.size(); ++i) unitOf.emplace(units[i].widget, i);
+    // Every widget of the window goes to the innermost control that holds it, in the order the
+    // chain has it now, so that a control's inner widgets keep their own order.
+    std::vector<std::vector<QWidget*>> members(units.size());
+    QWidget* w = top;
+    do {
+        for (QWidget* p = w; p && p != top; p = p->parentWidget()) {
+            auto it = unitOf.find(p);
+            if (it != unitOf.end()) {
+                members[it->second].push_back(w);
+                break;
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != top);
+    std::vector<QWidget*> stops;
+    std::vector<QWidget*> riders;
+    for (size_t i = 0; i < units.size(); ++i) {
+        for (QWidget* m : members[i]) {
+            const QVariant before = m->property(kPolicyBeforeSkip);
+            if (units[i].skipped) {
+                if (!before.isValid() && (m->focusPolicy() & Qt::TabFocus)) {
+                    m->setProperty(kPolicyBeforeSkip, static_cast<int>(m->focusPolicy()));
+                    m->setFocusPolicy(m->focusPolicy() == Qt::TabFocus ? Qt::NoFocus : Qt::ClickFocus);
+                }
+                continue;
+            }
+            if (before.isValid()) {
+                m->setFocusPolicy(static_cast<Qt::FocusPolicy>(before.toInt()));
+                m->setProperty(kPolicyBeforeSkip, QVariant());
+            }
+            // A widget that hands its focus to another is passed by Tab; the other one stops.
+            if ((m->focusPolicy() & Qt::TabFocus) && !m->focusProxy()) stops.push_back(m);
+            else if (m->focusProxy()) riders.push_back(m);
+        }
+    }
+    if (stops.empty()) return;
+    // The first stop right behind the window: where Qt looks for the control that takes the focus
+    // when the window is activated. Qt moves no widget behind one that takes no focus.
+    const Qt::FocusPolicy own = top->focusPolicy();
+    top->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(top, stops.front());
+    top->setFocusPolicy(own);
+    // A widget that hands its focus to a stop goes right behind it: Qt counts it in the Tab key's
+    // way as its stop (a list's edit line made after the window opened, at the chain's end).
+    auto follow = [&riders](QWidget* stop) {
+        for (QWidget* r : riders) {
+            if (r->focusProxy() != stop) continue;
+            r->setFocusProxy(nullptr);
+            QWidget::setTabOrder(stop, r);
+            r->setFocusProxy(stop);
+        }
+    };
+    follow(stops.front());
+    for (size_t i = 1; i < stops.size(); ++i) {
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+        follow(stops[i]);
+    }
+}
+
+void VisualObject::refreshTabOrder() {
+    if (VisualObject* root = tabRoot()) root->applyTabOrder();
 }
 
 bool VisualObject::hasFocus() const {
@@ -296,6 +388,7 @@ void VisualObject::attachControl(std::unique_ptr<Control> control, std::string n
         control->constructControls();
         control->constructed_ = true;
         runtime::adopt(std::move(control), this);
+        if (VisualObject* root = tabRoot()) root->applyTabOrder();
     } else {
         pending_.push_back(std::move(control));
     }

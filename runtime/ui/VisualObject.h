@@ -58,10 +58,14 @@ public:
     bool enabled() const;
     virtual void setEnabled(bool enabled);
     void setFocus();
-    // Tab order among the window's controls (ascending; 0: the Tab key passes it by). Taken
-    // when the window opens and at once for an open window's controls.
+    // Tab order among the controls of its window or composite control (ascending; 0: the Tab key
+    // passes it by, and all it holds). A composite's controls take its place in its holder's
+    // order; a control never given a number keeps its place behind the one made before it. Taken when
+    // the window opens and at once for an open window's controls. -1 while never set.
     int tabOrder() const { return tabOrder_; }
     void setTabOrder(int order);
+    // Chains the focus of its window again, after the object made new inner widgets.
+    void refreshTabOrder();
     bool hasFocus() const;
     // Font by face name, size in points, weight (400 normal, 700 bold); a face this machine
     // lacks falls back to the system's sans-serif font.
@@ -99,10 +103,15 @@ protected:
     void forwardInputEvents(QWidget* source, bool focusEvents = true);
 
 protected:
-    // Chains the focus of the controls by their tab order.
+    // Chains the focus of the window's controls, nested ones included, by their tab order.
     void applyTabOrder();
 
 private:
+    struct TabUnit;
+    void collectTabUnits(std::vector<TabUnit>& units, bool skipped) const;
+    // The open window whose focus chain holds the object; nullptr before it opens.
+    VisualObject* tabRoot() const;
+
     friend class Control;
     int tabOrder_ = -1;  // -1: never set, the order of creation stands
     void attachControl(std::unique_ptr<Control> control, std::string name);

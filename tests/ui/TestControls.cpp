@@ -708,12 +708,77 @@ TEST_F(ControlsTest, TabOrderChainsTheControls) {
     second->setTabOrder(20);
     window->open();
     ui_test::settle();
-    EXPECT_EQ(first->widget()->nextInFocusChain(), second->widget());
-    EXPECT_EQ(second->widget()->nextInFocusChain(), third->widget());
+    // The next widget the Tab key stops at (Qt passes by those that take no focus).
+    auto nextStop = [](QWidget* w) {
+        QWidget* n = w->nextInFocusChain();
+        while (n != w && !(n->focusPolicy() & Qt::TabFocus)) n = n->nextInFocusChain();
+        return n;
+    };
+    EXPECT_EQ(nextStop(first->widget()), second->widget());
+    EXPECT_EQ(nextStop(second->widget()), third->widget());
     EXPECT_FALSE(skipped->widget()->focusPolicy() & Qt::TabFocus);
     // Changed while open: at once.
     third->setTabOrder(5);
-    EXPECT_EQ(third->widget()->nextInFocusChain(), first->widget());
+    EXPECT_EQ(nextStop(third->widget()), first->widget());
+}
+
+// A composite control's own controls take its place in its holder's order, by their own
+// numbers; a composite with 0 takes all it holds out of the Tab key's way, and a number given
+// again brings them back. Controls given no number keep their place behind the one made before.
+TEST_F(ControlsTest, TabOrderRunsThroughCompositeControlsByTheirOwnNumbers) {
+    Ref<SingleLineEdit> last = window->addControl<SingleLineEdit>("sle_last");
+    Ref<UserObject> outer = window->addControl<UserObject>("uo_outer");
+    Ref<SingleLineEdit> first = window->addControl<SingleLineEdit>("sle_first");
+    Ref<SingleLineEdit> unnumbered = window->addControl<SingleLineEdit>("sle_unnumbered");
+    Ref<SingleLineEdit> outerB = outer->addControl<SingleLineEdit>("sle_b");
+    Ref<UserObject> inner = outer->addControl<UserObject>("uo_inner");
+    Ref<SingleLineEdit> outerA = outer->addControl<SingleLineEdit>("sle_a");
+    Ref<CommandButton> innerY = inner->addControl<CommandButton>("cb_y");
+    Ref<CommandButton> innerX = inner->addControl<CommandButton>("cb_x");
+    last->setTabOrder(30);
+    outer->setTabOrder(20);
+    first->setTabOrder(10);
+    outerB->setTabOrder(3);
+    inner->setTabOrder(2);
+    outerA->setTabOrder(1);
+    innerY->setTabOrder(20);
+    innerX->setTabOrder(10);
+    window->open();
+    ui_test::settle();
+    auto walk = [&] {
+        std::vector<QWidget*> stops;
+        QWidget* top = window->widget();
+        for (QWidget* w = first->widget(); stops.size() < 12; w = w->nextInFocusChain()) {
+            if (top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top)) stops.push_back(w);
+            if (w->nextInFocusChain() == first->widget()) break;
+        }
+        return stops;
+    };
+    const std::vector<QWidget*> all = {first->widget(),  unnumbered->widget(), outerA->widget(), innerX->widget(),
+                                       innerY->widget(), outerB->widget(),     last->widget()};
+    EXPECT_EQ(walk(), all);
+    // Real keys, both ways.
+    window->widget()->activateWindow();
+    first->setFocus();
+    for (size_t i = 1; i <= all.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), all[i % all.size()]) << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), last->widget());
+
+    inner->setTabOrder(0);
+    EXPECT_EQ(walk(), (std::vector<QWidget*>{first->widget(), unnumbered->widget(), outerA->widget(), outerB->widget(),
+                                             last->widget()}));
+    EXPECT_EQ(innerX->widget()->focusPolicy() & Qt::TabFocus, 0);
+    inner->setTabOrder(5);
+    EXPECT_EQ(walk(), (std::vector<QWidget*>{first->widget(), unnumbered->widget(), outerA->widget(), outerB->widget(),
+                                             innerX->widget(), innerY->widget(), last->widget()}));
+    // A control added to the open window takes its place at once.
+    Ref<SingleLineEdit> late = window->addControl<SingleLineEdit>("sle_late");
+    late->setTabOrder(15);
+    EXPECT_EQ(walk(), (std::vector<QWidget*>{first->widget(), unnumbered->widget(), late->widget(), outerA->widget(),
+                                             outerB->widget(), innerX->widget(), innerY->widget(), last->widget()}));
 }
 
 TEST_F(ControlsTest, ApplicationLoopRunsPostedEventsAndEndsWithItsLastWindow) {

@@ -7,6 +7,7 @@
 #include "runtime/ui/Colors.h"
 #include "runtime/ui/ReportPainter.h"
 #include "runtime/ui/Units.h"
+#include "runtime/ui/Window.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -258,6 +259,20 @@ protected:
         }
         return QAbstractScrollArea::eventFilter(watched, e);
     }
+    // The focus to the control before or after this one, passing by the data window's own
+    // fields, as the Tab key does between the controls of a window.
+    void leave(bool forward) {
+        Window* w = owner_ ? owner_->parentWindow() : nullptr;
+        QWidget* host = w ? w->widget() : window();
+        for (QWidget* n = forward ? nextInFocusChain() : previousInFocusChain(); n && n != this;
+             n = forward ? n->nextInFocusChain() : n->previousInFocusChain()) {
+            if (isAncestorOf(n) || !host->isAncestorOf(n)) continue;
+            if (n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus) && !n->focusProxy()) {
+                n->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
+    }
     // `inList`: the key came to a drop-down cell's list, where the arrow keys choose the entry
     // before or after (and with Alt open the list), as in any drop-down list.
     bool navigate(QKeyEvent* e, bool inList = false) {
@@ -278,7 +293,11 @@ protected:
             for (int c = 1; c <= o->store().columnCount(); ++c)
                 if (o->tabSequence(c) > 0) order.emplace_back(o->tabSequence(c), c);
             std::stable_sort(order.begin(), order.end());
-            if (order.empty()) return false;
+            // With no other column to go to, the key moves on to the window's next control.
+            if (order.empty() || (order.size() == 1 && order.front().second == o->column_)) {
+                leave(e->key() == Qt::Key_Tab);
+                return true;
+            }
             auto it = std::find_if(order.begin(), order.end(), [o](auto& p) { return p.second == o->column_; });
             long i = it == order.end() ? -1 : it - order.begin();
             i = e->key() == Qt::Key_Tab ? (i + 1) % static_cast<long>(order.size())
