@@ -38,6 +38,7 @@ public:
         this->on("lbuttonup", [this](runtime::Args a) { return this->trigger("ue_lbuttonup", {a.begin(), a.end()}); });
         this->on("ue_keyup", [this](runtime::Args) { return report_selection(); });
         this->on("ue_lbuttonup", [this](runtime::Args) { return report_selection(); });
+        this->setTabOrder(1);
         this->setFont("MS Sans Serif", 8, 400);
         runtime::setBackgroundColor(*this, 16777215);
     }

@@ -13,6 +13,7 @@ using runtime::Value;
 
 u_cb_a::u_cb_a(std::string className) : runtime::CommandButton(std::move(className)) {
     resize(357, 80);
+    setTabOrder(1);
     setText("&Text");
     setFont("MS Sans Serif", 8, 400);
     on("constructor", [this](Args) {

@@ -13,6 +13,7 @@ using runtime::Value;
 
 u_tv_a::u_tv_a(std::string className) : runtime::TreeView(std::move(className)) {
     resize(503, 812);
+    setTabOrder(1);
     setFont("MS Sans Serif", 8, 400);
     runtime::setBackgroundColor(*this, 16777215);
     tree()->setRootIsDecorated(true);

@@ -51,6 +51,9 @@ uo_choose_custom_color::uo_choose_custom_color(std::string className) : uo_a(std
         (*row.bar)->move(311, row.y + 84);
         (*row.bar)->resize(1339, 152);
     }
+    em_rood->setTabOrder(10);
+    em_groen->setTabOrder(20);
+    em_blauw->setTabOrder(30);
     st_4 = addControl<u_st_a>("st_4");
     st_4->setText("RGB");
     st_4->move(635, 840);

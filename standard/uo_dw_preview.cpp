@@ -21,6 +21,7 @@ uo_dw_preview::uo_dw_preview(std::string className) : runtime::UserObject(std::m
     dw_1 = addControl<runtime::DataWindow>("dw_1");
     dw_1->move(535, 13);
     dw_1->resize(1303, 1317);
+    dw_1->setTabOrder(10);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(dw_1->widget())) {
         area->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -29,6 +30,7 @@ uo_dw_preview::uo_dw_preview(std::string className) : runtime::UserObject(std::m
     ddlb_1 = addControl<u_ddlb_a>("ddlb_1");
     ddlb_1->move(97, 65);
     ddlb_1->resize(315, 88);  // the list drops down to 369
+    ddlb_1->setTabOrder(20);
     ddlb_1->setAllowEdit(false);
     ddlb_1->setSorted(false);
     for (const char* zoom : {"10", "25", "40", "50", "60", "75", "100"}) ddlb_1->addItem(zoom);

@@ -18,6 +18,7 @@ uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
     dw_color = addControl<runtime::DataWindow>("dw_color");
     dw_color->move(37, 88);
     dw_color->resize(434, 96);
+    dw_color->setTabOrder(10);
     dw_color->setPresentation(runtime::DataWindow::Presentation::FreeForm);
     dw_color->setDataObject("d_choose_font_color");
     // No border; one field, so no scroll bars either.
@@ -30,6 +31,7 @@ uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
     cb_rgb->setText("&RGB...");
     cb_rgb->move(512, 96);
     cb_rgb->resize(238, 80);
+    cb_rgb->setTabOrder(20);
 
     on("ue_post_constructor", [this](Args) {
         dw_color->store().insertRow(0);

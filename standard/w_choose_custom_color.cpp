@@ -13,6 +13,7 @@ w_choose_custom_color::w_choose_custom_color(std::string className) : w_ok_cance
     uo_1 = addControl<uo_choose_custom_color>("uo_1");
     uo_1->move(9, 0);
     uo_1->resize(1723, 1468);
+    uo_1->setTabOrder(20);
     cb_1->move(361, 1472);
     cb_2->move(978, 1472);
     extend("open", [this](Args) {

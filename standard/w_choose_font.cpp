@@ -24,7 +24,9 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     resize(2688, 1360);
     setTitle("Font selection");
     cb_1->move(795, 1164);
+    cb_1->setTabOrder(10);
     cb_2->move(1413, 1164);
+    cb_2->setTabOrder(20);
     st_font = addControl<u_st_a>("st_font");
     st_font->setText("Font");
     st_font->move(14, 24);
@@ -32,6 +34,7 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     ddplb_font = addControl<u_ddplb_a>("ddplb_font");
     ddplb_font->move(14, 88);
     ddplb_font->resize(969, 88);  // its list drops down to 604
+    ddplb_font->setTabOrder(30);
     ddplb_font->setAllowEdit(false);
     ddplb_font->setSorted(true);
     list_look(*ddplb_font);
@@ -39,6 +42,7 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     tt_picture = ddplb_font->addPicture(standard_picture("TT.bmp"));
     uo_effects = addControl<uo_choose_font_effects>("uo_effects");
     uo_effects->move(1010, 20);
+    uo_effects->setTabOrder(40);
     st_size = addControl<u_st_a>("st_size");
     st_size->setText("Pointsize");
     st_size->move(1545, 20);
@@ -46,12 +50,14 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     ddlb_size = addControl<runtime::DropDownListBox>("ddlb_size");
     ddlb_size->move(1545, 84);
     ddlb_size->resize(279, 88);  // its list drops down to 604
+    ddlb_size->setTabOrder(50);
     ddlb_size->setAllowEdit(true);
     ddlb_size->setSorted(false);
     list_look(*ddlb_size);
     for (const char* size : {"8", "10", "12", "14", "16", "18", "20", "24", "28", "36", "48", "72"}) ddlb_size->addItem(size);
     uo_color = addControl<uo_get_color>("uo_color");
     uo_color->move(1861, 20);
+    uo_color->setTabOrder(80);
     st_example = addControl<u_st_a>("st_example");
     st_example->setText("Sample");
     st_example->move(14, 660);
@@ -59,6 +65,7 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     uo_example = addControl<uo_choose_font_example>("uo_example");
     uo_example->move(9, 728);
     uo_example->resize(2313, 408);
+    uo_example->setTabOrder(40);
 
     extend("open", [this](Args) {
         fw_center();

@@ -18,6 +18,7 @@ w_choose_font_with_text::w_choose_font_with_text(std::string className) : w_choo
     sle_text = addControl<u_sle_a>("sle_text");
     sle_text->move(14, 88);
     sle_text->resize(2647, 88);
+    sle_text->setTabOrder(11);
     st_font->move(st_font->x(), 244);
     ddplb_font->move(ddplb_font->x(), 308);
     st_size->move(st_size->x(), 240);

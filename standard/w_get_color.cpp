@@ -14,6 +14,7 @@ w_get_color::w_get_color(std::string className) : w_ok_cancel(std::move(classNam
     cb_2->move(421, 312);
     uo_color = addControl<uo_get_color>("uo_color");
     uo_color->move(9, 12);
+    uo_color->setTabOrder(20);
     extend("open", [this](Args) {
         fw_center();
         return Value();

@@ -39,6 +39,7 @@ w_moment_aub::w_moment_aub(std::string className) : runtime::Window(std::move(cl
     resize(1349, 273);
     runtime::setBackgroundColor(*this, 16777215);
     uo_1 = addControl<uo_moment_aub>("uo_1");
+    uo_1->setTabOrder(1);
     uo_1->move(1, 1);
     uo_1->setBorder(runtime::Border::Box);
     on("open", [this](Args) {

@@ -11,6 +11,7 @@ w_ok_cancel::w_ok_cancel(std::string className) : w_a(std::move(className), runt
     cb_1->setDefault(true);
     cb_2 = addControl<u_cb_cancel>("cb_2");
     cb_2->move(869, 824);
+    cb_2->setTabOrder(2);
     cb_2->setCancel(true);
 }
 

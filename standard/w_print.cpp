@@ -13,10 +13,13 @@ w_print::w_print(std::string className) : w_ok_cancel(std::move(className)) {
     uo_1 = addControl<uo_print>("uo_1");
     uo_1->move(0, 0);
     uo_1->resize(805, uo_1->height());
+    uo_1->setTabOrder(1);
     if (auto* frame = qobject_cast<QFrame*>(uo_1->widget())) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     cb_1->setText("&Print");
     cb_1->move(201, 896);
+    cb_1->setTabOrder(10);
     cb_2->move(818, 896);
+    cb_2->setTabOrder(20);
     extend("open", [this](Args) {
         fw_center();
         return Value();

@@ -16,9 +16,13 @@ w_print_dw::w_print_dw(std::string className) : w_print(std::move(className)) {
     uo_dw->move(832, 0);
     uo_dw->resize(1902, 1380);
     if (auto* frame = qobject_cast<QFrame*>(uo_dw->widget())) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    uo_dw->setTabOrder(2);
     uo_1->move(9, 0);
+    uo_1->setTabOrder(10);
     cb_1->move(59, 1056);
+    cb_1->setTabOrder(20);
     cb_2->move(443, 1056);
+    cb_2->setTabOrder(30);
     extend("ue_init", [this](Args) {
         uo_1->fu_set_orientation(0);
         return Value();

@@ -2,6 +2,7 @@
 // the button, the menu and the toolbar, the list's clicks and context menu, the two questions
 // (messages 1 and 15), and every product command from the menu, its keys and the context menu.
 #include "authoring/ChooserFixture.h"
+#include "dialogs/TabWalk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -393,6 +394,14 @@ TEST_F(ChooserTest, EveryContextMenuEntryRaisesItsEventOnTheOpener) {
     EXPECT_EQ(popupNames.size(), 10u);
     EXPECT_EQ(popupNames[3], "m_popup_object_privilege");
     runtime::destroy(popups);
+}
+
+// The list, then "&Open".
+TEST_F(ChooserTest, TabGoesFromTheListToOpen) {
+    openChooser();
+    EXPECT_EQ(dialogs_test::tabStops(chooser()), (std::vector<std::string>{"lv_choice", "cb_ok"}));
+    chooser().close();
+    core_test::settle();
 }
 
 }  // namespace

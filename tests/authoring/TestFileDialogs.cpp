@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "authoring/FilesFixture.h"
+#include "dialogs/TabWalk.h"
 #include "authoring/windows/w_file_properties.h"
 #include "authoring/windows/w_handle_duplicate_files.h"
 #include "runtime/ui/Units.h"
@@ -339,6 +340,25 @@ TEST_F(FileProperties, OpensAsUsualAfterTheDuplicateFilesDialog) {
     EXPECT_FALSE(service_->fnv_handle_duplicate_files(false));
     properties(1, [](w_file_properties& w) {
         EXPECT_EQ(w.dw_1->store().rowCount(), 1);
+        w.cb_1->click();
+    });
+}
+
+// Tab goes round the list and the buttons in the dialog's order; Delete only while it can act.
+TEST_F(DuplicateFilesDialog, TabGoesFromTheListThroughDeleteCloseCancelAndHelp) {
+    nv_filegrp& s = loadDuplicates();
+    inDialog(s, [](w_handle_duplicate_files& d) {
+        EXPECT_EQ(dialogs_test::tabStops(d), (std::vector<std::string>{"lv_1", "cb_2", "cb_1", "cb_3"}));
+        select(d, {2});
+        EXPECT_EQ(dialogs_test::tabStops(d), (std::vector<std::string>{"lv_1", "cb_delete", "cb_2", "cb_1", "cb_3"}));
+        d.cb_1->click();
+    });
+}
+
+// The file's settings first, then Cancel, Help and OK, as the dialog numbers them.
+TEST_F(FileProperties, TabGoesFromTheSettingsThroughCancelHelpAndOk) {
+    properties(1, [](w_file_properties& w) {
+        EXPECT_EQ(dialogs_test::tabStops(w), (std::vector<std::string>{"dw_1", "cb_1", "cb_3", "cb_2"}));
         w.cb_1->click();
     });
 }

@@ -16,6 +16,7 @@
 #include "authoring/windows/uo_tv_master_detail.h"
 #include "authoring/windows/w_mdi_frame.h"
 #include "authoring/windows/w_registry_view.h"
+#include "dialogs/TabWalk.h"
 #include "core/CoreFixture.h"
 #include "platform/Registry.h"
 #include "runtime/core/Dispatch.h"
@@ -540,6 +541,21 @@ TEST_F(BrowserTest, PasteFollowsTheListsReportedSelection) {
         const long beta = w.uo_1->tv_1->findItem(Navigation::Current, 0);
         select(*w.uo_1, w.uo_1->tv_1->findItem(Navigation::Parent, beta));
         EXPECT_FALSE(w.cb_1->enabled());
+        w.cb_2->click();
+    });
+    opener->close();
+}
+
+// OK and Cancel (numbered 1 and 2), then the tree and the list of the browser (10, within it
+// 10 and 30), then Help (11); "&Paste" only once values are selected.
+TEST_F(BrowserTest, TabGoesThroughTheButtonsTheTreeTheListAndHelpByTheirNumbers) {
+    runtime::Ref<Opener> opener = runtime::create<Opener>();
+    opener->open();
+    browse(*opener, [](pakomo::w_registry_view& w) {
+        EXPECT_EQ(dialogs_test::tabStops(w), (std::vector<std::string>{"cb_2", "uo_1.tv_1", "uo_1.lv_1", "cb_3"}));
+        choose(w, {"HKEY_CURRENT_USER", "Software", "RegBrowse", "Beta"}, {1});
+        EXPECT_EQ(dialogs_test::tabStops(w),
+                  (std::vector<std::string>{"cb_1", "cb_2", "uo_1.tv_1", "uo_1.lv_1", "cb_3"}));
         w.cb_2->click();
     });
     opener->close();
