@@ -399,6 +399,9 @@ TEST_F(ChooserTest, EveryContextMenuEntryRaisesItsEventOnTheOpener) {
 // The list, then "&Open".
 TEST_F(ChooserTest, TabGoesFromTheListToOpen) {
     openChooser();
+    // "&Open" waits for an item; Tab passes it by until then.
+    EXPECT_EQ(dialogs_test::tabStops(chooser()), (std::vector<std::string>{"lv_choice"}));
+    chooser().cb_ok->setEnabled(true);
     EXPECT_EQ(dialogs_test::tabStops(chooser()), (std::vector<std::string>{"lv_choice", "cb_ok"}));
     chooser().close();
     core_test::settle();
