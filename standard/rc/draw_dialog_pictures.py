@@ -113,7 +113,8 @@ def sheet(w, h, letter_scale_x, letter_scale_y):
     return [''.join(r) for r in grid]
 
 
-write_bmp('SLIDER16.bmp', slider())
-write_bmp('TT.bmp', truetype())
-write_bmp('Portrait.bmp', sheet(20, 28, 2, 2))
-write_bmp('Landscap.bmp', sheet(28, 20, 3, 2))
+if __name__ == '__main__':
+    write_bmp('SLIDER16.bmp', slider())
+    write_bmp('TT.bmp', truetype())
+    write_bmp('Portrait.bmp', sheet(20, 28, 2, 2))
+    write_bmp('Landscap.bmp', sheet(28, 20, 3, 2))
