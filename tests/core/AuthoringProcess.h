@@ -101,6 +101,19 @@ protected:
         }
     }
     void settle() { settle(frame); }
+    // The example product, opened from the chooser, on its components tab.
+    void openComponents(const std::string& shot) {
+        settle();
+        ui.focus(frame);
+        frameShot = ui.screenshot(frame);
+        ui.click(frame, QPoint(148, 72));
+        ui.keys("Return");
+        ASSERT_TRUE(frameChanged()) << "no project window came";
+        settle();
+        ui.keys("alt+m");
+        settle();
+        keep(frame, shot);
+    }
 
     // Where the discs go is the product's setting, as a publisher sets it once; F7 on the product
     // chosen by a click on its icon in the chooser builds it.

@@ -22,18 +22,6 @@ class ComponentTreeProcess : public e2e_test::AuthoringProcess {
 protected:
     ComponentTreeProcess() { artefacts = "component-tree-process"; }
 
-    void openProduct(const std::string& shot) {
-        settle();
-        ui.focus(frame);
-        frameShot = ui.screenshot(frame);
-        ui.click(frame, QPoint(148, 72));
-        ui.keys("Return");
-        ASSERT_TRUE(frameChanged()) << "no project window came";
-        settle();
-        ui.keys("alt+m");
-        settle();
-        keep(frame, shot);
-    }
     // Presses the left button on one point of the frame and lets it go on another, moving in small
     // steps as a hand does.
     void drag(QPoint from, QPoint to) {
@@ -145,7 +133,7 @@ TEST_F(ComponentTreeProcess, ASubcomponentMadeAndAComponentDraggedAreSavedBuiltA
     ASSERT_TRUE(ui.waitActive(frame));
     full = "Hello 1.00.00 Example";
     // The tree: Program (its group Program files), Documents (its group Guide), one line each.
-    ASSERT_NO_FATAL_FAILURE(openProduct("01-components"));
+    ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
 
     // A component under Program, through the menu of Program: New, Programgroup.
     rightClick(frame, QPoint(60, 93));
@@ -185,7 +173,7 @@ TEST_F(ComponentTreeProcess, ASubcomponentMadeAndAComponentDraggedAreSavedBuiltA
     frameShot = ui.screenshot(frame);
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged()) << "the project window did not close";
-    ASSERT_NO_FATAL_FAILURE(openProduct("07-reopened"));
+    ASSERT_NO_FATAL_FAILURE(openComponents("07-reopened"));
     frameShot = ui.screenshot(frame);
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged()) << "the project window did not close";

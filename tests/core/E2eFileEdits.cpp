@@ -25,19 +25,6 @@ class FileEditsProcess : public e2e_test::AuthoringProcess {
 protected:
     FileEditsProcess() { artefacts = "file-edits-process"; }
 
-    // The example product, opened from the chooser, on its components tab.
-    void openComponents(const std::string& shot) {
-        settle();
-        ui.focus(frame);
-        frameShot = ui.screenshot(frame);
-        ui.click(frame, QPoint(148, 72));
-        ui.keys("Return");
-        ASSERT_TRUE(frameChanged()) << "no project window came";
-        settle();
-        ui.keys("alt+m");
-        settle();
-        keep(frame, shot);
-    }
     // The question of the project window, kept and answered with Enter (Yes).
     void answerYes(const std::string& shot) {
         const std::string ask = ui.waitFor("Project", 15);
