@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ChooserPlaces.h"
 #include "core/ProfileFixture.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -106,7 +107,7 @@ protected:
         settle();
         ui.focus(frame);
         frameShot = ui.screenshot(frame);
-        ui.click(frame, QPoint(148, 72));
+        ui.click(frame, e2e_test::chooserItem(0));
         ui.keys("Return");
         ASSERT_TRUE(frameChanged()) << "no project window came";
         settle();
@@ -117,7 +118,7 @@ protected:
 
     // Where the discs go is the product's setting, as a publisher sets it once; F7 on the product
     // chosen by a click on its icon in the chooser builds it.
-    void build(QPoint icon = QPoint(244, 72), const std::string& shot = "14-after-build") {
+    void build(QPoint icon = e2e_test::chooserItem(1), const std::string& shot = "14-after-build") {
         {
             platform::Registry registry(platform::Machine::openAt(machine).value());
             const std::string parms = "Software\\RUX\\Pakomo 1.0e\\Products\\" + full + "\\BuildParms";

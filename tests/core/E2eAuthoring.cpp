@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/AuthoringProcess.h"
+#include "core/ChooserPlaces.h"
 #include "platform/Machine.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -299,7 +300,7 @@ TEST_F(AuthoringProcess, AProductDescribedInTheProgramIsBuiltInstalledAndUninsta
     full = std::string(Product) + " " + made[1].value_or("") +
            (label.find_first_not_of(' ') == std::string::npos ? "" : " " + label);
     ui.focus(frame);
-    ui.click(frame, QPoint(244, 72));
+    ui.click(frame, e2e_test::chooserItem(1));
     ui.keys("Return");
     ::sleep(3);
     keep(frame, "03-project");

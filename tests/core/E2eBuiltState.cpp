@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/AuthoringProcess.h"
+#include "core/ChooserPlaces.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "setup/ProcessDriver.h"
@@ -44,7 +45,7 @@ protected:
         settle();
         ui.focus(frame);
         frameShot = ui.screenshot(frame);
-        ui.click(frame, QPoint(148, 72));
+        ui.click(frame, e2e_test::chooserItem(0));
         ui.keys("Return");
         ASSERT_TRUE(frameChanged()) << "no project window came";
         settle();
@@ -63,7 +64,7 @@ protected:
     void expectTestAsksToBuild(const std::string& shot) {
         settle();
         ui.focus(frame);
-        ui.click(frame, QPoint(148, 72));
+        ui.click(frame, e2e_test::chooserItem(0));
         settle();
         ui.keys("F8");
         const std::string ask = ui.waitFor("Test product", 15);
@@ -83,14 +84,14 @@ TEST_F(BuiltStateProcess, AChangeSavedFromAnyTabMakesTestAskToBuildFirst) {
     ASSERT_FALSE(frame.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(frame));
     full = "Hello 1.00.00 Example";
-    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "01-built"));
+    ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(0), "01-built"));
 
     // Saved without a change, the product stays built: F8 runs Setup in test mode.
     ASSERT_NO_FATAL_FAILURE(openProduct());
     ASSERT_NO_FATAL_FAILURE(saveAndClose(true, "02-unchanged-saved"));
     settle();
     ui.focus(frame);
-    ui.click(frame, QPoint(148, 72));
+    ui.click(frame, e2e_test::chooserItem(0));
     settle();
     ui.keys("F8");
     const std::string welcome = ui.waitFor("Welcome", 30);

@@ -178,7 +178,7 @@ TEST_F(ComponentTreeProcess, ASubcomponentMadeAndAComponentDraggedAreSavedBuiltA
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged()) << "the project window did not close";
 
-    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "08-built"));
+    ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(0), "08-built"));
     ASSERT_NO_FATAL_FAILURE(runSetup());
     const fs::path installed = machine / "drive_c" / "Program Files" / "Hello";
     EXPECT_TRUE(fs::exists(installed / "hello.exe"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/AuthoringProcess.h"
+#include "core/ChooserPlaces.h"
 #include "platform/Machine.h"
 #include "setup/ProcessDriver.h"
 #include "support/TestEnvironment.h"
@@ -167,7 +168,7 @@ TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged()) << "the project window did not close";
 
-    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "14-built"));
+    ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(0), "14-built"));
     const auto before = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());
     ASSERT_NO_FATAL_FAILURE(runSetup());
     const auto after = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());

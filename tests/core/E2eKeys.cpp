@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/ChooserPlaces.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "setup/ProcessDriver.h"
@@ -88,9 +89,9 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
     opens("shift+F1", "Help - Index", "help-index", "alt+F4");
     opens("alt+F1", "About...", "about", "Return");
     // The product commands on the example product (the second large icon).
-    driver.click(frame, QPoint(148, 72));
+    driver.click(frame, e2e_test::chooserItem(0));
     opens("ctrl+w", "Product wizard - Hello", "wizard-existing", "Escape");
-    driver.click(frame, QPoint(148, 72));  // the wizard's end made the list anew, without a selection
+    driver.click(frame, e2e_test::chooserItem(0));  // the wizard's end made the list anew, without a selection
     opens("F2", "Summary", "summary", "Escape");
     opens("ctrl+n", "New product", "wizard-new", "Escape");
     // F1 in the wizard: its first page's topic, above the wizard.
@@ -109,7 +110,7 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
     ASSERT_TRUE(driver.waitActive(frame));
 
     // F7 builds into the product's folder, through the keyboard alone.
-    driver.click(frame, QPoint(148, 72));
+    driver.click(frame, e2e_test::chooserItem(0));
     driver.keys("F7");
     const std::string ask = driver.waitFor("Build");
     ASSERT_FALSE(ask.empty()) << "the build did not name its disc folder";

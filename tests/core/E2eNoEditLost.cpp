@@ -35,7 +35,7 @@ protected:
     void chooseProduct() {
         settle();
         ui.focus(frame);
-        ui.click(frame, QPoint(148, 72));
+        ui.click(frame, e2e_test::chooserItem(0));
         settle();
     }
     void openProduct() {

@@ -285,7 +285,7 @@ TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
     ASSERT_FALSE(frame.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(frame));
     frameShot = ui.screenshot(frame);
-    ui.click(frame, QPoint(148, 72));  // the example product
+    ui.click(frame, e2e_test::chooserItem(0));  // the example product
     ui.keys("Return");
     ASSERT_TRUE(frameChanged()) << "no project window came";
     keep(stable(frame), "01-project");
@@ -333,7 +333,7 @@ TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
     full = std::string(NewName) + " " + saved[1].value_or("") + " " + saved[2].value_or("");
     ui.keys("alt+c");
     ASSERT_TRUE(frameChanged());
-    ASSERT_NO_FATAL_FAILURE(build(QPoint(148, 72), "07-after-build"));
+    ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(0), "07-after-build"));
 
     // F8: Setup in test mode, its welcome page over its background window.
     ui.keys("F8");

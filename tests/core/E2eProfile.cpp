@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/ChooserPlaces.h"
 #include "core/ProfileFixture.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -166,7 +167,7 @@ TEST_F(ProfileScript, TheExampleProductIsBuiltAndTestedByItsKeys) {
     // once would come first, so F7 waits, as a user would, until "&Open" shows it enabled.
     const QRect openButton(186, 325, 72, 15);
     const QImage disabledOpen = driver.screenshot(frame).copy(openButton);
-    driver.click(frame, QPoint(148, 72));
+    driver.click(frame, e2e_test::chooserItem(0));
     for (int i = 0; i < 100 && driver.screenshot(frame).copy(openButton) == disabledOpen; ++i) ::usleep(100000);
     ASSERT_NE(driver.screenshot(frame).copy(openButton), disabledOpen) << "the click chose no product";
     driver.keys("F7");
@@ -258,7 +259,7 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
 
     // Open: the third large icon, then Enter presses Open; the project sheet takes the chooser's place.
     driver.focus(frame);
-    driver.click(frame, QPoint(244, 72));
+    driver.click(frame, e2e_test::chooserItem(1));
     driver.keys("Return");
     QImage project;
     int changed = 0;
@@ -285,7 +286,7 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
             registry.setString(platform::RegRoot::CurrentUser, parms, "FileDestination", "C:\\Builds").ok());
     }
     driver.focus(frame);
-    driver.click(frame, QPoint(244, 72));
+    driver.click(frame, e2e_test::chooserItem(1));
     driver.keys("F7");
     const std::string ask = driver.waitFor("Build");
     ASSERT_FALSE(ask.empty()) << "the build did not name its disc folder";
