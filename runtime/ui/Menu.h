@@ -5,10 +5,11 @@
 // Item properties: text ("&" marks the access key, a tab separates the shortcut label, "-" is a
 // separator), shortcut (Windows virtual key + 256 Ctrl + 512 Alt + 1024 Shift; 0 or a modifier
 // alone: none), visible, enabled, microhelp (shown in the frame's status bar while the entry is
-// selected), and the toolbar fields. The frame's toolbar has one button for each item with a
-// toolbar item name and toolbaritemvisible, by ascending order (equal orders in tree order), a
-// positive space putting a gap before the button; a button is its own action, so hiding an
-// entry does not hide its button, and a disabled item's button cannot be clicked.
+// selected), and the toolbar fields. The toolbar that shows the menu (the frame's own, or the
+// frame's sheet row for a sheet's menu) has one button for each item with a toolbar item name
+// and toolbaritemvisible, by ascending order (equal orders in tree order), a positive space
+// putting a gap before the button; a button is its own action, so hiding an entry does not hide
+// its button, and a disabled item's button cannot be clicked.
 //
 // `clicked` runs when an item is chosen from the menu, by its shortcut or by its toolbar button;
 // a top-level item's `clicked` runs when its drop-down opens, and before the entry's for a

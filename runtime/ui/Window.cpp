@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -99,11 +100,33 @@ void collectButtons(const VisualObject& holder, std::vector<CommandButton*>& out
     }
 }
 
+// A toolbar row as narrow as its 16-pixel pictures allow: a sheet keeps the room its size asks
+// for in the frame's client area. The style gives back its own margins when it changes.
+class MenuToolBar : public QToolBar {
+public:
+    explicit MenuToolBar(const QString& name) : QToolBar(name) {
+        setIconSize(QSize(16, 16));
+        narrow();
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        QToolBar::changeEvent(e);
+        if (e->type() == QEvent::StyleChange) narrow();
+    }
+
+private:
+    void narrow() {
+        if (layout()) layout()->setContentsMargins(1, 1, 1, 1);
+    }
+};
+
 // The toolbar of a window's menu; one the user may not change has no popup, does not move and
 // does not float.
-QToolBar* addMenuToolBar(QMainWindow* w) {
-    QToolBar* t = w->addToolBar(QStringLiteral("toolbar"));
-    t->setObjectName("toolbar");
+QToolBar* addMenuToolBar(QMainWindow* w, const QString& name = QStringLiteral("toolbar")) {
+    QToolBar* t = new MenuToolBar(name);
+    w->addToolBar(t);
+    t->setObjectName(name);
     t->setMovable(false);
     t->setFloatable(false);
     if (!userControlsToolbars()) {
@@ -439,7 +462,7 @@ QMenuBar* Window::menuBar() const {
 }
 
 QToolBar* Window::toolBar() const {
-    if (FrameWindow* f = frame_.get()) return f->toolBar_;
+    if (FrameWindow* f = frame_.get()) return f->sheetToolBar_;
     return toolBar_;
 }
 
@@ -447,7 +470,11 @@ bool Window::toolbarVisible() const { return toolbarVisible_; }
 
 void Window::setToolbarVisible(bool visible) {
     toolbarVisible_ = visible;
-    if (toolBar_) toolBar_->setVisible(visible && !toolBar_->actions().isEmpty());
+    menuHost()->showToolBars();
+}
+
+void Window::showToolBars() {
+    if (toolBar_) toolBar_->setVisible(toolbarVisible_ && !toolBar_->actions().isEmpty());
 }
 
 void Window::refreshMenu() {
@@ -462,7 +489,7 @@ void Window::refreshMenu() {
     if (!menuBar_) menuBar_ = w->menuBar();
     if (!toolBar_) toolBar_ = addMenuToolBar(w);
     m->attach(menuBar_, toolBar_, w, this);
-    toolBar_->setVisible(toolbarVisible_ && !toolBar_->actions().isEmpty());
+    showToolBars();
 }
 
 void Window::setMicroHelp(std::string_view text) {
@@ -586,17 +613,37 @@ void FrameWindow::refreshMenu() {
     QMainWindow* w = mainWidget();
     if (!w) return;
     Menu* m = shownMenu();
-    if (Menu* old = shown_.get(); old && old != m) old->detach();
+    Menu* own = menu();
+    if (Menu* old = shown_.get(); old && old != m && old != own) old->detach();
     shown_ = Ref<Menu>(m);
     if (!menuBar_) menuBar_ = w->menuBar();
     if (!toolBar_) toolBar_ = addMenuToolBar(w);
-    if (m) {
-        m->attach(menuBar_, toolBar_, w, this);
+    if (!sheetToolBar_) {
+        w->addToolBarBreak(Qt::TopToolBarArea);
+        sheetToolBar_ = addMenuToolBar(w, QStringLiteral("sheettoolbar"));
+    }
+    // The frame's own menu keeps its toolbar; it gives up the menu bar (and its keys) to a
+    // sheet's menu. Attached first: attaching takes the tree out of where it was shown.
+    if (own) {
+        own->attach(m == own ? menuBar_.data() : nullptr, toolBar_, w, this);
     } else {
-        menuBar_->clear();
         toolBar_->clear();
     }
-    toolBar_->setVisible(toolbarVisible() && !toolBar_->actions().isEmpty());
+    if (m && m != own) {
+        m->attach(menuBar_, sheetToolBar_, w, this);
+    } else {
+        if (!m) menuBar_->clear();
+        sheetToolBar_->clear();
+    }
+    showToolBars();
+}
+
+void FrameWindow::showToolBars() {
+    Window::showToolBars();
+    if (!sheetToolBar_) return;
+    Window* sheet = activeSheet();
+    sheetToolBar_->setVisible(sheet && sheet->menu() && sheet->toolbarVisible() &&
+                              !sheetToolBar_->actions().isEmpty());
 }
 
 void FrameWindow::arrangeSheets(int how) {

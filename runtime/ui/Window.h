@@ -97,7 +97,9 @@ public:
         setMenu(m);
         return m;
     }
-    // The menu bar and toolbar that show this window's menu (the frame's for a sheet).
+    // The menu bar and toolbar that show this window's menu. A sheet's menu shows in the frame's
+    // menu bar and in the frame's second toolbar row, the sheet's toolbar, while the sheet is
+    // active; the frame's own toolbar keeps the frame's menu, so hiding one leaves the other.
     QMenuBar* menuBar() const;
     QToolBar* toolBar() const;
     bool toolbarVisible() const;
@@ -117,6 +119,8 @@ protected:
     // The window that shows this window's menu.
     virtual Window* menuHost();
     void setClientWidget(QWidget* client);
+    // Shows the toolbars that have buttons and are not hidden.
+    virtual void showToolBars();
 
 private:
     friend class FrameWindow;
@@ -147,8 +151,8 @@ private:
     int shownState_ = 0;  // the state to show in, as set before the window showed
 };
 
-// The MDI frame: a client area for sheets, a status bar, and the toolbar and menu bar of the
-// active sheet's menu (its own when the sheet has none).
+// The MDI frame: a client area for sheets, a status bar, the menu bar of the active sheet's menu
+// (its own when the sheet has none), its own menu's toolbar and below it the active sheet's.
 class FrameWindow : public Window {
 public:
     explicit FrameWindow(std::string className);
@@ -176,8 +180,10 @@ private:
     friend class Window;
     void sheetActivated();
     Menu* shownMenu() const;
+    void showToolBars() override;
 
     QPointer<QMdiArea> mdi_;
+    QPointer<QToolBar> sheetToolBar_;
     QPointer<QLabel> statusText_;
     Ref<Menu> shown_;
     std::vector<Ref<Window>> sheets_;

@@ -1,5 +1,5 @@
 // Windows: posted events in the order of opening, closequery, response windows, sheets in the
-// frame, and the frame's menu following the active sheet.
+// frame, and the frame's menu and toolbars following the active sheet.
 #include "runtime/core/Application.h"
 #include "runtime/core/EventQueue.h"
 #include "runtime/ui/Controls.h"
@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -294,6 +295,98 @@ TEST_F(WindowsTest, FrameShowsTheActiveSheetsMenuAndArrangesSheets) {
     EXPECT_EQ(frame->close(), 1);  // closes the remaining sheet first
     EXPECT_FALSE(plain.isValid());
     EXPECT_FALSE(frame.isValid());
+}
+
+// Menus with a button and a key each; every clicked is logged.
+class ButtonMenu : public Menu {
+public:
+    ButtonMenu(const char* cls, const char* top, const char* entry, const char* button, int shortcut) : Menu(cls) {
+        Ref<Menu> item = addItem(top, "&Top")->addItem(entry, std::string("&") + button);
+        item->setToolbarItemName("Run!");
+        item->setToolbarItemText(button);
+        item->setShortcut(shortcut);
+        item->on("clicked", [name = std::string(entry)](Args) { return logged(name); });
+    }
+};
+
+std::vector<std::string> buttons(QToolBar* bar) {
+    std::vector<std::string> out;
+    if (bar)
+        for (QAction* a : bar->actions()) out.push_back(a->isSeparator() ? "|" : a->text().toStdString());
+    return out;
+}
+
+// The frame's own toolbar keeps the frame's menu and shows or hides on its own; the active
+// sheet's menu has the row below it, and the frame's menu keys give way to the sheet's.
+TEST_F(WindowsTest, FrameKeepsItsToolbarAndShowsTheActiveSheetsToolbarBelowIt) {
+    Ref<Frame> frame = create<Frame>();
+    frame->createMenu<ButtonMenu>("m_frame", "m_file", "m_exit", "Exit", 256 + 'Q');
+    frame->open();
+    Ref<TestWindow> plain = create<TestWindow>();
+    Ref<TestWindow> withMenu = create<TestWindow>();
+    withMenu->createMenu<ButtonMenu>("m_sheet", "m_product", "m_new", "New", 256 + 'N');
+    ASSERT_EQ(plain->openSheet(*frame), 1);
+    ASSERT_EQ(withMenu->openSheet(*frame), 1);
+    ui_test::settle();
+    QToolBar* own = frame->toolBar();
+    QToolBar* sheetBar = withMenu->toolBar();
+    ASSERT_TRUE(own && sheetBar);
+    EXPECT_NE(own, sheetBar);
+    EXPECT_EQ(plain->toolBar(), sheetBar);
+    EXPECT_EQ(buttons(own), std::vector<std::string>{"Exit"});
+    EXPECT_EQ(buttons(sheetBar), std::vector<std::string>{"New"});
+    EXPECT_LT(own->geometry().bottom(), sheetBar->geometry().top()) << "the sheet's row is below the frame's";
+
+    auto activate = [&](Window& sheet) {
+        for (QMdiSubWindow* s : frame->mdiArea()->subWindowList())
+            if (s->widget() == sheet.widget()) frame->mdiArea()->setActiveSubWindow(s);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool ownShown, sheetShown;
+    };
+    const Step steps[] = {
+        {"sheet with a menu active", [] {}, true, true},
+        {"frame's toolbar hidden", [&] { frame->setToolbarVisible(false); }, false, true},
+        {"sheet's toolbar hidden", [&] { withMenu->setToolbarVisible(false); }, false, false},
+        {"sheet's toolbar shown", [&] { withMenu->setToolbarVisible(true); }, false, true},
+        {"sheet without a menu active", [&] { activate(*plain); }, false, false},
+        {"frame's toolbar shown", [&] { frame->setToolbarVisible(true); }, true, false},
+        {"sheet with a menu active again", [&] { activate(*withMenu); }, true, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        ui_test::settle();
+        EXPECT_EQ(own->isVisible(), s.ownShown) << s.what;
+        EXPECT_EQ(sheetBar->isVisible(), s.sheetShown) << s.what;
+    }
+    ASSERT_EQ(frame->activeSheet(), withMenu.get());
+    ui_test::saveScreenshot(frame->widget(), "frame-and-sheet-toolbars");
+
+    // The sheet's menu takes the keys; either toolbar's button chooses its own menu's entry.
+    g_log.clear();
+    QTest::keyClick(frame->widget(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(frame->widget(), Qt::Key_Q, Qt::ControlModifier);
+    ui_test::settle();
+    EXPECT_EQ(g_log, std::vector<std::string>{"m_new"});
+    g_log.clear();
+    QTest::mouseClick(sheetBar->widgetForAction(sheetBar->actions().value(0)), Qt::LeftButton);
+    QTest::mouseClick(own->widgetForAction(own->actions().value(0)), Qt::LeftButton);
+    ui_test::settle();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"m_new", "m_exit"}));
+
+    // Once the sheet closes, the frame's menu has the keys again and the sheet's row is empty.
+    EXPECT_EQ(withMenu->close(), 1);
+    ui_test::settle();
+    EXPECT_FALSE(sheetBar->isVisible());
+    EXPECT_TRUE(buttons(sheetBar).empty());
+    EXPECT_EQ(buttons(own), std::vector<std::string>{"Exit"});
+    g_log.clear();
+    QTest::keyClick(frame->widget(), Qt::Key_Q, Qt::ControlModifier);
+    ui_test::settle();
+    EXPECT_EQ(g_log, std::vector<std::string>{"m_exit"});
+    EXPECT_EQ(frame->close(), 1);
 }
 
 // The frame's status bar starts with the application's default text.
