@@ -1,6 +1,7 @@
 // The product chooser and its list: the listed products, what is enabled for the selection in
 // the button, the menu and the toolbar, the list's clicks and context menu, the two questions
-// (messages 1 and 15), and every product command from the menu, its keys and the context menu.
+// (messages 1 and 15), and every product command from the menu, its keys, its toolbar buttons and
+// the context menu.
 #include "authoring/ChooserFixture.h"
 #include "dialogs/TabWalk.h"
 
@@ -11,13 +12,16 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "authoring/menus/m_popups.h"
 #include "support/TestEnvironment.h"
 #include "support/runtime/WidgetChecks.h"
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -32,6 +36,53 @@ protected:
         executeSql({productRow(4, "Beta", "2.0", "Full"), productRow(2, "A", "1", "Empty")});
     }
     Menu& entry(const char* name) { return *chooser().menu()->findItem(name); }
+
+    // A product command and what it does with "Beta" (id 4) chosen.
+    struct Command {
+        const char* entry;
+        int shortcut;
+        const char* button;
+        std::vector<std::string> created;
+        int boxes;  // questions asked (answered No)
+    };
+    // Chooses each command but Open (which leaves the chooser) on "Beta" and checks what it did.
+    void expectEveryProductCommand(const std::function<void(const Command&)>& choose) {
+        click("clicked", 3);
+        application().gi_prod_id = 0;
+        const Command commands[] = {
+            {"m_product_nieuw", 334, "New", {"nv_wizard 0 new"}, 0},
+            {"m_product_wizard", 343, "Wizard", {"nv_wizard 4 existing"}, 0},
+            {"m_product_dupliceren", 324, "Duplicate", {"nv_duplicate 4 existing"}, 0},
+            {"m_product_verwijderen", 46, "Delete", {}, 1},
+            {"m_product_compileren", 118, "Compile", {"nv_build 4 existing"}, 0},
+            {"m_product_testen", 119, "Test", {}, 1},
+            {"m_product_samenvatting", 113, "Summary", {"w_summary 4 existing"}, 0},
+        };
+        for (const Command& c : commands) {
+            SCOPED_TRACE(c.entry);
+            select(3);  // a refreshed list has nothing selected
+            const size_t asked = boxes.shown().size();
+            for (int i = 0; i < c.boxes; ++i) boxes.answer(2);
+            choose(c);
+            core_test::settle();
+            EXPECT_EQ(takeCreated(), c.created);
+            EXPECT_EQ(boxes.shown().size() - asked, static_cast<size_t>(c.boxes));
+            // The wizard on a product keeps it as the edited one; build, duplicate and summary put
+            // back what they found.
+            EXPECT_EQ(application().gi_prod_id, c.entry == std::string("m_product_nieuw") ? 0 : 4);
+        }
+    }
+    // The texts of the toolbar's buttons, "|" for a gap.
+    static std::string buttons(QToolBar* bar) {
+        std::string out;
+        for (QAction* a : bar->actions()) out += (a->isSeparator() ? std::string("|") : a->text().toStdString()) + " ";
+        return out;
+    }
+    static QAction* button(QToolBar* bar, const std::string& text) {
+        for (QAction* a : bar->actions())
+            if (a->text().toStdString() == text) return a;
+        return nullptr;
+    }
 };
 
 TEST_F(ChooserTest, ListsNewProductThenEveryProductInIdOrderWithNothingSelected) {
@@ -69,9 +120,11 @@ TEST_F(ChooserTest, EnablesOpenForAnyItemAndTheProductCommandsOnlyForAProduct) {
         select(c.selected);
         EXPECT_EQ(chooser().cb_ok->enabled(), c.open);
         EXPECT_EQ(entry("m_product_openen").enabled(), c.open);
+        EXPECT_EQ(entry("m_product_openen").toolbarAction()->isEnabled(), c.open);
         EXPECT_TRUE(entry("m_product_nieuw").enabled());
         for (const char* name : productCommands) {
             EXPECT_EQ(entry(name).enabled(), c.others) << name;
+            EXPECT_EQ(entry(name).toolbarAction()->isEnabled(), c.others) << name;
             // A disabled command's toolbar button and key do nothing.
             if (!c.others) {
                 EXPECT_FALSE(entry(name).choose(Menu::ChosenBy::Toolbar)) << name;
@@ -291,38 +344,10 @@ TEST_F(ChooserTest, TestingAnUnbuiltProductOffersToBuildAndABuiltOneRunsSetup) {
 
 TEST_F(ChooserTest, EveryProductCommandFromItsKeyReachesTheChooser) {
     openChooser();
-    click("clicked", 3);
-    select(3);
-    application().gi_prod_id = 0;
-    struct Case {
-        const char* entry;
-        int shortcut;
-        std::vector<std::string> created;
-        int boxes;  // questions asked (answered No)
-    };
-    const Case cases[] = {
-        {"m_product_nieuw", 334, {"nv_wizard 0 new"}, 0},
-        {"m_product_wizard", 343, {"nv_wizard 4 existing"}, 0},
-        {"m_product_dupliceren", 324, {"nv_duplicate 4 existing"}, 0},
-        {"m_product_verwijderen", 46, {}, 1},
-        {"m_product_compileren", 118, {"nv_build 4 existing"}, 0},
-        {"m_product_testen", 119, {}, 1},
-        {"m_product_samenvatting", 113, {"w_summary 4 existing"}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        select(3);  // a refreshed list has nothing selected
-        const size_t asked = boxes.shown().size();
-        for (int i = 0; i < c.boxes; ++i) boxes.answer(2);
+    expectEveryProductCommand([&](const Command& c) {
         EXPECT_EQ(entry(c.entry).shortcut(), c.shortcut);
         ASSERT_TRUE(entry(c.entry).choose(Menu::ChosenBy::Shortcut));
-        core_test::settle();
-        EXPECT_EQ(takeCreated(), c.created);
-        EXPECT_EQ(boxes.shown().size() - asked, static_cast<size_t>(c.boxes));
-        // The wizard on a product keeps it as the edited one; build, duplicate and summary put
-        // back what they found.
-        EXPECT_EQ(application().gi_prod_id, c.entry == std::string("m_product_nieuw") ? 0 : 4);
-    }
+    });
     // Ctrl+O opens the product (queued on the frame); the hidden File entries take no key.
     ASSERT_TRUE(entry("m_product_openen").choose(Menu::ChosenBy::Shortcut));
     core_test::settle();
@@ -349,19 +374,53 @@ TEST_F(ChooserTest, ChooserMenuBarAndToolbarInTheirOrder) {
     for (Menu* i : root.child("m_bestand")->item())
         if (i->visible()) file.push_back(i->text());
     EXPECT_EQ(file, (std::vector<std::string>{"&Close\tCtrl+F4", "-", "&Exit\tAlt+F4"}));
-    std::vector<std::pair<int, Menu*>> all;
-    std::function<void(Menu&)> walk = [&](Menu& m) {
-        for (Menu* i : m.item()) {
-            if (!i->toolbarItemName().empty() && i->toolbarItemVisible()) all.emplace_back(i->toolbarItemOrder(), i);
-            walk(*i);
+    // The chooser's toolbar shows in the frame while the frame's own stays hidden; it goes with
+    // the chooser and the frame's comes back.
+    QToolBar* sheetBar = chooser().toolBar();
+    QToolBar* frameBar = frame->toolBar();
+    ASSERT_TRUE(sheetBar && frameBar);
+    EXPECT_TRUE(sheetBar->isVisible());
+    EXPECT_FALSE(frameBar->isVisible());
+    EXPECT_EQ(buttons(sheetBar), "New Open Wizard Duplicate | Delete | Compile Test | Summary | Vertical Horizontal "
+                                 "Layered Cascade | Help-contents | Exit ");
+    for (QAction* a : sheetBar->actions())
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
         }
+    // Below the toolbar the chooser still shows whole in the frame at its size.
+    QWidget* sheet = chooser().widget()->parentWidget();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(sheet->geometry()))
+        << sheet->height() << " in " << frame->mdiArea()->viewport()->height();
+    chooser().close();
+    core_test::settle();
+    EXPECT_FALSE(sheetBar->isVisible());
+    EXPECT_TRUE(frameBar->isVisible());
+    EXPECT_EQ(buttons(frameBar), "Vertical Horizontal Layered Cascade | Help-contents | Exit ");
+}
+
+TEST_F(ChooserTest, EveryToolbarButtonDoesWhatItsProductEntryDoes) {
+    openChooser();
+    QToolBar* bar = chooser().toolBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto press = [&](const char* text) {
+        QAction* a = button(bar, text);
+        ASSERT_TRUE(a) << text;
+        QWidget* w = bar->widgetForAction(a);
+        ASSERT_TRUE(w && w->isVisible() && w->isEnabled()) << text;
+        QTest::mouseClick(w, Qt::LeftButton);
     };
-    walk(root);
-    std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::string buttons;
-    for (auto& [order, i] : all) buttons += std::string(i->toolbarItemSpace() ? "| " : "") + i->toolbarItemText() + " ";
-    EXPECT_EQ(buttons, "New Open Wizard Duplicate | Delete | Compile Test | Summary | Vertical Horizontal Layered "
-                       "Cascade | Help-contents | Exit ");
+    expectEveryProductCommand([&](const Command& c) {
+        EXPECT_EQ(entry(c.entry).toolbarAction(), button(bar, c.button));
+        press(c.button);
+    });
+    // Open opens the product (queued on the frame), as "&Open" does.
+    select(3);
+    application().g_str_pass.string[1] = "";
+    press("Open");
+    core_test::settle();
+    EXPECT_EQ(application().g_str_pass.string.get(1), "project");
+    EXPECT_EQ(application().gi_prod_id, 4);
 }
 
 TEST_F(ChooserTest, EveryContextMenuEntryRaisesItsEventOnTheOpener) {

@@ -165,7 +165,7 @@ TEST_F(ProfileScript, TheExampleProductIsBuiltAndTestedByItsKeys) {
     // The second item of the chooser's large icons, right of "New product" at the frame's top left.
     // Its menu entries are enabled by an event the click posts; on a slow machine a key typed at
     // once would come first, so F7 waits, as a user would, until "&Open" shows it enabled.
-    const QRect openButton(186, 325, 72, 15);
+    const QRect openButton = e2e_test::chooserOpenButton();
     const QImage disabledOpen = driver.screenshot(frame).copy(openButton);
     driver.click(frame, e2e_test::chooserItem(0));
     for (int i = 0; i < 100 && driver.screenshot(frame).copy(openButton) == disabledOpen; ++i) ::usleep(100000);

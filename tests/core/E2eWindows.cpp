@@ -1,7 +1,8 @@
 // The program's windows under a window manager that shows title-bar boxes whatever a window asks
-// for (openbox): the About box tells it to show no boxes, a minimise it offers all the same is
-// undone and its close is the dialog's cancel; the frame's toolbar offers no popup to a real
-// right click. Screenshots are kept for review.
+// for (openbox): the chooser's toolbar shows in the frame and its buttons do their commands; the
+// About box tells it to show no boxes, a minimise it offers all the same is undone and its close
+// is the dialog's cancel; neither the chooser's toolbar nor the frame's own offers a popup to a
+// real right click. Screenshots are kept for review.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,6 +42,22 @@ std::string windowState(const std::string& display, const std::string& window) {
 class WindowsProcess : public e2e_test::AuthoringProcess {
 protected:
     WindowsProcess() { artefacts = "windows-process"; }
+
+    // A right click on the toolbar's empty end, right of its last button, shows nothing.
+    void expectNoPopupOnToolbar(const std::string& shot) {
+        const QImage before = keep(frame, shot);
+        const QPoint onToolbar(before.width() - 12, e2e_test::toolbarMiddle);
+        setup_test::runOn(x.display, "xdotool mousemove --sync " +
+                                         std::to_string(ui.geometry(frame).x() + onToolbar.x()) + " " +
+                                         std::to_string(ui.geometry(frame).y() + onToolbar.y()));
+        ::usleep(300000);
+        screenShot = ui.screenshot(root());
+        rightClick(frame, onToolbar);
+        const bool shown = screenChanged();
+        EXPECT_FALSE(shown) << "something showed on a right click on the toolbar";
+        keep(root(), shot + "-after-right-click");
+        if (shown) ui.keys("Escape");
+    }
 };
 
 TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
@@ -51,6 +68,22 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     ASSERT_FALSE(frame.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(frame));
     settle();
+
+    // The chooser's toolbar: Summary on the example product shows its summary.
+    expectNoPopupOnToolbar("00-chooser");
+    ui.click(frame, e2e_test::chooserItem(0));
+    settle();
+    keep(frame, "00-chooser-product-chosen");
+    ui.click(frame, e2e_test::chooserButton(e2e_test::ChooserButton::Summary));
+    const std::string summary = ui.waitFor("Summary", 20);
+    ASSERT_FALSE(summary.empty()) << "the toolbar's Summary showed no summary\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(summary));
+    settle(summary);
+    keep(summary, "00-summary-from-the-toolbar");
+    ui.keys("Escape");
+    ASSERT_TRUE(ui.waitGone("Summary", 20));
+    ui.focus(frame);
+    ASSERT_TRUE(ui.waitActive(frame));
 
     // The About box tells the window manager: no close, minimise or maximise function (and, when
     // it gives decorations at all, no menu, minimise or maximise box), and a fixed size.
@@ -102,22 +135,11 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     EXPECT_TRUE(ui.waitGone("About...", 20)) << "Alt+F4 did not close the About box";
     ASSERT_TRUE(ui.waitActive(frame));
 
-    // Without a sheet the frame's toolbar shows; a right click on it opens nothing.
+    // Without a sheet the frame's own toolbar shows; a right click on it opens nothing either.
     ui.keys("ctrl+F4");
     settle();
-    const QImage before = keep(frame, "03-frame-without-sheet");
-    // The toolbar's empty end: right of its last button, in the row under the menu bar.
-    const QPoint onToolbar(before.width() - 12, 40);
-    setup_test::runOn(x.display, "xdotool mousemove --sync " +
-                                     std::to_string(ui.geometry(frame).x() + onToolbar.x()) + " " +
-                                     std::to_string(ui.geometry(frame).y() + onToolbar.y()));
-    ::usleep(300000);
-    screenShot = ui.screenshot(root());
-    rightClick(frame, onToolbar);
-    EXPECT_FALSE(screenChanged()) << "something showed on a right click on the toolbar";
-    keep(root(), "04-after-right-click-on-toolbar");
-    keep(frame, "05-frame-after-right-click");
-    ui.keys("Escape");
+    expectNoPopupOnToolbar("03-frame-without-sheet");
+    keep(frame, "04-frame-after-right-click");
 
     ui.focus(frame);
     ui.keys("alt+F4");
