@@ -229,7 +229,9 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
         w->setGeometry(g);
     } else if (parent && kind_ == WindowKind::Child && parent->clientWidget()) {
         QRect g = w->geometry();
-        w->setParent(parent->clientWidget(), Qt::SubWindow);
+        // A plain part of its parent, not a window of its own, so that the Tab key runs through
+        // it on its way through the parent's controls instead of staying inside it.
+        w->setParent(parent->clientWidget(), Qt::Widget);
         w->setGeometry(g);
     }
     constructControls();

@@ -540,6 +540,45 @@ TEST_F(DataWindowTest, TabFromAnEditableListToAFixedOneKeepsTheFocusInTheField) 
     EXPECT_EQ(dw->store().getItem(1, "name"), Value("typed"));
 }
 
+// A child window (a wizard's page) is a part of its parent on the Tab key's way: from a grid of
+// one column inside it, on through its other field to the parent's button and back in, both ways,
+// instead of round and round inside the page.
+TEST_F(DataWindowTest, TabRunsThroughAChildWindowAndOnThroughItsParent) {
+    DataLayout names;
+    names.name = "d_test_tab_names";
+    names.columns = {column("name", "char(10)")};
+    registerLayout(names);
+    Ref<CommandButton> next = window->addControl<CommandButton>("cb_next");
+    next->move(0, 1450);
+    Ref<Window> page = create<Window>("w_test_page", WindowKind::Child);
+    page->resize(2000, 1000);
+    Ref<DataWindow> grid = page->addControl<DataWindow>("dw_names");
+    grid->resize(1800, 600);
+    grid->setDataObject("d_test_tab_names");
+    Ref<SingleLineEdit> field = page->addControl<SingleLineEdit>("sle_after");
+    field->move(0, 700);
+    ASSERT_EQ(page->open(window.get()), 1);
+    dw->setVisible(false);
+    grid->store().insertRow(0);
+    ASSERT_EQ(grid->setRow(1), 1);
+    ASSERT_EQ(grid->setColumn("name"), 1);
+    window->widget()->activateWindow();
+    grid->setFocus();
+    ui_test::settle();
+    ASSERT_EQ(QApplication::focusWidget(), grid->editField());
+    auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ui_test::settle();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(press(Qt::Key_Tab), field->widget());
+    EXPECT_EQ(press(Qt::Key_Tab), next->widget()) << "Tab stayed inside the child window";
+    EXPECT_TRUE(grid->widget()->isAncestorOf(press(Qt::Key_Tab)));
+    EXPECT_EQ(press(Qt::Key_Backtab), next->widget()) << "Shift+Tab stayed inside the child window";
+    EXPECT_EQ(press(Qt::Key_Backtab), field->widget());
+    page->close();
+}
+
 TEST_F(DataWindowTest, NumericEditMaskTakesOnlyItsDigitsAndOtherColumnsStayFree) {
     DataLayout masked = productLayout();
     masked.name = "d_test_mask";

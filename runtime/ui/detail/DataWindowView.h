@@ -262,8 +262,10 @@ protected:
     // The focus to the control before or after this one, passing by the data window's own
     // fields, as the Tab key does between the controls of a window.
     void leave(bool forward) {
-        Window* w = owner_ ? owner_->parentWindow() : nullptr;
-        QWidget* host = w ? w->widget() : window();
+        // Within what Qt's own Tab key keeps to: the window, or a sheet of the frame.
+        QWidget* host = this;
+        while (host->parentWidget() && !host->isWindow() && host->windowType() != Qt::SubWindow)
+            host = host->parentWidget();
         for (QWidget* n = forward ? nextInFocusChain() : previousInFocusChain(); n && n != this;
              n = forward ? n->nextInFocusChain() : n->previousInFocusChain()) {
             if (isAncestorOf(n) || !host->isAncestorOf(n)) continue;
