@@ -69,7 +69,8 @@ protected:
         Window* w = owner_.get();
         if (w && e->modifiers() == Qt::NoModifier &&
             (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)) {
-            w->pressButton(e->key() == Qt::Key_Escape);
+            // A child window's key that no button of its own takes goes on to its parent's.
+            if (!w->pressButton(e->key() == Qt::Key_Escape) && w->kind() == WindowKind::Child) e->ignore();
             return;
         }
         // F1 that no menu took asks the window for its help, as Windows' WM_HELP does.
@@ -514,7 +515,7 @@ CommandButton* Window::cancelButton() const {
     return nullptr;
 }
 
-void Window::pressButton(bool cancel) {
+bool Window::pressButton(bool cancel) {
     std::vector<CommandButton*> buttons;
     collectButtons(*this, buttons);
     CommandButton* target = nullptr;
@@ -523,7 +524,9 @@ void Window::pressButton(bool cancel) {
             if (b->hasFocus()) target = b;
     }
     if (!target) target = cancel ? cancelButton() : defaultButton();
-    if (target && target->visible() && target->enabled()) target->click();
+    if (!target || !target->visible() || !target->enabled()) return false;
+    target->click();
+    return true;
 }
 
 // --- FrameWindow -----------------------------------------------------------------------------

@@ -129,7 +129,7 @@ private:
     bool userClose();
     void raiseResize();
     void keepToBoxes();
-    void pressButton(bool cancel);
+    bool pressButton(bool cancel);  // false when no button takes the key
 
     WindowKind kind_;
     QPointer<QWidget> client_;

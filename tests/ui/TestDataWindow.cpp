@@ -540,9 +540,10 @@ TEST_F(DataWindowTest, TabFromAnEditableListToAFixedOneKeepsTheFocusInTheField) 
     EXPECT_EQ(dw->store().getItem(1, "name"), Value("typed"));
 }
 
-// A child window (a wizard's page) is a part of its parent on the Tab key's way: from a grid of
-// one column inside it, on through its other field to the parent's button and back in, both ways,
-// instead of round and round inside the page.
+// A child window (a wizard's page) is a part of its parent for the keyboard: Tab goes from a grid
+// of one column inside it, on through its other field to the parent's button and back in, both
+// ways, instead of round and round inside the page; Escape and Enter, which no button of the page
+// takes, press the parent's Cancel and default buttons.
 TEST_F(DataWindowTest, TabRunsThroughAChildWindowAndOnThroughItsParent) {
     DataLayout names;
     names.name = "d_test_tab_names";
@@ -550,6 +551,16 @@ TEST_F(DataWindowTest, TabRunsThroughAChildWindowAndOnThroughItsParent) {
     registerLayout(names);
     Ref<CommandButton> next = window->addControl<CommandButton>("cb_next");
     next->move(0, 1450);
+    next->setDefault(true);
+    Ref<CommandButton> cancel = window->addControl<CommandButton>("cb_cancel");
+    cancel->move(400, 1450);
+    cancel->setCancel(true);
+    std::vector<std::string> pressed;
+    for (Ref<CommandButton> b : {next, cancel})
+        b->on("clicked", [&pressed, b](Args) {
+            pressed.push_back(b->name());
+            return Value();
+        });
     Ref<Window> page = create<Window>("w_test_page", WindowKind::Child);
     page->resize(2000, 1000);
     Ref<DataWindow> grid = page->addControl<DataWindow>("dw_names");
@@ -573,9 +584,14 @@ TEST_F(DataWindowTest, TabRunsThroughAChildWindowAndOnThroughItsParent) {
     };
     EXPECT_EQ(press(Qt::Key_Tab), field->widget());
     EXPECT_EQ(press(Qt::Key_Tab), next->widget()) << "Tab stayed inside the child window";
+    EXPECT_EQ(press(Qt::Key_Tab), cancel->widget());
     EXPECT_TRUE(grid->widget()->isAncestorOf(press(Qt::Key_Tab)));
-    EXPECT_EQ(press(Qt::Key_Backtab), next->widget()) << "Shift+Tab stayed inside the child window";
+    EXPECT_EQ(press(Qt::Key_Backtab), cancel->widget()) << "Shift+Tab stayed inside the child window";
+    EXPECT_EQ(press(Qt::Key_Backtab), next->widget());
     EXPECT_EQ(press(Qt::Key_Backtab), field->widget());
+    press(Qt::Key_Escape);
+    press(Qt::Key_Return);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"cb_cancel", "cb_next"}));
     page->close();
 }
 
