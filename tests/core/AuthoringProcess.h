@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
+#include <QRect>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
 
 #include "core/ChooserPlaces.h"
@@ -68,6 +75,113 @@ protected:
         ui.transcript += "  right click " + std::to_string(at.x()) + "," + std::to_string(at.y()) + "\n";
         setup_test::runOn(x.display, "xdotool mousemove --sync " + std::to_string(screen.x()) + " " +
                                          std::to_string(screen.y()) + " click 3");
+    }
+
+    // Where in `area` of the shot this text stands, drawn as the program draws a label: in the
+    // application's font, black on the area's own background; a null rectangle when it is not
+    // there. Every pixel must agree within a few grey levels, so another text, even one that
+    // starts alike, is not taken for it.
+    static QRect findText(const QImage& shot, QRect area, const std::string& text) {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "process-test";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);  // the offscreen platform: fonts, no screen
+        }
+        area &= shot.rect();
+        if (area.isEmpty()) return {};
+        // The background: the area's most frequent colour.
+        std::map<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) ++counts[shot.pixel(x, y)];
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        const QString t = QString::fromStdString(text);
+        const QFontMetrics metrics(QGuiApplication::font());
+        QImage drawn(metrics.horizontalAdvance(t) + 8, metrics.height() + 8, QImage::Format_RGB32);
+        drawn.fill(background);
+        {
+            QPainter p(&drawn);
+            p.setFont(QGuiApplication::font());
+            p.setPen(Qt::black);
+            p.drawText(4, 4 + metrics.ascent(), t);
+        }
+        // Only the inked part is looked for.
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+        if (ink.isEmpty() || ink.width() > area.width() || ink.height() > area.height()) return {};
+        const QImage glyphs = drawn.copy(ink);
+        for (int y = area.top(); y + glyphs.height() - 1 <= area.bottom(); ++y)
+            for (int x = area.left(); x + glyphs.width() - 1 <= area.right(); ++x) {
+                bool same = true;
+                for (int gy = 0; gy < glyphs.height() && same; ++gy)
+                    for (int gx = 0; gx < glyphs.width() && same; ++gx)
+                        same = std::abs(qGray(glyphs.pixel(gx, gy)) - qGray(shot.pixel(x + gx, y + gy))) <= 24;
+                if (same) return QRect(QPoint(x, y), glyphs.size());
+            }
+        return {};
+    }
+    // The frame's status bar, its lowest line: waits, at most `seconds`, until it shows this text.
+    bool statusShows(const std::string& text, const std::string& shot, int seconds = 10) {
+        QImage now;
+        for (int i = 0; i <= seconds * 5; ++i) {
+            if (i > 0) ::usleep(200000);
+            now = ui.screenshot(frame);
+            if (!findText(now, QRect(0, now.height() - 26, now.width(), 26), text).isNull()) {
+                keep(now, shot);
+                return true;
+            }
+        }
+        keep(now, shot);
+        return false;
+    }
+
+    // The program's context menu: a window of its own over the others, which no window manager
+    // frames; its place on the screen.
+    struct Menu {
+        std::string window;
+        QRect place;
+    };
+    std::optional<Menu> shownMenu() {
+        static const std::regex line(R"((0x[0-9a-f]+) "pakomo": \("pakomo" "pakomo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+        const std::string all = setup_test::runOn(x.display, "xwininfo -root -children").second;
+        for (std::sregex_iterator m(all.begin(), all.end(), line), end; m != end; ++m) {
+            const std::string id = std::to_string(std::stoul((*m)[1].str(), nullptr, 16));
+            if (setup_test::runOn(x.display, "xwininfo -id " + id).second.find("IsViewable") == std::string::npos)
+                continue;
+            return Menu{id, QRect(std::stoi((*m)[4]), std::stoi((*m)[5]), std::stoi((*m)[2]), std::stoi((*m)[3]))};
+        }
+        return std::nullopt;
+    }
+    // Waits, at most five seconds, for a context menu, which must then stay the one shown (a key
+    // answered twice would show a second menu in the first one's place).
+    std::optional<Menu> waitForMenu() {
+        for (int i = 0; i < 50; ++i) {
+            if (auto first = shownMenu()) {
+                ::usleep(300000);
+                auto again = shownMenu();
+                return again && again->window == first->window ? again : std::nullopt;
+            }
+            ::usleep(100000);
+        }
+        return std::nullopt;
+    }
+    bool menuGone() {
+        for (int i = 0; i < 50; ++i, ::usleep(100000))
+            if (!shownMenu()) return true;
+        return false;
+    }
+    // The window as the user sees it with the menu over it (the menu's own pixels are not in the
+    // window's shot), kept under the step's name.
+    void keep(const std::string& window, const Menu& menu, const std::string& name) {
+        QImage shot = ui.screenshot(window);
+        {
+            QPainter p(&shot);
+            p.drawImage(menu.place.topLeft() - ui.geometry(window).topLeft(), ui.screenshot(menu.window));
+        }
+        keep(shot, name);
     }
 
     // The whole screen, where menus and dialogs show over the frame.
