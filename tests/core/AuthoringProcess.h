@@ -45,6 +45,27 @@ protected:
         ui.display = x.display;
     }
 
+    // The program started as the run command starts it, its frame active.
+    void startProgram() {
+        pakomo = std::make_unique<setup_test::Child>(
+            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
+            programEnvironment(x.display));
+        frame = ui.waitFor("Pakomo");
+        ASSERT_FALSE(frame.empty()) << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(frame));
+        settle();
+    }
+    // A window of that caption, active and kept as a screenshot; "" when none came.
+    std::string active(const std::string& caption, const std::string& shot) {
+        const std::string w = ui.waitFor(caption);
+        EXPECT_FALSE(w.empty()) << caption << " did not come\n" << ui.transcript;
+        if (w.empty()) return w;
+        EXPECT_TRUE(ui.waitActive(w)) << caption;
+        settle(w);
+        keep(w, shot);
+        return w;
+    }
+
     // Each screenshot is kept under its step's name, to be looked at.
     QImage keep(const std::string& window, const std::string& name) {
         return keep(ui.screenshot(window), name);

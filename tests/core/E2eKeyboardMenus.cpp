@@ -57,13 +57,7 @@ TEST_F(KeyboardMenusProcess, EveryListsMenuByKeysAndAComponentGroupFileAndRegist
     // A file on the machine that the product does not hold yet.
     fs::create_directories(machine / "drive_c" / "Source" / "Keys");
     std::ofstream(machine / "drive_c" / "Source" / "Keys" / "notes.txt") << "Notes typed by keys.\n";
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     setup_test::runOn(x.display, "xdotool mousemove --sync " + std::to_string(Pointer.x()) + " " +
                                      std::to_string(Pointer.y()));
 

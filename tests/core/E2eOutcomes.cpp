@@ -23,31 +23,11 @@ namespace fs = std::filesystem;
 class OutcomesProcess : public e2e_test::AuthoringProcess {
 protected:
     OutcomesProcess() { artefacts = "outcomes-process"; }
-
-    void start() {
-        pakomo = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-            programEnvironment(x.display));
-        frame = ui.waitFor("Pakomo");
-        ASSERT_FALSE(frame.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(frame));
-        settle();
-    }
-    // A window of that caption, active and kept as a screenshot.
-    std::string active(const std::string& caption, const std::string& shot) {
-        const std::string w = ui.waitFor(caption, 20);
-        EXPECT_FALSE(w.empty()) << caption << " did not come\n" << ui.transcript;
-        if (w.empty()) return w;
-        EXPECT_TRUE(ui.waitActive(w)) << caption;
-        settle(w);
-        keep(w, shot);
-        return w;
-    }
 };
 
 TEST_F(OutcomesProcess, DuplicatingAndDeletingAProductAreAnsweredInTheStatusBar) {
     artefacts += "/status-bar";
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     EXPECT_FALSE(statusShows("\"Hello 1.00.00 Example\" is copied to \"Hello 1.00.00 Copy\".", "01-chooser", 0))
         << "the reader finds a text that is not there";
 
@@ -74,7 +54,7 @@ TEST_F(OutcomesProcess, DuplicatingAndDeletingAProductAreAnsweredInTheStatusBar)
 
 TEST_F(OutcomesProcess, APrintWithNoPrinterSaysWhyThenSetupChoosesAPdfFileThatTheNextPrintWrites) {
     artefacts += "/print";
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ui.click(frame, e2e_test::chooserItem(0));
     settle();
     ui.keys("F2");
