@@ -8,7 +8,8 @@ using runtime::Args;
 using runtime::Value;
 
 w_get_color::w_get_color(std::string className) : w_ok_cancel(std::move(className)) {
-    resize(832, 504);
+    // Wide enough for the whole title between a title bar's icon and its three boxes.
+    resize(920, 504);
     setTitle("Select a color");
     cb_1->move(37, 312);
     cb_2->move(421, 312);

@@ -15,7 +15,7 @@
 #include "authoring/windows/w_handle_duplicate_files.h"
 #include "runtime/ui/Units.h"
 #include "support/TestEnvironment.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include <filesystem>
 #include "standard/str_listviewsort.h"
 
@@ -65,8 +65,8 @@ TEST_F(DuplicateFilesDialog, NumbersTheCopiesOfEachPathAndMarksAllButTheFirst) {
     nv_filegrp& s = loadDuplicates();
     bool changed = inDialog(s, [](w_handle_duplicate_files& d) {
         EXPECT_EQ(d.title(), "Duplicate files");
-        EXPECT_EQ(runtime::clippedTexts(d.widget()), std::vector<std::string>{});
-        EXPECT_EQ(runtime::accessKeyClashes(d.widget()), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::clippedTexts(d.widget()), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::accessKeyClashes(d.widget()), std::vector<std::string>{});
         std::filesystem::path folder = testing_support::artefactFolder("authoring");
         std::filesystem::create_directories(folder);
         d.widget()->grab().save(QString::fromStdString((folder / "w_handle_duplicate_files.png").string()));
@@ -326,8 +326,8 @@ TEST_F(FileProperties, TheShortcutTextIsFramedWhateverItHolds) {
         w.dw_1->setColumn("stringvar_linktext");
         EXPECT_EQ(w.dw_1->setEditText("Typed here"), 1);
         EXPECT_TRUE(framed("w_file_properties-typing.png"));
-        EXPECT_EQ(runtime::clippedTexts(w.widget()), std::vector<std::string>{});
-        EXPECT_EQ(runtime::accessKeyClashes(w.widget()), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::clippedTexts(w.widget()), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::accessKeyClashes(w.widget()), std::vector<std::string>{});
         w.widget()->grab().save(QString::fromStdString((folder / "w_file_properties.png").string()));
         w.cb_1->click();
     });

@@ -17,7 +17,7 @@
 #include "runtime/services/External.h"
 #include "authoring/windows/w_logo.h"
 #include "support/TestEnvironment.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include "authoring/windows/w_mdi_frame.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/Menu.h"
@@ -285,7 +285,7 @@ TEST_F(FrameTest, SplashShowsTheNameAboveTheVersionWithoutTitleBar) {
     EXPECT_EQ(logo->st_versie->text(), "1.0e");
     EXPECT_LT(logo->st_appname->y(), logo->st_versie->y());
     EXPECT_FALSE(logo->p_1->pictureName().empty());
-    EXPECT_EQ(runtime::clippedTexts(logo->widget()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::clippedTexts(logo->widget()), std::vector<std::string>{});
     // No title bar, boxes or border; the pictures framed, each whole inside its frame.
     const Qt::WindowFlags flags = logo->widget()->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));

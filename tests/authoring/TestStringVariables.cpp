@@ -198,7 +198,7 @@ TEST_F(StringVariablesTest, NamesWithApostrophesAreFoundExpandedAndShown) {
 }  // namespace
 
 #include "authoring/windows/w_datawindow_zoom.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include "runtime/data/DataLayout.h"
 
 namespace {
@@ -247,8 +247,8 @@ TEST_F(StringVariablesTest, PreviewsFitTheirPageShrinkingOnlyWhatIsTooLarge) {
             EXPECT_EQ(p.width(), c.windowW + 128);
             EXPECT_EQ(p.height(), c.windowH + 224 + p.cb_1->height());
             EXPECT_FALSE(p.cb_2->visible());
-            EXPECT_EQ(runtime::clippedTexts(p.widget()), std::vector<std::string>{});
-            EXPECT_EQ(runtime::accessKeyClashes(p.widget()), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::clippedTexts(p.widget()), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::accessKeyClashes(p.widget()), std::vector<std::string>{});
             p.cb_1->click();
         });
         preview->open();
@@ -335,7 +335,7 @@ TEST_F(StringVariablesTest, ATypedNameIsKeptUniqueAndClearOfTheReservedNames) {
 #include "standard/w_a.h"
 #include "runtime/ui/Units.h"
 #include "support/TestEnvironment.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include <QFontMetrics>
 #include <filesystem>
 
@@ -386,7 +386,7 @@ TEST_F(PickerTest, PastesTheRowLastClickedOrTheFirstAndCancelKeepsThePreviousNam
                                 column)
                           << w.dw_1->store().getItemString(r, "name");
                   EXPECT_LE(fm.horizontalAdvance("WINDOWSSYSTEMDIR") + 8, column);
-                  EXPECT_EQ(runtime::accessKeyClashes(w.widget()), std::vector<std::string>{});
+                  EXPECT_EQ(testing_support::accessKeyClashes(w.widget()), std::vector<std::string>{});
                   std::filesystem::path folder = testing_support::artefactFolder("authoring");
                   std::filesystem::create_directories(folder);
                   w.widget()->grab().save(QString::fromStdString((folder / "w_choose_stringvar.png").string()));
@@ -433,7 +433,7 @@ TEST_F(PickerTest, TheLongestComponentPathNameIsShownAndPastedWhole) {
         const QFontMetrics fm(p.dw_1->widget()->font());
         EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(name)) + 8,
                   runtime::units::toPixelsX(std::stoi(p.dw_1->describe("name.width"))));
-        EXPECT_EQ(runtime::clippedTexts(p.widget()), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::clippedTexts(p.widget()), std::vector<std::string>{});
         std::filesystem::path folder = testing_support::artefactFolder("authoring");
         std::filesystem::create_directories(folder);
         p.widget()->grab().save(QString::fromStdString((folder / "w_choose_stringvar_long_name.png").string()));

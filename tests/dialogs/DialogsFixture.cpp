@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include "support/TestEnvironment.h"
 #include "support/runtime/UiDoubles.h"
 
@@ -30,10 +30,10 @@ void DialogsFixture::screenshot(runtime::VisualObject& object, const std::string
     std::filesystem::path folder = testing_support::artefactFolder("dialogs");
     std::filesystem::create_directories(folder);
     // The font chooser's sample shows a large size cut by its box, as the user chose it.
-    std::vector<std::string> cut = runtime::clippedTexts(object.widget());
+    std::vector<std::string> cut = testing_support::clippedTexts(object.widget());
     std::erase(cut, std::string("QLabel: The quick brown fox jumps over the lazy dog."));
     EXPECT_EQ(cut, std::vector<std::string>{}) << "texts cut on " << name;
-    EXPECT_EQ(runtime::accessKeyClashes(object.widget()), std::vector<std::string>{}) << "access keys shared on " << name;
+    EXPECT_EQ(testing_support::accessKeyClashes(object.widget()), std::vector<std::string>{}) << "access keys shared on " << name;
     object.widget()->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 

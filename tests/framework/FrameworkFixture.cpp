@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include "runtime/core/Object.h"
 #include "standard/register_standard.h"
 #include "support/TestEnvironment.h"
@@ -24,8 +24,8 @@ void FrameworkFixture::TearDown() {
 void FrameworkFixture::saveScreenshot(QWidget* widget, const std::string& name) {
     std::filesystem::path folder = testing_support::artefactFolder("framework");
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(runtime::clippedTexts(widget), std::vector<std::string>{}) << "texts cut on " << name;
-    EXPECT_EQ(runtime::accessKeyClashes(widget), std::vector<std::string>{}) << "access keys shared on " << name;
+    EXPECT_EQ(testing_support::clippedTexts(widget), std::vector<std::string>{}) << "texts cut on " << name;
+    EXPECT_EQ(testing_support::accessKeyClashes(widget), std::vector<std::string>{}) << "access keys shared on " << name;
     widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "runtime/ui/Controls.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include "standard/u_tv_a.h"
 #include "standard/uo_a.h"
 #include "standard/w_a.h"
@@ -129,7 +129,7 @@ TEST_F(TreeViewAncestor, ANameWiderThanTheTreeShowsWholeAndTheTreeScrolls) {
     tv->fu_insertitemlast(parent, "Reference manuals for every version", 2);
     tv->expandItem(parent);
     core_test::settle();
-    EXPECT_EQ(runtime::clippedTexts(tv->tree()->window()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::clippedTexts(tv->tree()->window()), std::vector<std::string>{});
     EXPECT_GT(tv->tree()->horizontalScrollBar()->maximum(), 0);
 }
 

@@ -21,7 +21,7 @@
 #include "libraries/wizard/w_regkey_wizard.h"
 #include "libraries/wizard/w_stringtable_wizard.h"
 #include "runtime/ui/Units.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 #include "runtime/services/RegistryFunctions.h"
 #include "standard/register_standard.h"
 #include "standard/w_mdi.h"
@@ -33,8 +33,8 @@ namespace editing_test {
 inline void screenshot(QWidget* widget, const std::string& name) {
     std::filesystem::path folder = testing_support::artefactFolder("libraries");
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(runtime::accessKeyClashes(widget), std::vector<std::string>{}) << "access keys shared on " << name;
-    EXPECT_EQ(runtime::clippedTexts(widget), std::vector<std::string>{}) << "texts cut on " << name;
+    EXPECT_EQ(testing_support::accessKeyClashes(widget), std::vector<std::string>{}) << "access keys shared on " << name;
+    EXPECT_EQ(testing_support::clippedTexts(widget), std::vector<std::string>{}) << "texts cut on " << name;
     widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 

@@ -10,7 +10,7 @@
 #include "platform/Registry.h"
 #include "standard/register_standard.h"
 #include "standard/w_mdi.h"
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 
 #include <QMainWindow>
 #include <QTest>
@@ -289,7 +289,7 @@ TEST_F(ProductBuildTest, TheSettingsWindowShowsItsTextsWholeAndF1OpensItsHelp) {
     answerSettings(
         [](pakomo::w_build_settings& form) {
             QTest::keyClick(form.sle_folder->widget(), Qt::Key_F1);
-            EXPECT_EQ(runtime::clippedTexts(form.mainWidget()), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::clippedTexts(form.mainWidget()), std::vector<std::string>{});
         },
         false);
     EXPECT_EQ(build(), 0);

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace runtime {
+namespace testing_support {
 
 // The texts of the visible labels, buttons and group boxes below `root` that their control cuts
 // at its font, tabs behind a scroll arrow and tree items drawn shortened; each as
@@ -17,4 +17,4 @@ std::vector<std::string> clippedTexts(QWidget* root);
 // outside the tabs, the tabs' own keys included); each as "<key>: <text>, <text>".
 std::vector<std::string> accessKeyClashes(QWidget* root);
 
-}  // namespace runtime
+}  // namespace testing_support

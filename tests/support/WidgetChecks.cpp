@@ -1,23 +1,25 @@
-#include "support/runtime/WidgetChecks.h"
+#include "support/WidgetChecks.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
-#include <QHeaderView>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
-namespace runtime {
+namespace testing_support {
 namespace {
 
 QString shown(const QString& text) {
@@ -46,23 +48,88 @@ std::string describe(const QWidget* w, const QString& text) {
            ": " + text.toStdString();
 }
 
+// The lines of a text as a label of this width wraps it (at blanks and the breaks a text may
+// hold, never inside a word), each line's own width.
+std::vector<qreal> wrappedLines(const QString& text, const QFont& font, int width) {
+    std::vector<qreal> widths;
+    for (const QString& paragraph : text.split('\n')) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            widths.push_back(line.naturalTextWidth());
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) widths.push_back(0);
+    }
+    return widths;
+}
+
+// Where the label draws its text, in its own coordinates; empty when the text does not fit the
+// label itself.
+QRect labelText(const QLabel* l) {
+    QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    const QFontMetrics fm(l->font());
+    const QString text = shown(l->text());
+    QSize need;
+    if (l->wordWrap()) {
+        const std::vector<qreal> lines = wrappedLines(text, l->font(), r.width());
+        qreal widest = 0;
+        for (qreal w : lines) widest = std::max(widest, w);
+        need = QSize(static_cast<int>(std::ceil(widest)), l->heightForWidth(l->width()) - (l->height() - r.height()));
+        if (l->heightForWidth(l->width()) > l->height()) return {};
+    } else {
+        const QStringList lines = text.split('\n');
+        int widest = 0;
+        for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+        need = QSize(widest, static_cast<int>(lines.size()) * fm.height());
+        if (need.height() > r.height() + 1) return {};
+    }
+    if (need.width() > r.width()) return {};
+    need = need.boundedTo(r.size());
+    return QStyle::alignedRect(l->layoutDirection(), l->alignment(), need, r);
+}
+
+// Whether a part of a control stands whole inside every control around it up to the window: a
+// control that reaches past the one it stands on is cut there. What stands on a scrolling area
+// can be scrolled to.
+bool shownWhole(const QWidget* w, QRect part) {
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        const QWidget* outer = p->parentWidget();
+        if (!outer) break;
+        if (qobject_cast<const QAbstractScrollArea*>(outer->parentWidget()) &&
+            static_cast<const QAbstractScrollArea*>(outer->parentWidget())->viewport() == outer)
+            return true;
+        part.translate(p->pos());
+        if (!outer->rect().contains(part)) return false;
+    }
+    return true;
+}
+
 bool labelFits(const QLabel* l) {
     if (l->textFormat() == Qt::RichText || l->text().isEmpty() || !l->pixmap().isNull()) return true;
-    const QRect r = l->contentsRect();
-    if (l->wordWrap()) return l->heightForWidth(l->width()) <= l->height();
-    const QFontMetrics fm(l->font());
-    const QStringList lines = shown(l->text()).split('\n');
-    int widest = 0;
-    for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
-    return widest <= r.width() && static_cast<int>(lines.size()) * fm.height() <= r.height() + 1;
+    const QRect text = labelText(l);
+    return text.isValid() && shownWhole(l, text);
 }
 
 bool buttonFits(const QAbstractButton* b) {
     if (b->text().isEmpty()) return true;
-    if (qobject_cast<const QRadioButton*>(b) || qobject_cast<const QCheckBox*>(b))
-        return b->sizeHint().width() <= b->width();
+    if (qobject_cast<const QRadioButton*>(b) || qobject_cast<const QCheckBox*>(b)) {
+        // The text stands right of the mark, in what the style leaves of the button for it.
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect contents = b->style()->subElementRect(
+            qobject_cast<const QRadioButton*>(b) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+            &option, b);
+        const QFontMetrics fm(b->font());
+        return fm.horizontalAdvance(shown(b->text())) <= contents.width() && shownWhole(b, b->rect());
+    }
     const QFontMetrics fm(b->font());
-    return fm.horizontalAdvance(shown(b->text())) + 4 <= b->width();
+    return fm.horizontalAdvance(shown(b->text())) + 4 <= b->width() && shownWhole(b, b->rect());
 }
 
 bool groupFits(const QGroupBox* g) {
@@ -85,13 +152,15 @@ void elidedItems(const QTreeWidget* tree, std::vector<std::string>& out) {
     if (!tree->isHeaderHidden() || tree->columnCount() != 1) return;
     const QFontMetrics fm(tree->font());
     const int column = tree->columnWidth(0);
+    // An item view draws its text this far in from either side of the cell.
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
     std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
         for (int i = 0; i < item->childCount(); ++i) {
             const QTreeWidgetItem* c = item->child(i);
             if (c->isHidden()) continue;
             const int icon = c->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
             const int need = (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation() + icon +
-                             fm.horizontalAdvance(c->text(0)) + 8;
+                             fm.horizontalAdvance(c->text(0)) + 2 * margin;
             if (need > column) out.push_back(describe(tree, c->text(0)));
             if (c->isExpanded()) walk(c, depth + 1);
         }
@@ -147,18 +216,16 @@ void checkPage(QWidget* page, std::vector<std::pair<QChar, std::string>> inherit
     }
 }
 
-// A window manager's title bar: its icon and buttons beside the title, which it draws at a bold
-// font. Each box about as wide as a line is high, with room around them.
+// A window manager's title bar (openbox's): the title centred between the icon on its left and
+// the minimise, maximise and close boxes on its right, which it shows whatever the window asks,
+// so the title has the width less three boxes on either side. It draws the title at a bold font;
+// each box is about as wide as a line is high.
 bool titleFits(const QWidget* window) {
     if (window->windowTitle().isEmpty() || (window->windowFlags() & Qt::FramelessWindowHint)) return true;
     QFont bold = window->font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
-    const Qt::WindowFlags f = window->windowFlags();
-    int boxes = 2;  // the icon and the close box
-    if (f & Qt::WindowMinimizeButtonHint) ++boxes;
-    if (f & Qt::WindowMaximizeButtonHint) ++boxes;
-    return fm.horizontalAdvance(window->windowTitle()) + boxes * (fm.height() + 6) + 24 <= window->width();
+    return fm.horizontalAdvance(window->windowTitle()) + 6 * (fm.height() + 2) + 12 <= window->width();
 }
 
 }  // namespace
@@ -189,4 +256,4 @@ std::vector<std::string> accessKeyClashes(QWidget* root) {
     return out;
 }
 
-}  // namespace runtime
+}  // namespace testing_support
