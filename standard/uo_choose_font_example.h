@@ -1,8 +1,13 @@
 #pragma once
 // The font dialog's sample: a bordered box with one line of text, centred, drawn in the chosen
-// face, size, colour and effects.
+// face, size, colour and effects. A sample larger than the box is shown whole all the same: the
+// box then scrolls to it.
+#include <QRect>
+
 #include <cstdint>
 #include <string>
+
+class QScrollArea;
 
 #include "standard/u_st_a.h"
 #include "standard/uo_a.h"
@@ -32,8 +37,19 @@ public:
 
     runtime::Ref<u_st_a> st_1;
 
+    // The label stands on a scrolling area that fills the box.
+    QWidget* clientWidget() const override;
+    QScrollArea* scroller() const { return scroll_; }
+
 private:
     void apply_font();
+    // Gives the label the room its line takes at least, and the scrolling area the label's size
+    // where the box is too small for it; a line that fits stays where the layout service put it.
+    void fit_sample();
+
+    QScrollArea* scroll_ = nullptr;  // owned by the box's widget
+    QWidget* content_ = nullptr;     // owned by scroll_
+    QRect aligned_;                  // the label as the layout service last placed it
 };
 
 }  // namespace pakomo

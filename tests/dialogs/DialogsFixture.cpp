@@ -29,10 +29,7 @@ void DialogsFixture::TearDown() {
 void DialogsFixture::screenshot(runtime::VisualObject& object, const std::string& name) {
     std::filesystem::path folder = testing_support::artefactFolder("dialogs");
     std::filesystem::create_directories(folder);
-    // The font chooser's sample shows a large size cut by its box, as the user chose it.
-    std::vector<std::string> cut = testing_support::clippedTexts(object.widget());
-    std::erase(cut, std::string("QLabel: The quick brown fox jumps over the lazy dog."));
-    EXPECT_EQ(cut, std::vector<std::string>{}) << "texts cut on " << name;
+    EXPECT_EQ(testing_support::clippedTexts(object.widget()), std::vector<std::string>{}) << "texts cut on " << name;
     EXPECT_EQ(testing_support::accessKeyClashes(object.widget()), std::vector<std::string>{}) << "access keys shared on " << name;
     object.widget()->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <string>
@@ -20,6 +22,7 @@
 #include "standard/nv_dialogs.h"
 #include "standard/w_choose_font.h"
 #include "standard/w_choose_font_with_text.h"
+#include "standard/uo_choose_font_example.h"
 
 using namespace pakomo;
 using runtime::Args;
@@ -174,9 +177,18 @@ TEST_P(FontChooserTyped, TypedSizesAndEffectsReachTheSampleWithItsHeightRule) {
         EXPECT_EQ(e.weight, c.bold ? 700 : 400);
         EXPECT_EQ(e.italic, c.italic);
         EXPECT_EQ(e.underline, c.underlined);
-        int centre = e.st_1->y() + e.st_1->height() / 2;
-        EXPECT_NEAR(centre, e.height() / 2, 4) << "the label stays centred in the box";
-        if (c.size == 72) screenshot(w, "w_choose_font_72");
+        if (c.size < 72) {
+            int centre = e.st_1->y() + e.st_1->height() / 2;
+            EXPECT_NEAR(centre, e.height() / 2, 4) << "the label stays centred in the box";
+        } else {
+            // Larger than the box: whole all the same, the box scrolling to the rest of it.
+            EXPECT_EQ(e.st_1->y(), 0);
+            EXPECT_GT(e.scroller()->horizontalScrollBar()->maximum(), 0);
+            EXPECT_GT(e.scroller()->verticalScrollBar()->maximum(), 0);
+            screenshot(w, "w_choose_font_72");
+            e.scroller()->horizontalScrollBar()->setValue(e.scroller()->horizontalScrollBar()->maximum());
+            screenshot(w, "w_choose_font_72_scrolled");
+        }
         // A change not yet committed is not what OK writes.
         w.ddlb_size->setText("99");
         w.cb_1->click();
@@ -187,6 +199,24 @@ TEST_P(FontChooserTyped, TypedSizesAndEffectsReachTheSampleWithItsHeightRule) {
     EXPECT_EQ(p.boolean.get(1), c.bold);
     EXPECT_EQ(p.boolean.get(2), c.italic);
     EXPECT_EQ(p.boolean.get(3), c.underlined);
+}
+
+// After a sample larger than the box, a small one stands centred in it again, with no scroll bars.
+TEST_F(FontChooser, ASmallSampleAfterALargeOneIsCentredWithoutScrollBars) {
+    EXPECT_TRUE(choose_font([&](w_choose_font& w) {
+        for (const char* size : {"72", "12"}) {
+            w.ddlb_size->setText(size);
+            w.ddlb_size->trigger("modified");
+            core_test::settle();
+        }
+        uo_choose_font_example& e = *w.uo_example;
+        EXPECT_NEAR(e.st_1->y() + e.st_1->height() / 2, e.height() / 2, 4);
+        EXPECT_NEAR(e.st_1->x() + e.st_1->width() / 2, e.width() / 2, 8);
+        EXPECT_FALSE(e.scroller()->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(e.scroller()->verticalScrollBar()->isVisible());
+        screenshot(w, "w_choose_font_12_after_72");
+        w.cb_1->click();
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, FontChooserTyped,
