@@ -241,6 +241,30 @@ public:
     }
 };
 
+// A box's text with places where a line may break inside a long word: after each "\" and "/" of
+// a path, and anywhere in a stretch of more than 30 characters without one, so that a path
+// wider than the box goes on in the next line instead of running past its right edge. The
+// places are zero-width blanks; a box's text cannot be selected or copied here.
+QString breakable(const QString& text) {
+    constexpr QChar mayBreak(0x200B);
+    QString out;
+    int stretch = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        out += c;
+        const bool last = i + 1 == text.size() || text[i + 1].isSpace();
+        if (c.isSpace()) {
+            stretch = 0;
+        } else if (c == '\\' || c == '/') {
+            stretch = 0;
+            if (!last) out += mayBreak;
+        } else if (++stretch > 30 && !last) {
+            out += mayBreak;
+        }
+    }
+    return out;
+}
+
 // As the platform's boxes: Escape and the close box answer Cancel where there is one, and OK in a
 // box of OK alone; a box that has neither (Yes/No, Abort/Retry/Ignore) has no working close box
 // and ignores Escape, so that they never answer Yes or the default button.
@@ -271,7 +295,7 @@ public:
     int show(const MessageBoxRequest& r) override {
         RuntimeMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(r.title));
-        box.setText(qs(r.text));
+        box.setText(breakable(qs(r.text)));
         switch (r.icon) {
         case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
         case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;

@@ -11,6 +11,7 @@
 #include "runtime/ui/Services.h"
 #include "runtime/ui/Window.h"
 #include "support/runtime/UiDoubles.h"
+#include "support/WidgetChecks.h"
 #include "support/TempFolder.h"
 #include "ui/UiTestSupport.h"
 
@@ -578,6 +579,50 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"okCancelCancels", MessageButtons::OkCancel, 1, 2, Qt::Key_O},
                       EscapeCase{"retryCancelCancels", MessageButtons::RetryCancel, 1, 2, Qt::Key_R},
                       EscapeCase{"okAloneIsOk", MessageButtons::Ok, 1, 1, Qt::Key_O}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A box shows its whole text however long its words: a path wider than the box goes on in the
+// next line, after a "\" or "/" where it has one, and its text reads as it was given.
+struct LongTextCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.name; }
+
+std::string longPath(char separator) {
+    std::string path = "C:";
+    for (int i = 0; i < 30; ++i) path += separator + std::string("Folder") + std::to_string(i);
+    return path;
+}
+
+class MessageBoxText : public ControlsTest, public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(MessageBoxText, ShowsEveryLineWholeAndReadsAsGiven) {
+    const LongTextCase& c = GetParam();
+    std::vector<std::string> cut;
+    std::string read;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        cut = testing_support::clippedTexts(box);
+        read = box->text().remove(QChar(0x200B)).toStdString();
+        ui_test::saveScreenshot(box, std::string("message-box-") + c.name);
+        box->buttons().front()->click();
+    });
+    messageBox("Select folder", c.text, MessageIcon::Exclamation, MessageButtons::Ok);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(read, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, MessageBoxText,
+    ::testing::Values(LongTextCase{"backslashPath", longPath('\\') + "\ndoes not exist.\n\nCreate it?"},
+                      LongTextCase{"slashPath", "Cannot read " + longPath('/') + "."},
+                      LongTextCase{"oneLongName", "C:\\" + std::string(300, 'n') + ".txt is missing."},
+                      LongTextCase{"sentence", "A plain sentence of words that wraps at its blanks as any text "
+                                               "does when it is longer than a box can be made wide, as this one is, "
+                                               "and then some more words to be sure of it."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class App : public Application {
