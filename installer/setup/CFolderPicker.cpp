@@ -61,7 +61,11 @@ CFolderPicker::CFolderPicker(const platform::Machine& machine, const QString& ti
     tree_->setObjectName(QStringLiteral("folders"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
-    tree_->header()->setStretchLastSection(true);
+    // A folder name longer than the tree is wide is shown whole, the tree scrolling sideways to
+    // it, as a system tree does: the column takes the width of the widest name shown.
+    tree_->header()->setStretchLastSection(false);
+    tree_->setTextElideMode(Qt::ElideNone);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +75,11 @@ CFolderPicker::CFolderPicker(const platform::Machine& machine, const QString& ti
         if (!Folder().empty()) accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(tree_, &QTreeWidget::itemExpanded, this, &CFolderPicker::Fill);
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        Fill(item);
+        tree_->resizeColumnToContents(0);
+    });
+    connect(tree_, &QTreeWidget::itemCollapsed, this, [this] { tree_->resizeColumnToContents(0); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->childCount() == 0 && !Folder().empty()) accept();
     });
@@ -92,9 +100,18 @@ CFolderPicker::CFolderPicker(const platform::Machine& machine, const QString& ti
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     desktop_->setExpanded(true);
-    if (!SelectFolder(start)) tree_->setCurrentItem(desktop_);
+    if (!SelectFolder(start)) {
+        tree_->resizeColumnToContents(0);
+        tree_->setCurrentItem(desktop_);
+    }
     ok_->setEnabled(!Folder().empty());
     PlaceDialog(this);
+}
+
+void CFolderPicker::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Measured over the rows the tree shows, which it knows once it has its size.
+    tree_->resizeColumnToContents(0);
 }
 
 QStringList CFolderPicker::Drives() const {
@@ -156,6 +173,7 @@ bool CFolderPicker::SelectFolder(std::string_view windowsPath) {
         item->setExpanded(true);
         item = next;
     }
+    tree_->resizeColumnToContents(0);
     tree_->setCurrentItem(item);
     tree_->scrollToItem(item);
     return true;

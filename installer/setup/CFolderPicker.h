@@ -33,6 +33,9 @@ public:
     // The drives offered, in order ("C:\\", ...).
     QStringList Drives() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Fill(QTreeWidgetItem* item);
 

@@ -64,8 +64,11 @@ void CMainWindow::paintEvent(QPaintEvent*) {
         p.setPen(colourOf(texts[i].colour));
         const QString text = QString::fromLocal8Bit(app_.ExpandVariables(texts[i].text).c_str());
         const QFontMetrics metrics = p.fontMetrics();
-        const QPoint at = KeptInside({TextPosition(texts[i].left, width()), TextPosition(texts[i].top, height())},
-                                     {metrics.horizontalAdvance(text), metrics.height()}, size());
+        // Kept inside by all it draws: slanted letters reach past their advance.
+        const QRect extent = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height())
+                                 .united(metrics.boundingRect(text).translated(0, metrics.ascent()));
+        const QPoint placed(TextPosition(texts[i].left, width()), TextPosition(texts[i].top, height()));
+        const QPoint at = KeptInside(placed + extent.topLeft(), extent.size(), size()) - extent.topLeft();
         p.drawText(at.x(), at.y() + metrics.ascent(), text);
     }
 }

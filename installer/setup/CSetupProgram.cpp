@@ -12,14 +12,87 @@
 #include "platform/Process.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace setup {
 
 namespace {
 
 QString qs(std::string_view text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
+
+// A box's text with places where a line may break inside a long word: after each "\" and "/"
+// of a path, and anywhere in a stretch of more than 30 characters without one, so that a long
+// path goes on in the next line instead of running past the box's right edge. The places are
+// zero-width blanks; a box's text cannot be selected or copied here.
+QString Breakable(const QString& text) {
+    constexpr QChar mayBreak(0x200B);
+    QString out;
+    int stretch = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        out += c;
+        const bool last = i + 1 == text.size() || text[i + 1].isSpace();
+        if (c.isSpace()) {
+            stretch = 0;
+        } else if (c == '\\' || c == '/') {
+            stretch = 0;
+            if (!last) out += mayBreak;
+        } else if (++stretch > 30 && !last) {
+            out += mayBreak;
+        }
+    }
+    return out;
+}
+
+// The width a title bar takes for this title: the title at the bar's bold font between the
+// window's icon on one side and its minimise, maximise and close boxes on the other.
+int TitleBarWidth(const QWidget& window, const QString& title) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(title) + 6 * (fm.height() + 2) + 12;
+}
+
+// The widest a box can be: what the platform's boxes allow on this screen.
+int WidestBox(const QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+}
+
+// Setup's boxes: their title whole in the title bar. A box is made as wide as its title needs; a
+// caption wider than any box can be (a long path) is shown whole at the head of the text instead,
+// under the usual caption.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void SetCaptionAndText(const QString& caption, const QString& text) {
+        titleWidth_ = TitleBarWidth(*this, caption);
+        if (titleWidth_ > WidestBox(*this)) {
+            titleWidth_ = TitleBarWidth(*this, qs(ErrorCaption));
+            setWindowTitle(qs(ErrorCaption));
+            setText(Breakable(caption + QStringLiteral("\n\n") + text));
+            return;
+        }
+        setWindowTitle(caption);
+        setText(Breakable(text));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box for its text
+        if (width() >= titleWidth_) return;
+        setFixedSize(titleWidth_, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(titleWidth_) : height());
+    }
+
+private:
+    int titleWidth_ = 0;
+};
 
 // Page codes of the wizard.
 enum PageCode { Welcome = 1, License, UserInfo, ProgramGroup, SetupType, Destination, Components };
@@ -52,13 +125,12 @@ QWidget* CSetupProgram::BoxOwner() const {
 
 int CSetupProgram::MessageBox(uint32_t stringId, MsgButtons buttons, MsgIcon icon, std::string_view arg1,
                               std::string_view arg2) {
-    QMessageBox box(BoxOwner());
+    Box box(BoxOwner());
     box.setObjectName(QStringLiteral("box"));
     box.setWindowFlags(DialogFlags);
     box.setTextFormat(Qt::PlainText);
     box.setProperty("stringId", stringId);
-    box.setWindowTitle(qs(Title()));
-    box.setText(qs(FormatStringText(stringId, arg1, arg2)));
+    box.SetCaptionAndText(qs(Title()), qs(FormatStringText(stringId, arg1, arg2)));
     box.setWindowIcon(LoadSetupIcon(ProgramIconId));
     switch (buttons) {
         case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
@@ -82,28 +154,27 @@ int CSetupProgram::MessageBox(uint32_t stringId, MsgButtons buttons, MsgIcon ico
 }
 
 void CSetupProgram::SystemErrorBox(std::string_view text, std::string_view caption) {
-    QMessageBox box(BoxOwner());
+    Box box(BoxOwner());
     box.setObjectName(QStringLiteral("box"));
     box.setWindowFlags(DialogFlags);
     box.setTextFormat(Qt::PlainText);
     box.setProperty("stringId", 0u);
     box.setProperty("caption", qs(caption));
-    box.setWindowTitle(qs(caption));
-    box.setText(qs(text));
+    box.SetCaptionAndText(qs(caption), qs(text));
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
 
 void CSetupProgram::CopyErrorBox(std::string_view destination, std::string_view text) {
-    QMessageBox box(progress_ ? static_cast<QWidget*>(progress_) : Owner());
+    Box box(progress_ ? static_cast<QWidget*>(progress_) : Owner());
     box.setObjectName(QStringLiteral("box"));
     box.setWindowFlags(DialogFlags);
     box.setTextFormat(Qt::PlainText);
     box.setProperty("stringId", 0u);
     box.setProperty("caption", QStringLiteral("Error Copying File"));
-    box.setWindowTitle(QStringLiteral("Error Copying File"));
-    box.setText(QStringLiteral("Cannot copy %1: %2").arg(qs(destination), qs(text)));
+    box.SetCaptionAndText(QStringLiteral("Error Copying File"),
+                          QStringLiteral("Cannot copy %1: %2").arg(qs(destination), qs(text)));
     box.setIcon(QMessageBox::Critical);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

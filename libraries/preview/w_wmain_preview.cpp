@@ -80,12 +80,18 @@ void w_wmain_preview::fw_draw(runtime::DataLayout& al_layout, const std::string&
         font.setItalic(style.italic);
         font.setUnderline(style.underline);
         const QFontMetrics metrics(font);
-        const int advance = metrics.horizontalAdvance(QString::fromStdString(text));
-        // Setup moves a text that would reach past the window's right or bottom edge back inside.
-        const int x = std::max(0, std::min(fw_position(number(*ads_texts, r, "xpos"), client.width),
-                                           client.width - advance));
-        const int y = std::max(0, std::min(fw_position(number(*ads_texts, r, "ypos"), client.height),
-                                           client.height - metrics.height()));
+        const QString shown = QString::fromStdString(text);
+        const int advance = metrics.horizontalAdvance(shown);
+        // Setup moves a text that would reach past the window's right or bottom edge back inside,
+        // by all it draws: slanted letters reach past their advance.
+        const QRect extent =
+            QRect(0, 0, advance, metrics.height()).united(metrics.boundingRect(shown).translated(0, metrics.ascent()));
+        const int x = std::max(0, std::min(fw_position(number(*ads_texts, r, "xpos"), client.width) + extent.left(),
+                                           client.width - extent.width())) -
+                      extent.left();
+        const int y = std::max(0, std::min(fw_position(number(*ads_texts, r, "ypos"), client.height) + extent.top(),
+                                           client.height - extent.height())) -
+                      extent.top();
         // Setup draws each text on one line from its place on: the object reaches the right edge.
         int width = std::max(1, client.width - x);
         if (ab_fit_texts) width = std::clamp(advance + 2, 4, width);

@@ -2,6 +2,7 @@
 
 #include "SetupProducts.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,10 @@ QListWidgetItem* lineOf(QWidget* window, const std::string& name) {
     return nullptr;
 }
 
-std::string oneLine(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString(); }
+// A box's text as read, without the zero-width blanks where its lines may break.
+std::string oneLine(QString text) {
+    return text.remove(QChar(0x200B)).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+}
 
 }  // namespace
 
@@ -159,6 +163,8 @@ void SetupAnswerer::Screenshot(QWidget* window, const std::string& label) {
     std::snprintf(number, sizeof number, "%02d", ++shots_);
     auto path = testing_support::artefactFolder("setup") / (name_ + "-" + number + "-" + label + ".png");
     window->grab().save(QString::fromStdString(path.string()));
+    EXPECT_EQ(testing_support::clippedTexts(window), std::vector<std::string>{})
+        << "texts cut on " << Describe(window) << " (" << path.filename().string() << ")";
 }
 
 void SetupAnswerer::Unexpected(QWidget* w, const std::string& what) {
@@ -193,8 +199,9 @@ void SetupAnswerer::Handle(QWidget* w) {
     switch (step.kind) {
         case Kind::Box: matches = box && box->property("stringId").toUInt() == uint32_t(step.id); break;
         case Kind::SystemBox:
+            // The caption the box was given, which a long one shows in its text.
             matches = box && box->property("stringId").toUInt() == 0 &&
-                      box->windowTitle().toStdString().find(step.text) != std::string::npos;
+                      box->property("caption").toString().toStdString().find(step.text) != std::string::npos;
             break;
         case Kind::Picker: matches = qobject_cast<setup::CFolderPicker*>(w) != nullptr; break;
         case Kind::Page: matches = !box && w->objectName() == QString::number(step.id); break;
