@@ -26,6 +26,12 @@ QPoint CMainWindow::KeptInside(QPoint at, QSize text, QSize client) {
             std::max(0, std::min(at.y(), client.height() - text.height()))};
 }
 
+QPoint CMainWindow::TextCorner(QPoint placed, const QFontMetrics& metrics, const QString& text, QSize client) {
+    const QRect extent = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height())
+                             .united(metrics.boundingRect(text).translated(0, metrics.ascent()));
+    return KeptInside(placed + extent.topLeft(), extent.size(), client) - extent.topLeft();
+}
+
 CMainWindow::CMainWindow(CSetupApp& app, int screenWidth) : QWidget(nullptr), app_(app) {
     setObjectName(QStringLiteral("CMainWindow"));
     for (const auto& text : app.info().backgroundTexts) {
@@ -64,11 +70,8 @@ void CMainWindow::paintEvent(QPaintEvent*) {
         p.setPen(colourOf(texts[i].colour));
         const QString text = QString::fromLocal8Bit(app_.ExpandVariables(texts[i].text).c_str());
         const QFontMetrics metrics = p.fontMetrics();
-        // Kept inside by all it draws: slanted letters reach past their advance.
-        const QRect extent = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height())
-                                 .united(metrics.boundingRect(text).translated(0, metrics.ascent()));
-        const QPoint placed(TextPosition(texts[i].left, width()), TextPosition(texts[i].top, height()));
-        const QPoint at = KeptInside(placed + extent.topLeft(), extent.size(), size()) - extent.topLeft();
+        const QPoint at = TextCorner({TextPosition(texts[i].left, width()), TextPosition(texts[i].top, height())},
+                                     metrics, text, size());
         p.drawText(at.x(), at.y() + metrics.ascent(), text);
     }
 }

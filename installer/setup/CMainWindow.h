@@ -4,6 +4,7 @@
 #include "installer/logic/CSetupApp.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // Where a text of this size placed at `at` is drawn: moved left and up as far as needed to stay
     // whole inside the client area, never past its left or top edge.
     static QPoint KeptInside(QPoint at, QSize text, QSize client);
+    // Where a text placed at `placed` is drawn (the upper-left corner of its line), kept whole
+    // inside the client area by all it draws: slanted letters reach past their advance.
+    static QPoint TextCorner(QPoint placed, const QFontMetrics& metrics, const QString& text, QSize client);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

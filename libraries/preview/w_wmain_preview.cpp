@@ -55,6 +55,17 @@ w_wmain_preview::client_area w_wmain_preview::fw_client_area(const runtime::Data
     return a;
 }
 
+QPoint w_wmain_preview::fw_text_corner(QPoint placed, const QFontMetrics& metrics, const QString& text, QSize client) {
+    // Setup moves a text that would reach past the window's right or bottom edge back inside, by
+    // all it draws: slanted letters reach past their advance.
+    const QRect extent = QRect(0, 0, metrics.horizontalAdvance(text), metrics.height())
+                             .united(metrics.boundingRect(text).translated(0, metrics.ascent()));
+    const QPoint at = placed + extent.topLeft();
+    return QPoint(std::max(0, std::min(at.x(), client.width() - extent.width())),
+                  std::max(0, std::min(at.y(), client.height() - extent.height()))) -
+           extent.topLeft();
+}
+
 void w_wmain_preview::fw_draw(runtime::DataLayout& al_layout, const std::string& as_title,
                               std::optional<long> al_bgcolor, const runtime::DataStore* ads_texts,
                               bool ab_fit_texts) {
@@ -82,16 +93,10 @@ void w_wmain_preview::fw_draw(runtime::DataLayout& al_layout, const std::string&
         const QFontMetrics metrics(font);
         const QString shown = QString::fromStdString(text);
         const int advance = metrics.horizontalAdvance(shown);
-        // Setup moves a text that would reach past the window's right or bottom edge back inside,
-        // by all it draws: slanted letters reach past their advance.
-        const QRect extent =
-            QRect(0, 0, advance, metrics.height()).united(metrics.boundingRect(shown).translated(0, metrics.ascent()));
-        const int x = std::max(0, std::min(fw_position(number(*ads_texts, r, "xpos"), client.width) + extent.left(),
-                                           client.width - extent.width())) -
-                      extent.left();
-        const int y = std::max(0, std::min(fw_position(number(*ads_texts, r, "ypos"), client.height) + extent.top(),
-                                           client.height - extent.height())) -
-                      extent.top();
+        const QPoint corner = fw_text_corner(
+            {fw_position(number(*ads_texts, r, "xpos"), client.width), fw_position(number(*ads_texts, r, "ypos"), client.height)},
+            metrics, shown, {client.width, client.height});
+        const int x = corner.x(), y = corner.y();
         // Setup draws each text on one line from its place on: the object reaches the right edge.
         int width = std::max(1, client.width - x);
         if (ab_fit_texts) width = std::clamp(advance + 2, 4, width);

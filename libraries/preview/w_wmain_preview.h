@@ -2,6 +2,11 @@
 // The preview of Setup's background window on this screen: the caption, the background colour and
 // each background text where Setup draws it (its place in ten-thousandths of the client area, its
 // font's height following the screen's width), reduced to fit.
+#include <QFontMetrics>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +25,9 @@ public:
     // and a text's place in pixels for its edge in ten-thousandths of `ai_length`.
     static int fw_font_height(int ai_points, int ai_width);
     static int fw_position(long al_edge, int ai_length);
+    // Where Setup draws a text placed at `placed` (the upper-left corner of its line): moved back
+    // inside a client area of this size by all it draws, never past its left or top edge.
+    static QPoint fw_text_corner(QPoint placed, const QFontMetrics& metrics, const QString& text, QSize client);
     // The edge in ten-thousandths that places a text at pixel `ai_pixel` of `ai_length`, so that
     // Setup draws it at the same relative place on any screen (0 to 10000).
     static long fw_edge(int ai_pixel, int ai_length);

@@ -294,6 +294,28 @@ TEST(BackgroundRules, PlacesAndFontHeightsAreSetups) {
                 << edge << " of " << length;
 }
 
+// A text placed near an edge is drawn whole inside the window, slanted letters included, and the
+// preview draws it where Setup does.
+TEST_F(PagePreviewTest, TextsNearAnEdgeAreKeptInsideAsSetupKeepsThem) {
+    const QSize client(800, 600);
+    QFont slanted(QStringLiteral("DejaVu Sans"));
+    slanted.setPixelSize(37);
+    slanted.setBold(true);
+    slanted.setItalic(true);
+    QFont upright(QStringLiteral("DejaVu Serif"));
+    upright.setPixelSize(20);
+    for (const QFont& font : {slanted, upright})
+        for (const QString& text : {QStringLiteral("Tool 1.0 Wf"), QStringLiteral("jump")})
+            for (QPoint placed : {QPoint(0, 0), QPoint(790, 300), QPoint(300, 590), QPoint(799, 599)}) {
+                const QFontMetrics metrics(font);
+                const QPoint corner = pakomo::w_wmain_preview::fw_text_corner(placed, metrics, text, client);
+                EXPECT_EQ(corner, setup::CMainWindow::TextCorner(placed, metrics, text, client));
+                const QRect drawn = metrics.boundingRect(text).translated(corner + QPoint(0, metrics.ascent()));
+                EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(drawn))
+                    << text.toStdString() << " at " << placed.x() << "," << placed.y() << " italic " << font.italic();
+            }
+}
+
 // The previews' base: a layout that fits keeps its size, one too wide, too tall or both is reduced
 // by the smaller factor, and the title then tells the reduction.
 struct ZoomCase {
