@@ -75,6 +75,9 @@ TEST(TabWalkProcess, TabAndShiftTabVisitTheControlsByTheirNumbersUnderAWindowMan
             ASSERT_TRUE(awaitLines("tab", d.className, i)) << driver.transcript;
         }
         driver.screenshot(window).save(QString::fromStdString((shots / (std::string("tab-walk-") + d.className + ".png")).string()));
+        // The title as the window manager shows it, to be looked at.
+        driver.screenshotWithFrame(window).save(
+            QString::fromStdString((shots / (std::string("tab-walk-") + d.className + "-frame.png")).string()));
         for (size_t i = 0; i < n; ++i) {
             driver.keys("shift+Tab");
             ASSERT_TRUE(awaitLines("tab", d.className, n + i)) << driver.transcript;

@@ -1,5 +1,7 @@
 #include "ProcessDriver.h"
 
+#include <QPainter>
+
 #include "support/TempFolder.h"
 
 #include <array>
@@ -274,6 +276,18 @@ std::string Driver::name(unsigned long window) {
 }
 
 QImage Driver::screenshot(const std::string& window) { return decodeXwd(runOn(display, "xwd -silent -id " + window).second); }
+
+QImage Driver::screenshotWithFrame(const std::string& window) {
+    const QRect client = geometry(window);
+    const QImage screen = decodeXwd(runOn(display, "xwd -silent -root").second);
+    // The title bar stands above the client area, the borders round it. The screen's picture
+    // does not always hold what a window has drawn: its own picture goes on top.
+    const QRect area = client.adjusted(-8, -32, 8, 8).intersected(screen.rect());
+    QImage framed = screen.copy(area).convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&framed);
+    painter.drawImage(client.topLeft() - area.topLeft(), screenshot(window));
+    return framed;
+}
 
 unsigned long windowNumber(const std::string& window) { return window.empty() ? 0 : std::stoul(window); }
 

@@ -80,6 +80,8 @@ struct Driver {
     std::string allowedActions(const std::string& window);
     // The window's client area as it is on the screen.
     QImage screenshot(const std::string& window);
+    // The window with the frame the window manager draws round it: its title bar too.
+    QImage screenshotWithFrame(const std::string& window);
 };
 
 unsigned long windowNumber(const std::string& window);
