@@ -1,8 +1,10 @@
 #include "libraries/build/w_build_settings.h"
 
+#include <QLabel>
 #include <cctype>
 #include <charconv>
 #include <iterator>
+#include <utility>
 
 #include "authoring/core/pakomo.h"
 #include "platform/Machine.h"
@@ -58,7 +60,7 @@ w_build_settings::w_build_settings() : w_a("w_build_settings", runtime::WindowKi
     label(st_size, "st_size", y += kRow, "Disc &size:");
     ddlb_size = addControl<u_ddlb_a>("ddlb_size");
     ddlb_size->move(kFieldX, y);
-    ddlb_size->resize(1080, 400);
+    ddlb_size->resize(1080, 88);
     ddlb_size->setTabOrder(30);
     for (const Medium& m : media) ddlb_size->addItem(m.text);
 
@@ -69,10 +71,10 @@ w_build_settings::w_build_settings() : w_a("w_build_settings", runtime::WindowKi
     sle_custom->setLimit(10);
     sle_custom->setTabOrder(40);
 
-    label(st_level, "st_level", y += kRow, "&Compression level:");
+    label(st_level, "st_level", y += kRow, "Compression &level:");
     ddlb_level = addControl<u_ddlb_a>("ddlb_level");
     ddlb_level->move(kFieldX, y);
-    ddlb_level->resize(1080, 500);
+    ddlb_level->resize(1080, 88);
     ddlb_level->setTabOrder(50);
     for (uint32_t level = lowest_level; level <= highest_level; ++level)
         ddlb_level->addItem(std::to_string(level) + (level == lowest_level            ? " (fastest)"
@@ -90,6 +92,15 @@ w_build_settings::w_build_settings() : w_a("w_build_settings", runtime::WindowKi
     cb_cancel->setCancel(true);
     cb_cancel->setTabOrder(70);
     resize(2200, y + 200);
+    // A label's access key takes the focus to its field, and shows underlined rather than as "&";
+    // a label whose field is disabled has its key disabled with it (fw_show_custom).
+    for (auto [st, field] : {std::pair<u_st_a*, runtime::Control*>{st_folder.get(), sle_folder.get()},
+                             {st_size.get(), ddlb_size.get()},
+                             {st_custom.get(), sle_custom.get()},
+                             {st_level.get(), ddlb_level.get()}}) {
+        if (auto* text = qobject_cast<QLabel*>(st->widget())) text->setBuddy(field->widget());
+        st->setEnabled(true);
+    }
 
     ddlb_size->on("selectionchanged", [this](Args) {
         fw_show_custom();

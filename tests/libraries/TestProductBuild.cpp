@@ -12,6 +12,7 @@
 #include "standard/w_mdi.h"
 #include "support/WidgetChecks.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QTest>
 
@@ -284,12 +285,28 @@ TEST_F(ProductBuildTest, ACancelledFolderChoiceBuildsNothingAndStoresNothing) {
     EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
-// The settings window shows its texts whole, and F1 in it opens the help's section on building.
+// The settings window shows its texts whole, its controls side by side (a drop-down as high as
+// its list stood over the rows below it) and each label's access key once; F1 in it opens the
+// help's section on building.
 TEST_F(ProductBuildTest, TheSettingsWindowShowsItsTextsWholeAndF1OpensItsHelp) {
     answerSettings(
         [](pakomo::w_build_settings& form) {
             QTest::keyClick(form.sle_folder->widget(), Qt::Key_F1);
             EXPECT_EQ(testing_support::clippedTexts(form.mainWidget()), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::accessKeyClashes(form.mainWidget()), std::vector<std::string>{});
+            const std::vector<runtime::Control*> controls{
+                form.st_folder.get(), form.sle_folder.get(), form.cb_browse.get(), form.st_size.get(),
+                form.ddlb_size.get(),  form.st_custom.get(), form.sle_custom.get(), form.st_level.get(),
+                form.ddlb_level.get(), form.cb_ok.get(),     form.cb_cancel.get()};
+            for (size_t i = 0; i < controls.size(); ++i)
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(controls[i]->widget()->geometry().intersects(controls[j]->widget()->geometry()))
+                        << controls[i]->name() << " and " << controls[j]->name();
+            // Alt and a label's letter go to its field.
+            QApplication::setActiveWindow(form.widget());
+            form.sle_folder->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), form.ddlb_level->widget());
         },
         false);
     EXPECT_EQ(build(), 0);
