@@ -20,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/ChooserPlaces.h"
 #include "core/ProfileFixture.h"
@@ -203,6 +204,40 @@ protected:
             p.drawImage(menu.place.topLeft() - ui.geometry(window).topLeft(), ui.screenshot(menu.window));
         }
         keep(shot, name);
+    }
+
+    // Every visible window with this caption.
+    std::vector<std::string> windowsNamed(const std::string& caption) {
+        const std::string out =
+            setup_test::runOn(x.display, "xdotool search --onlyvisible --name '^" + caption + "$'").second;
+        std::vector<std::string> ids;
+        for (size_t at = 0, end; at < out.size(); at = end + 1) {
+            end = std::min(out.find('\n', at), out.size());
+            if (end > at) ids.push_back(out.substr(at, end - at));
+        }
+        return ids;
+    }
+    // A window with the caption of `window` other than it (a box that a dialog shows over itself
+    // under its own caption), waited for up to `seconds` and active; "" when none came.
+    std::string boxOver(const std::string& window, const std::string& caption, int seconds = 10) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            for (const std::string& w : windowsNamed(caption))
+                if (w != window) {
+                    if (!ui.waitActive(w, seconds)) return {};
+                    settle(w);  // drawn, to be kept
+                    return w;
+                }
+            ::usleep(100000);
+        }
+        return {};
+    }
+    // Waits, at most ten seconds, until `window` is the only one with its caption again.
+    bool boxGone(const std::string& window, const std::string& caption) {
+        for (int i = 0; i < 100; ++i) {
+            if (windowsNamed(caption) == std::vector<std::string>{window}) return true;
+            ::usleep(100000);
+        }
+        return false;
     }
 
     // The whole screen, where menus and dialogs show over the frame.
