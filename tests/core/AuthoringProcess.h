@@ -246,10 +246,10 @@ protected:
         const auto at = out.find("0x");
         return at == std::string::npos ? "" : std::to_string(std::stoul(out.substr(at), nullptr, 16));
     }
-    // Waits, at most ten seconds, until the window shows something else than it did; the shot to
-    // compare the next change with is kept in `before`.
-    bool changed(const std::string& window, QImage& before) {
-        for (int i = 0; i < 100; ++i) {
+    // Waits, at most ten seconds (or `seconds`), until the window shows something else than it
+    // did; the shot to compare the next change with is kept in `before`.
+    bool changed(const std::string& window, QImage& before, int seconds = 10) {
+        for (int i = 0; i < seconds * 10; ++i) {
             QImage now = ui.screenshot(window);
             if (!now.isNull() && now != before) {
                 before = now;

@@ -29,18 +29,19 @@ protected:
         rightClick(frame, QPoint(440, 250));
         EXPECT_TRUE(frameChanged()) << "no menu came";
         ui.keys("a");  // Add...
-        const std::string dialog = ui.waitFor("Select files", 15);
+        const std::string dialog = ui.waitFor("Select files", 5);
         EXPECT_FALSE(dialog.empty()) << ui.transcript;
         if (dialog.empty() || !ui.waitActive(dialog)) return {};
         keep(dialog, shot);
         return dialog;
     }
-    // A folder typed into the name field opens it; its list is waited for.
+    // A folder typed into the name field opens it; its list is waited for, a few seconds at most
+    // (ten thousand files are listed in a fraction of one).
     void showFolder(const std::string& dialog, const std::string& folder, const std::string& shot) {
         QImage before = ui.screenshot(dialog);
         ui.type(folder);
         ui.keys("Return");
-        ASSERT_TRUE(changed(dialog, before)) << folder << " was not listed";
+        ASSERT_TRUE(changed(dialog, before, 5)) << folder << " was not listed";
         settle(dialog);
         keep(dialog, shot);
     }
@@ -125,7 +126,7 @@ TEST_F(AddFilesProcess, PastTheMaximumNothingIsAddedBelowItEveryFileIsSaved) {
     QImage before = ui.screenshot(dialog);
     ui.keys("shift+Tab");
     ui.keys("ctrl+a");
-    ASSERT_TRUE(changed(dialog, before)) << "the files were not marked";
+    ASSERT_TRUE(changed(dialog, before, 5)) << "the files were not marked";
     keep(dialog, "12-many-marked");
     ASSERT_NO_FATAL_FAILURE(expectRefused(dialog, "13-many-refused"));
     ASSERT_NO_FATAL_FAILURE(markFirst(dialog, 30, "14-thirty-marked"));
