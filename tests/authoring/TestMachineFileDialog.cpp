@@ -239,6 +239,52 @@ TEST_F(MachineFileDialogTest, OpensAtTheNearestFolderThatIsThereAndChoosesFolder
     EXPECT_TRUE(f.answer().files.empty());
 }
 
+// Choosing a folder, one typed with its drive is answered (on C: or Z:, a missing one made when
+// the user says Yes); one without its drive, a file, and a missing one the user does not want made
+// are refused with a message, the dialog staying open.
+TEST_F(MachineFileDialogTest, AFolderTypedIsTakenWithItsDriveAndMadeWhenTheUserSaysYes) {
+    struct Case {
+        std::string typed;
+        int answer;          // to the question whether to make it; 0 for none asked
+        std::string folder;  // answered; "" when the dialog stays open
+        std::string says;    // the message shown, from its start; "" for none
+    };
+    const std::string zMade = z(host.path() / "made");
+    for (const Case& c : {
+             Case{"Discs", 1, "", "\"Discs\" is not a whole path.\nType the folder with its drive, for example C:\\Builds."},
+             Case{"C:\\Source\\notes.txt", 1, "", "C:\\Source\\notes.txt\nis a file, not a folder."},
+             Case{"c:\\source\\bash", 0, "C:\\Source\\Bash", ""},
+             Case{"C:\\Discs\\New", 2, "", "C:\\Discs\\New\ndoes not exist.\n\nCreate it?"},
+             Case{"C:\\Discs\\New", 1, "C:\\Discs\\New", "C:\\Discs\\New\ndoes not exist."},
+             Case{"\\Discs\\Root", 1, "C:\\Discs\\Root", "C:\\Discs\\Root\ndoes not exist."},
+             Case{zMade, 1, zMade, zMade + "\ndoes not exist."},
+         }) {
+        SCOPED_TRACE(c.typed + " answered " + std::to_string(c.answer));
+        runtime::FileOpenRequest request;
+        request.title = "Choose folder";
+        request.folder = "C:\\Source";
+        request.folderOnly = true;
+        MachineFileDialog f(machine, request, nullptr);
+        f.show();
+        f.fileName()->setText(QString::fromStdString(c.typed));
+        const size_t before = boxes.shown().size();
+        if (!c.says.empty()) boxes.answer(c.answer);
+        f.openButton()->click();
+        EXPECT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(f.answer().result, c.folder.empty() ? 0 : 1);
+        EXPECT_EQ(f.answer().folder, c.folder);
+        EXPECT_EQ(f.isVisible(), c.folder.empty());
+        ASSERT_EQ(boxes.shown().size(), before + (c.says.empty() ? 0 : 1));
+        if (!c.says.empty()) {
+            EXPECT_TRUE(boxes.shown().back().text.starts_with(c.says)) << boxes.shown().back().text;
+        }
+        if (!c.folder.empty()) {
+            EXPECT_TRUE(fs::is_directory(machine.hostPath(c.folder).value()));
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(host.path() / "made"));
+}
+
 // A folder of ten thousand files: all of them marked are answered whole, though the name field
 // cannot show them all; past the caller's maximum the dialog says how many it takes and stays
 // open, and a smaller choice is answered.
