@@ -46,7 +46,8 @@ protected:
         ui.display = x.display;
     }
 
-    // The program started as the run command starts it, its frame active.
+    // The program started as the run command starts it, its frame come and active, on the example
+    // product of the profile.
     void startProgram() {
         pakomo = std::make_unique<setup_test::Child>(
             std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
@@ -54,6 +55,7 @@ protected:
         frame = ui.waitFor("Pakomo");
         ASSERT_FALSE(frame.empty()) << ui.transcript;
         ASSERT_TRUE(ui.waitActive(frame));
+        full = "Hello 1.00.00 Example";
         settle();
     }
     // A window of that caption, active and kept as a screenshot; "" when none came.

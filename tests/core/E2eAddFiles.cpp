@@ -90,13 +90,7 @@ TEST_F(AddFilesProcess, PastTheMaximumNothingIsAddedBelowItEveryFileIsSaved) {
         std::snprintf(name, sizeof name, "f%05d", i);
         testing_support::writeFile(drive / "Many" / name, "");
     }
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    full = "Hello 1.00.00 Example";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
     const QPoint program_files(80, 110);
     ui.click(frame, program_files);

@@ -27,8 +27,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* Product = "Delta";
 
 // The shared process fixture, with the steps of this road: the wizard's lists, the registry
@@ -262,12 +260,7 @@ TEST_F(AuthoringProcess, AProductDescribedInTheProgramIsBuiltInstalledAndUninsta
         ASSERT_TRUE(registry.createKey(platform::RegRoot::CurrentUser, "Software\\Acme\\Delta").ok());
         ASSERT_TRUE(registry.setDword(platform::RegRoot::CurrentUser, "Software\\Acme\\Delta", "Level", 42).ok());
     }
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ui.keys("ctrl+n");
     const std::string wizard = ui.waitFor("New product");
     ASSERT_FALSE(wizard.empty()) << ui.transcript;

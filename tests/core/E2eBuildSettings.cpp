@@ -36,13 +36,7 @@ protected:
     void start() {
         fs::create_directories(working);
         fs::current_path(working);
-        pakomo = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-            programEnvironment(x.display));
-        frame = ui.waitFor("Pakomo");
-        ASSERT_FALSE(frame.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(frame));
-        full = "Hello 1.00.00 Example";
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
     void TearDown() override {
         std::error_code ec;

@@ -19,7 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using e2e_test::AuthoringProcess;
 
 class BuiltStateProcess : public AuthoringProcess {
@@ -77,13 +76,7 @@ protected:
 };
 
 TEST_F(BuiltStateProcess, AChangeSavedFromAnyTabMakesTestAskToBuildFirst) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    full = "Hello 1.00.00 Example";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(0), "01-built"));
 
     // Saved without a change, the product stays built: F8 runs Setup in test mode.

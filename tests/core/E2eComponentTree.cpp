@@ -125,13 +125,7 @@ protected:
 };
 
 TEST_F(ComponentTreeProcess, ASubcomponentMadeAndAComponentDraggedAreSavedBuiltAndInstalled) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    full = "Hello 1.00.00 Example";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     // The tree: Program (its group Program files), Documents (its group Guide), one line each.
     ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class FileEditsProcess : public e2e_test::AuthoringProcess {
 protected:
     FileEditsProcess() { artefacts = "file-edits-process"; }
@@ -98,13 +96,7 @@ protected:
 };
 
 TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    full = "Hello 1.00.00 Example";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
 
     // The tree: Program > Program files; Documents > Guide.

@@ -22,15 +22,6 @@ class NoEditLost : public AuthoringProcess {
 protected:
     NoEditLost() { artefacts = "no-edit-lost"; }
 
-    void start() {
-        pakomo = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-            programEnvironment(x.display));
-        frame = ui.waitFor("Pakomo");
-        ASSERT_FALSE(frame.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(frame));
-        full = "Hello 1.00.00 Example";
-    }
     // The example product chosen in the chooser by a click on its icon.
     void chooseProduct() {
         settle();
@@ -82,7 +73,7 @@ protected:
 };
 
 TEST_F(NoEditLost, EscapeAndTheCloseBoxAnswerNoQuestionYes) {
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     const std::string products = "SELECT COUNT(*) FROM PRODUCT";
     const std::string before = queried(products, "1");
 
@@ -129,7 +120,7 @@ TEST_F(NoEditLost, EscapeAndTheCloseBoxAnswerNoQuestionYes) {
 // A text typed into a registry cell and left by another tab, by Save, and by Close answered Yes is
 // saved each time.
 TEST_F(NoEditLost, ATextBeingTypedIsKeptByATabSwitchSaveAndClose) {
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     const std::string data = "SELECT REGDATA FROM REGKEYS WHERE PRODID = 1";
     ASSERT_NO_FATAL_FAILURE(openProduct());
     auto typeIntoData = [&](const std::string& text, const std::string& shot) {

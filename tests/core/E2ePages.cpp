@@ -278,12 +278,7 @@ protected:
 };
 
 TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     frameShot = ui.screenshot(frame);
     ui.click(frame, e2e_test::chooserItem(0));  // the example product
     ui.keys("Return");

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,8 +16,6 @@
 #include "setup/ProcessDriver.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The window's Motif hints: flags, functions, decorations (empty when it has none).
 std::vector<unsigned long> motifHints(const std::string& display, const std::string& window) {
@@ -61,12 +58,7 @@ protected:
 };
 
 TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     settle();
 
     // The chooser's toolbar: Summary on the example product shows its summary.
