@@ -266,14 +266,19 @@ QString breakable(const QString& text) {
 }
 
 // As the platform's boxes: Escape and the close box answer Cancel where there is one, and OK in a
-// box of OK alone; a box that has neither (Yes/No, Abort/Retry/Ignore) has no working close box
-// and ignores Escape, so that they never answer Yes or the default button.
+// box of OK alone; a box that has neither (Yes/No, Abort/Retry/Ignore) offers the window manager
+// no close, ignores one made all the same and ignores Escape, so that they never answer Yes or the
+// default button. No box is minimised or maximised.
 class RuntimeMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
     QAbstractButton* escapeAnswer = nullptr;
 
 protected:
+    void changeEvent(QEvent* e) override {
+        QMessageBox::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange) detail::keepToBoxes(this, false, false);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (!escapeAnswer && e->matches(QKeySequence::Cancel)) {
             e->accept();
@@ -317,10 +322,7 @@ public:
         if (cancel != labels.end()) box.escapeAnswer = buttons[static_cast<size_t>(cancel - labels.begin())];
         else if (buttons.size() == 1) box.escapeAnswer = buttons.front();
         if (box.escapeAnswer) box.setEscapeButton(box.escapeAnswer);
-        else
-            // Without the customize hint the window manager is offered every function of the frame.
-            box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
-                               ~Qt::WindowCloseButtonHint);
+        detail::setTitleBarBoxes(&box, box.escapeAnswer != nullptr, false, false);
         box.exec();
         QAbstractButton* pressed = box.clickedButton();
         // A box ended by no button (the program quitting under it) answers as Escape would, and a

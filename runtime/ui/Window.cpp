@@ -6,6 +6,7 @@
 #include "runtime/ui/Menu.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/Units.h"
+#include "runtime/ui/detail/UiHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -283,14 +284,8 @@ bool Window::userClose() {
 
 void Window::keepToBoxes() {
     QWidget* w = widget();
-    if (!w || isSheet() || !w->isVisible()) return;
-    const bool undo = (w->isMinimized() && !minimizeBox_) || (w->isMaximized() && !maximizeBox_);
-    if (!undo) return;
-    // Not from inside the state change the window manager is making.
-    QPointer<QWidget> target(w);
-    QTimer::singleShot(0, w, [target] {
-        if (target) target->showNormal();
-    });
+    if (!w || isSheet()) return;
+    detail::keepToBoxes(w, minimizeBox_, maximizeBox_);
 }
 
 int Window::close() {
@@ -377,16 +372,7 @@ void Window::setTitleBarBoxes(bool controlMenu, bool minimizeBox, bool maximizeB
     controlMenu_ = controlMenu;
     minimizeBox_ = minimizeBox;
     maximizeBox_ = maximizeBox;
-    QWidget* w = widget();
-    if (!w) return;
-    Qt::WindowFlags f = w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    f.setFlag(Qt::WindowSystemMenuHint, controlMenu);
-    f.setFlag(Qt::WindowCloseButtonHint, controlMenu);
-    f.setFlag(Qt::WindowMinimizeButtonHint, minimizeBox);
-    f.setFlag(Qt::WindowMaximizeButtonHint, maximizeBox);
-    bool shown = w->isVisible();
-    w->setWindowFlags(f);
-    if (shown) w->show();
+    if (QWidget* w = widget()) detail::setTitleBarBoxes(w, controlMenu, minimizeBox, maximizeBox);
 }
 
 void Window::setFrameless(bool frameless) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,23 @@ protected:
         const std::string out = setup_test::runOn(x.display, "xwininfo -root").second;
         const auto at = out.find("0x");
         return at == std::string::npos ? "" : std::to_string(std::stoul(out.substr(at), nullptr, 16));
+    }
+    // The window's Motif hints: flags, functions, decorations (empty when it has none).
+    std::vector<unsigned long> motifHints(const std::string& window) {
+        const std::string out = setup_test::runOn(x.display, "xprop -id " + window + " _MOTIF_WM_HINTS").second;
+        std::vector<unsigned long> values;
+        const auto equals = out.find('=');
+        if (equals == std::string::npos) return values;
+        std::istringstream in(out.substr(equals + 1));
+        for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoul(item, nullptr, 0));
+        return values;
+    }
+    // "Normal" or "Iconic", as the window manager keeps it.
+    std::string windowState(const std::string& window) {
+        const std::string out = setup_test::runOn(x.display, "xprop -id " + window + " WM_STATE").second;
+        const auto at = out.find("window state: ");
+        if (at == std::string::npos) return {};
+        return out.substr(at + 14, out.find('\n', at) - at - 14);
     }
     // Waits, at most ten seconds (or `seconds`), until the window shows something else than it
     // did; the shot to compare the next change with is kept in `before`.

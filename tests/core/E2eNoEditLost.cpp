@@ -1,7 +1,8 @@
 // Nothing the publisher typed or owns is lost by a key: the program run as the run command starts
 // it, worked by real keys and clicks. Escape and the close box answer no Yes/No question Yes
-// (deleting a product, building it before a test); with Cancel they cancel (saving the changes
-// before the project window closes). A text still being typed in a cell is kept by another tab,
+// (deleting a product, building it before a test), a Yes/No box offers the window manager no
+// close and is not minimised; with Cancel they cancel (saving the changes before the project
+// window closes). A text still being typed in a cell is kept by another tab,
 // by Save and by Close (Yes).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -47,6 +48,33 @@ protected:
         }
         return now;
     }
+    // What the box tells the window manager. A box with Cancel may be closed. A Yes/No box gives
+    // no close function (as the About box gives none) and a fixed size, so no maximise or sizing
+    // is offered; openbox keeps a close and a minimise box on every title bar all the same, so a
+    // minimise made there is undone (the close, below, is ignored).
+    void expectBoxesOf(const std::string& box, bool closes) {
+        constexpr unsigned long hintFunctions = 0x1, funcAll = 0x1, funcClose = 0x20;
+        const std::vector<unsigned long> hints = motifHints(box);
+        const bool given = hints.size() >= 3 && (hints[0] & hintFunctions);
+        if (closes) {
+            EXPECT_TRUE(!given || (hints[1] & (funcAll | funcClose))) << "functions " << hints[1];
+            return;
+        }
+        ASSERT_TRUE(given) << "the box offers the window manager every function";
+        EXPECT_EQ(hints[1] & (funcAll | funcClose), 0u) << "functions " << hints[1];
+        const std::string actions = ui.allowedActions(box);
+        EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+        EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+        setup_test::runOn(x.display, "xdotool windowminimize " + box);
+        std::string state;
+        for (int i = 0; i < 50 && state != "Normal"; ++i) {
+            ::usleep(100000);
+            state = windowState(box);
+        }
+        EXPECT_EQ(state, "Normal") << "the minimised question stayed minimised";
+        ui.focus(box);
+        ASSERT_TRUE(ui.waitActive(box));
+    }
     // The Yes/No (or Yes/No/Cancel) box `caption` comes; Escape and then the close box (Alt+F4,
     // the window manager's) are given to it. A Yes/No box stays and is then answered No by its
     // key; a box with Cancel is cancelled by each of them, `again` asking it once more for the
@@ -59,6 +87,10 @@ protected:
             ASSERT_FALSE(box.empty()) << caption << " did not come\n" << ui.transcript;
             ASSERT_TRUE(ui.waitActive(box));
             keep(box, shot + "-" + (key[0] == 'E' ? "escape" : "closebox"));
+            if (key[0] == 'E') {
+                keep(root(), shot + "-on-screen");
+                ASSERT_NO_FATAL_FAILURE(expectBoxesOf(box, hasCancel));
+            }
             ui.keys(key);
             if (hasCancel) {
                 ASSERT_TRUE(ui.waitGone(caption)) << key << " did not cancel\n" << ui.transcript;

@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,25 +15,6 @@
 #include "setup/ProcessDriver.h"
 
 namespace {
-
-// The window's Motif hints: flags, functions, decorations (empty when it has none).
-std::vector<unsigned long> motifHints(const std::string& display, const std::string& window) {
-    const std::string out = setup_test::runOn(display, "xprop -id " + window + " _MOTIF_WM_HINTS").second;
-    std::vector<unsigned long> values;
-    const auto equals = out.find('=');
-    if (equals == std::string::npos) return values;
-    std::istringstream in(out.substr(equals + 1));
-    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoul(item, nullptr, 0));
-    return values;
-}
-
-// "Normal" or "Iconic", as the window manager keeps it.
-std::string windowState(const std::string& display, const std::string& window) {
-    const std::string out = setup_test::runOn(display, "xprop -id " + window + " WM_STATE").second;
-    const auto at = out.find("window state: ");
-    if (at == std::string::npos) return {};
-    return out.substr(at + 14, out.find('\n', at) - at - 14);
-}
 
 class WindowsProcess : public e2e_test::AuthoringProcess {
 protected:
@@ -84,7 +64,7 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     ASSERT_FALSE(about.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(about));
     keep(about, "01-about");
-    const std::vector<unsigned long> hints = motifHints(x.display, about);
+    const std::vector<unsigned long> hints = motifHints(about);
     ASSERT_GE(hints.size(), 3u) << "no Motif hints on the About box";
     constexpr unsigned long hintFunctions = 0x1, hintDecorations = 0x2;
     constexpr unsigned long funcClose = 0x20, funcMinimize = 0x08, funcMaximize = 0x10, funcMove = 0x04;
@@ -114,7 +94,7 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     std::string state;
     for (int i = 0; i < 50; ++i) {
         ::usleep(100000);
-        state = windowState(x.display, about);
+        state = windowState(about);
         if (state == "Normal" && ui.exists("About...")) break;
     }
     EXPECT_EQ(state, "Normal") << "the minimised About box stayed minimised";

@@ -8,7 +8,10 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +37,33 @@ inline std::string trimmed(std::string_view s, std::string_view blanks = " \t") 
     if (b == std::string_view::npos) return {};
     size_t e = s.find_last_not_of(blanks);
     return std::string(s.substr(b, e - b + 1));
+}
+
+// The boxes a top-level window offers on its title bar, as the window manager is told them: with
+// the customize hint it is offered only the functions named (without it, every function of the
+// frame). A window manager may show a box all the same (openbox keeps close and minimise on every
+// title bar); the window then keeps to its boxes itself (keepToBoxes, and a close it has no box for
+// taken as its owner says).
+inline void setTitleBarBoxes(QWidget* w, bool closeBox, bool minimizeBox, bool maximizeBox) {
+    Qt::WindowFlags f = w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    f.setFlag(Qt::WindowSystemMenuHint, closeBox);
+    f.setFlag(Qt::WindowCloseButtonHint, closeBox);
+    f.setFlag(Qt::WindowMinimizeButtonHint, minimizeBox);
+    f.setFlag(Qt::WindowMaximizeButtonHint, maximizeBox);
+    const bool shown = w->isVisible();
+    w->setWindowFlags(f);
+    if (shown) w->show();
+}
+
+// A minimise or maximise the window has no box for, made by the window manager all the same, is
+// undone; from the event loop, not inside the window manager's change.
+inline void keepToBoxes(QWidget* w, bool minimizeBox, bool maximizeBox) {
+    if (!w->isVisible()) return;
+    if (!(w->isMinimized() && !minimizeBox) && !(w->isMaximized() && !maximizeBox)) return;
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, w, [target] {
+        if (target) target->showNormal();
+    });
 }
 
 // A one-line field takes text pasted or dropped into it without its line breaks: those at its
