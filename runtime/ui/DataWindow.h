@@ -198,7 +198,7 @@ private:
     DataWindowObject clicked_;
     std::string loadedText_;
     bool loading_ = false;
-    bool reporting_ = false;  // the box about a refused text is up
+    bool validating_ = false;  // the pending text is being judged (its scripts may show a box)
 };
 
 // Takes the pending edit of every data window among `holder`'s controls, composites and tab pages

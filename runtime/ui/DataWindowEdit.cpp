@@ -209,28 +209,32 @@ int DataWindow::acceptText() {
     const ColumnLayout& col = store_->layout().columns[static_cast<size_t>(column_ - 1)];
     bool isText = lower(col.type).rfind("char", 0) == 0 || lower(col.type).rfind("varchar", 0) == 0;
     Value value = data.empty() && !isText ? Value() : Value(data);
+    // Asked again while the text is being judged (a queued acceptance run by the event loop of a
+    // box that refuses it), the text is still pending: the answer waits for the first judgement,
+    // untold, so that one refusal shows one box.
+    if (validating_) return -1;
     Ref<DataWindow> self(this);
     long row = row_;
     int column = column_;
+    struct Judging {
+        Ref<DataWindow> dw;
+        explicit Judging(DataWindow* d) : dw(d) { d->validating_ = true; }
+        ~Judging() {
+            if (dw) dw->validating_ = false;
+        }
+    } judging(this);
     // Whether the column can take the value, tried on a scratch row of the same layout so that
     // the real row and its statuses stay as they are until itemchanged has accepted it.
     DataStore scratch(std::make_shared<const DataLayout>(store_->layout()));
     if (scratch.setItem(scratch.insertRow(0), column, value) != 1) {
         // Without a script of its own the user is still told which field refused what.
-        // Asked again while that box is up (a queued acceptance), the answer is the same, untold.
-        if (reporting_) return -1;
         const bool told = hasEvent("itemerror");
         trigger("itemerror", {row, columnObject(row, column), text});
-        if (!told && self) {
-            reporting_ = true;
-            messageBox("Data window", refusalText(column, text), MessageIcon::Exclamation);
-            if (self) reporting_ = false;
-        }
+        if (!told && self) messageBox("Data window", refusalText(column, text), MessageIcon::Exclamation);
         return -1;
     }
     Value rejected = trigger("itemchanged", {row, columnObject(row, column), data});
-    if (!self) return -1;
-    if (rejected.toInt() == 1) return -1;
+    if (!self || rejected.toInt() == 1) return -1;
     if (row > rowCount() || store_->setItem(row, column, value) != 1) return -1;
     loadedText_ = text;
     if (auto* v = static_cast<DataWindowView*>(widget())) v->viewport()->update();

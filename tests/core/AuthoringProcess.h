@@ -80,6 +80,18 @@ protected:
         return shot;
     }
 
+    // The program started as the run command starts it, its frame active (the example product,
+    // "Hello 1.00.00 Example", in its chooser).
+    void startProgram() {
+        pakomo = std::make_unique<setup_test::Child>(
+            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
+            programEnvironment(x.display));
+        frame = ui.waitFor("Pakomo");
+        ASSERT_FALSE(frame.empty()) << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(frame));
+        full = "Hello 1.00.00 Example";
+    }
+
     // The product's own row, read as the program wrote it.
     runtime::SqlRow query(const std::string& sql) {
         ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 1);
@@ -92,6 +104,19 @@ protected:
         EXPECT_TRUE(code == 0 || code == 100) << sql << ": " << t.sqlErrText;  // 100: no row (yet)
         t.disconnect();
         return row;
+    }
+
+    // The first column of a query's answer once it is `expected`, waited for up to ten seconds;
+    // "<no row>" or "<null>" for none.
+    std::string queried(const std::string& sql, const std::string& expected) {
+        std::string now;
+        for (int i = 0; i < 100; ++i) {
+            const runtime::SqlRow row = query(sql);
+            now = row.empty() ? "<no row>" : row[0].value_or("<null>");
+            if (now == expected) break;
+            ::usleep(100000);
+        }
+        return now;
     }
 
     // A right click at a point of the window's client area.

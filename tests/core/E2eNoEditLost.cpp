@@ -37,17 +37,6 @@ protected:
         ASSERT_TRUE(frameChanged()) << "no project window came";
         settle();
     }
-    // The answer of a query once it is `expected`, waited for up to ten seconds.
-    std::string queried(const std::string& sql, const std::string& expected) {
-        std::string now;
-        for (int i = 0; i < 100; ++i) {
-            const runtime::SqlRow row = query(sql);
-            now = row.empty() ? "<no row>" : row[0].value_or("<null>");
-            if (now == expected) break;
-            ::usleep(100000);
-        }
-        return now;
-    }
     // What the box tells the window manager. A box with Cancel may be closed. A Yes/No box gives
     // no close function (as the About box gives none) and a fixed size, so no maximise or sizing
     // is offered; openbox keeps a close and a minimise box on every title bar all the same, so a

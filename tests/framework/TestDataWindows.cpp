@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "authoring/core/layouts/core_layouts.h"
 #include "runtime/core/Dispatch.h"
 #include "runtime/data/DataLayout.h"
+#include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
 #include "runtime/ui/Controls.h"
 #include "standard/u_dw_a.h"
@@ -407,6 +409,52 @@ TEST_F(DataWindows, AcceptanceSaveAndACloseRefusedWhileTheEditCannotBeAccepted) 
     dw->setEditText("short");
     EXPECT_EQ(w->close(), 1);
     EXPECT_FALSE(w.isValid());
+}
+
+// A box that refuses the text runs the event loop, where the acceptance queued by the focus the
+// box took asks again: the text is judged once, one box shows, and it is judged anew afterwards.
+TEST_F(DataWindows, ARefusedTextIsJudgedOnceWhileItsBoxIsUp) {
+    struct AskedAgain : runtime::MessageBoxProvider {
+        std::function<void()> meanwhile;
+        int shown = 0;
+        int show(const runtime::MessageBoxRequest&) override {
+            ++shown;
+            if (meanwhile) meanwhile();
+            return 1;
+        }
+    } asked;
+    runtime::MessageBoxProvider* before = runtime::setMessageBoxProvider(&asked);
+    Ref<u_dw_a> dw = addRows("dw_1", 1);
+    int judged = 0;
+    dw->on("itemchanged", [&](Args) {
+        ++judged;
+        runtime::messageBox("Rows", "Not this one.");
+        return Value(1);
+    });
+    dw->on("itemerror", [&](Args) {
+        ++judged;
+        runtime::messageBox("Rows", "Too long.");
+        return Value();
+    });
+    w->open();
+    core_test::settle();
+    dw->setRow(1);
+    dw->setColumn("name");
+    std::vector<int> again;
+    asked.meanwhile = [&] { again.push_back(dw->acceptText()); };
+    for (const char* text : {"refused", "far too long for ten"}) {
+        SCOPED_TRACE(text);
+        judged = asked.shown = 0;
+        again.clear();
+        ASSERT_EQ(dw->setEditText(text), 1);
+        EXPECT_EQ(dw->acceptText(), -1);
+        EXPECT_EQ(judged, 1);
+        EXPECT_EQ(asked.shown, 1);
+        EXPECT_EQ(again, std::vector<int>{-1}) << "asked again, the text is still pending";
+        EXPECT_EQ(dw->acceptText(), -1);
+        EXPECT_EQ(judged, 2) << "judged anew once its box is gone";
+    }
+    runtime::setMessageBoxProvider(before);
 }
 
 TEST_F(DataWindows, FocusAndEditSelectionAreReportedToTheWindow) {

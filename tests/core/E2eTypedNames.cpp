@@ -1,0 +1,128 @@
+// Names are checked where they are typed, by real keys: in the project window a file group's name
+// longer than its column, an empty component name, a component name longer than its column and a
+// string variable called MY^VAR are refused with a box naming the field, and what the window then
+// shows is what Save stores (opened again, it shows the same); the wizard refuses the same names
+// on its string-variable page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <iostream>
+#include <string>
+
+#include "core/AuthoringProcess.h"
+#include "setup/ProcessDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TypedNamesProcess : public e2e_test::AuthoringProcess {
+protected:
+    TypedNamesProcess() { artefacts = "typed-names-process"; }
+
+    // The box of that caption refusing what was typed: kept, then closed by the window manager's
+    // close (a box of OK alone answers OK to it).
+    void refused(const std::string& caption, const std::string& shot, const std::string& back) {
+        const std::string box = ui.waitFor(caption, 15);
+        ASSERT_FALSE(box.empty()) << "nothing was refused: " << shot << "\n" << ui.transcript;
+        if (!ui.waitActive(box, 10)) {
+            keep(root(), shot + "-not-active");
+            std::cerr << "DIAG " << setup_test::runOn(x.display, "xdotool search --onlyvisible --name '^Project$'").second
+                      << " active " << setup_test::runOn(x.display, "xprop -root _NET_ACTIVE_WINDOW").second
+                      << " focus " << setup_test::runOn(x.display, "xdotool getwindowfocus getwindowname").second;
+        }
+        ASSERT_TRUE(ui.waitActive(box, 1)) << ui.transcript;
+        keep(box, shot);
+        ui.keys("alt+F4");
+        ASSERT_TRUE(ui.waitGone(caption)) << "its close box did not close it\n" << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(back));
+        settle(back);
+    }
+    // The name of the tree's item on that line renamed in place (F2) to `name`, Return ending it.
+    void rename(QPoint line, const std::string& name) {
+        ui.click(frame, line);
+        settle();
+        ui.keys("F2");
+        settle();
+        ui.keys("ctrl+a");
+        if (name.empty())
+            ui.keys("BackSpace");
+        else
+            ui.type(name);
+        ui.keys("Return");
+    }
+};
+
+const std::string Long33 = "A name of thirty-three characters";
+
+TEST_F(TypedNamesProcess, NamesRefusedWhereTypedLeaveTheWindowShowingWhatIsSaved) {
+    ASSERT_EQ(Long33.size(), 33u);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
+
+    // The tree: Program, its group Program files, Documents, its group Guide.
+    const QPoint program(60, 93), programFiles(90, 112);
+    rename(programFiles, Long33);
+    ASSERT_NO_FATAL_FAILURE(refused("Project", "02-group-name-too-long", frame));
+    keep(frame, "03-group-after-refusal");
+    rename(program, "");
+    ASSERT_NO_FATAL_FAILURE(refused("Project", "04-component-name-empty", frame));
+    keep(frame, "05-component-after-empty");
+    rename(program, Long33);
+    ASSERT_NO_FATAL_FAILURE(refused("Project", "06-component-name-too-long", frame));
+    keep(frame, "07-component-after-too-long");
+    // A name that fills the column is taken.
+    rename(programFiles, Long33.substr(0, 32));
+    settle();
+    ui.click(frame, program);
+    settle();
+    const QImage tree = keep(frame, "08-group-of-32");
+
+    // A variable called MY^VAR: refused as it is typed and again by Save, which stores nothing.
+    ui.keys("alt+v");
+    settle();
+    ui.click(frame, QPoint(60, 115));  // the name of the first variable
+    ui.keys("ctrl+a");
+    ui.type("MY^VAR");
+    ui.keys("Tab");
+    ASSERT_NO_FATAL_FAILURE(refused("Project", "09-variable-with-caret", frame));
+    keep(frame, "10-variable-after-refusal");
+    ui.keys("alt+s");
+    ASSERT_NO_FATAL_FAILURE(refused("Project", "11-save-refuses-it-again", frame));
+    EXPECT_EQ(queried("SELECT NAME FROM FILEGRP WHERE PRODID = 1 AND ID = 1", "Program files"), "Program files")
+        << "Save stored the product while a name was refused";
+    // Mended, it is saved with the rest.
+    ui.keys("ctrl+a");
+    ui.type("MY_VAR");
+    ui.keys("Tab");
+    settle();
+    keep(frame, "12-variable-mended");
+    ui.keys("alt+s");
+    EXPECT_EQ(queried("SELECT NAME FROM STRINGS WHERE PRODID = 1 AND ID = 1", "MY_VAR"), "MY_VAR");
+    EXPECT_EQ(queried("SELECT NAME FROM FILEGRP WHERE PRODID = 1 AND ID = 1", Long33.substr(0, 32)),
+              Long33.substr(0, 32));
+    EXPECT_EQ(queried("SELECT NAME FROM PROGGRP WHERE PRODID = 1 AND ID = 1", "Program"), "Program");
+    settle();
+    const QImage variables = keep(frame, "13-saved");
+
+    // Opened again, the window shows what it showed before.
+    frameShot = ui.screenshot(frame);
+    ui.keys("alt+c");
+    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    ASSERT_NO_FATAL_FAILURE(openComponents("14-reopened"));
+    ui.click(frame, program);
+    settle();
+    const QRect treeArea(18, 86, 236, 234);
+    EXPECT_EQ(keep(frame, "15-reopened-tree").copy(treeArea), tree.copy(treeArea));
+    ui.keys("alt+v");
+    settle();
+    ui.click(frame, QPoint(250, 115));  // the value, current as it was after the name's Tab
+    settle();
+    const QRect nameCell(18, 105, 148, 20);
+    EXPECT_EQ(keep(frame, "16-reopened-variables").copy(nameCell), variables.copy(nameCell));
+}
+
+}  // namespace
