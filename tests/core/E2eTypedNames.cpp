@@ -125,4 +125,53 @@ TEST_F(TypedNamesProcess, NamesRefusedWhereTypedLeaveTheWindowShowingWhatIsSaved
     EXPECT_EQ(keep(frame, "16-reopened-variables").copy(nameCell), variables.copy(nameCell));
 }
 
+// The wizard's string-variable page refuses the same names where they are typed; the product
+// it makes holds the name as mended.
+TEST_F(TypedNamesProcess, TheWizardRefusesAVariableNameWhereItIsTyped) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ui.keys("ctrl+n");
+    const std::string wizard = ui.waitFor("New product");
+    ASSERT_FALSE(wizard.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(wizard));
+    ui.keys("ctrl+a");
+    ui.type("Names");
+    QImage page = ui.screenshot(wizard);
+    for (int i = 0; i < 4; ++i) {
+        ui.keys("alt+n");
+        ASSERT_TRUE(changed(wizard, page)) << "page " << i + 1 << " did not come";
+        settle(wizard);
+        page = ui.screenshot(wizard);
+    }
+    keep(wizard, "20-wizard-variables");
+    // A row through the list's menu: Add.
+    const std::string screen = root();
+    QImage shot = ui.screenshot(screen);
+    rightClick(wizard, QPoint(200, 150));
+    ASSERT_TRUE(changed(screen, shot)) << "no menu came";
+    settle(screen);
+    ui.keys("a");
+    ASSERT_TRUE(changed(wizard, page)) << "no row was added";
+    settle(wizard);
+
+    ui.type("MY^VAR");
+    ui.keys("Tab");
+    ASSERT_NO_FATAL_FAILURE(refused("Product wizard", "21-wizard-variable-with-caret", wizard));
+    keep(wizard, "22-wizard-after-caret");
+    ui.keys("ctrl+a");
+    ui.type(Long33);
+    ui.keys("Tab");
+    ASSERT_NO_FATAL_FAILURE(refused("Product wizard", "23-wizard-variable-too-long", wizard));
+    keep(wizard, "24-wizard-after-too-long");
+    ui.keys("ctrl+a");
+    ui.type("MY_VAR");
+    ui.keys("Tab");
+    ui.type("mended");
+    settle(wizard);
+    keep(wizard, "25-wizard-mended");
+    ui.keys("alt+f");
+    ASSERT_TRUE(ui.waitGone("New product")) << "Finish did not end the wizard\n" << ui.transcript;
+    EXPECT_EQ(queried("SELECT NAME FROM STRINGS WHERE PRODID = 2", "MY_VAR"), "MY_VAR");
+    EXPECT_EQ(queried("SELECT VALUE FROM STRINGS WHERE PRODID = 2", "mended"), "mended");
+}
+
 }  // namespace
