@@ -152,9 +152,9 @@ private:
     QTreeWidget* tree_;
 };
 
-class FixedCell : public QStyledItemDelegate {
+class FixedCell : public detail::OneLineLabels {
 public:
-    FixedCell(const QSize* cell, QObject* parent) : QStyledItemDelegate(parent), cell_(cell) {}
+    FixedCell(const QSize* cell, QObject* parent) : OneLineLabels(parent), cell_(cell) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return cell_->isValid() ? *cell_ : QStyledItemDelegate::sizeHint(option, index);
     }
@@ -211,6 +211,7 @@ private:
 
 ListView::ListView(std::string className) : Control(std::move(className), "listview") {
     auto* t = new ListTree;
+    t->setItemDelegate(new detail::OneLineLabels(t));
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
     t->setHeaderLabels({QString()});

@@ -64,6 +64,7 @@ private:
 
 TreeView::TreeView(std::string className) : Control(std::move(className), "treeview") {
     auto* t = new LabelEditingTree(this);
+    t->setItemDelegate(new detail::OneLineLabels(t));
     t->setProperty("runtimeTreeView", static_cast<qlonglong>(handle()));  // a list's drag finds it
     t->setHeaderHidden(true);
     t->setColumnCount(1);

@@ -174,4 +174,75 @@ TEST_F(TypedNamesProcess, TheWizardRefusesAVariableNameWhereItIsTyped) {
     EXPECT_EQ(queried("SELECT VALUE FROM STRINGS WHERE PRODID = 2", "mended"), "mended");
 }
 
+// Text of several lines, typed into a field that takes lines and copied from it, pasted into
+// fields of one line: the user's registry key and a registry entry's key in the wizard, and a
+// component's name in the project tree. Each stores it on one line.
+TEST_F(TypedNamesProcess, PastedLinesAreStoredOnOneLine) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ui.keys("ctrl+n");
+    const std::string wizard = ui.waitFor("New product");
+    ASSERT_FALSE(wizard.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(wizard));
+    ui.keys("ctrl+a");
+    ui.type("Lines");
+    QImage page = ui.screenshot(wizard);
+    ui.keys("alt+n");
+    ASSERT_TRUE(changed(wizard, page));
+    settle(wizard);
+    // Two lines into the licence text, all of it copied.
+    ui.click(wizard, QPoint(300, 160));
+    ui.keys("ctrl+a");
+    ui.type("Lines");
+    ui.keys("Return");
+    ui.type("Tool");
+    ui.keys("ctrl+a");
+    ui.keys("ctrl+c");
+    keep(wizard, "30-two-lines-copied");
+    ui.click(wizard, QPoint(420, 232));  // the user's registry key
+    ui.keys("ctrl+a");
+    ui.keys("ctrl+v");
+    settle(wizard);
+    keep(wizard, "31-pasted-into-the-user-key");
+    page = ui.screenshot(wizard);
+    for (int i = 0; i < 4; ++i) {
+        ui.keys("alt+n");
+        ASSERT_TRUE(changed(wizard, page)) << "page " << i + 3 << " did not come";
+        settle(wizard);
+        page = ui.screenshot(wizard);
+    }
+    const std::string screen = root();
+    QImage shot = ui.screenshot(screen);
+    rightClick(wizard, QPoint(200, 150));
+    ASSERT_TRUE(changed(screen, shot)) << "no menu came";
+    settle(screen);
+    ui.keys("a");
+    ASSERT_TRUE(changed(wizard, page)) << "no row was added";
+    settle(wizard);
+    ui.keys("ctrl+v");  // the new entry's key
+    ui.keys("Tab");
+    ui.type("Pasted");
+    settle(wizard);
+    keep(wizard, "32-pasted-into-an-entry-key");
+    ui.keys("alt+f");
+    ASSERT_TRUE(ui.waitGone("New product")) << "Finish did not end the wizard\n" << ui.transcript;
+    EXPECT_EQ(queried("SELECT REGKEY FROM WUSER WHERE PRODID = 2", "Lines Tool"), "Lines Tool");
+    EXPECT_EQ(queried("SELECT REGKEY FROM REGKEYS WHERE PRODID = 2", "Lines Tool"), "Lines Tool");
+
+    // The same lines as a component's name in the tree.
+    ASSERT_NO_FATAL_FAILURE(openComponents("33-components"));
+    ui.click(frame, QPoint(60, 93));  // Program
+    settle();
+    ui.keys("F2");
+    settle();
+    ui.keys("ctrl+a");
+    ui.keys("ctrl+v");
+    settle();
+    keep(frame, "34-pasted-into-a-component-name");
+    ui.keys("Return");
+    settle();
+    keep(frame, "35-component-renamed");
+    ui.keys("alt+s");
+    EXPECT_EQ(queried("SELECT NAME FROM PROGGRP WHERE PRODID = 1 AND ID = 1", "Lines Tool"), "Lines Tool");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
@@ -176,6 +177,44 @@ TEST_F(ViewsTest, ColumnsItemsDeletionAndLabelEditing) {
     EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
     EXPECT_EQ(list->sort(ListView::SortType::Ascending, 1), 1);
     EXPECT_EQ(labels(), (std::vector<std::string>{"data.cab", "notes.txt"}));
+}
+
+// A label edited in place is one line: text of several lines pasted into it comes without its
+// line breaks, in the list (report and large icons) and in the tree.
+TEST_F(ViewsTest, ALabelTakesPastedLinesOnOneLine) {
+    std::vector<std::string> edits;
+    auto ended = [&](Args a) {
+        edits.push_back(a[1].toText());
+        return Value();
+    };
+    list->addColumn("Name", Alignment::Left, 800);
+    list->addItem("first", 0);
+    list->setEditLabels(true);
+    list->on("endlabeledit", ended);
+    const long item = tree->insertItemLast(0, "first", 0);
+    tree->setEditLabels(true);
+    tree->on("endlabeledit", ended);
+    const std::pair<const char*, std::function<int()>> views[] = {
+        {"report", [&] { return list->editLabel(1); }},
+        {"large icons", [&] { return list->setView(ListView::View::LargeIcon), list->editLabel(1); }},
+        {"tree", [&] { return tree->editLabel(item); }},
+    };
+    for (const auto& [name, edit] : views) {
+        SCOPED_TRACE(name);
+        edits.clear();
+        QApplication::clipboard()->setText(QString::fromUtf8("Lines\n") + QString::fromUtf8(name) + "\n");
+        ASSERT_EQ(edit(), 1);
+        QWidget* view = std::string(name) == "tree" ? static_cast<QWidget*>(tree->tree()) : list->widget();
+        auto* editor = view->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->paste();
+        const std::string oneLine = std::string("Lines ") + name;
+        EXPECT_EQ(editor->text().toStdString(), oneLine);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ui_test::settle();
+        EXPECT_EQ(edits, std::vector<std::string>{oneLine});
+    }
 }
 
 TEST_F(ViewsTest, SmallPicturesColumnClicksAndRightClicks) {

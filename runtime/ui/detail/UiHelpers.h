@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidget>
 
@@ -95,6 +96,18 @@ inline void keepOneLine(QLineEdit* edit) {
         edit->setCursorPosition(std::max(0, static_cast<int>(flat.size()) - after));
     });
 }
+
+// Labels of a tree or list are one line: the field in which one is edited in place takes pasted
+// text as a one-line field does.
+class OneLineLabels : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        keepOneLine(qobject_cast<QLineEdit*>(editor));
+        return editor;
+    }
+};
 
 // Reports right-button presses on a widget (at the press position) without taking them.
 class RightClicks : public QObject {
