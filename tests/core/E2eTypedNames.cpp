@@ -1,8 +1,9 @@
-// Names are checked where they are typed, by real keys: in the project window a file group's name
-// longer than its column, an empty component name, a component name longer than its column and a
-// string variable called MY^VAR are refused with a box naming the field, and what the window then
-// shows is what Save stores (opened again, it shows the same); the wizard refuses the same names
-// on its string-variable page.
+// What the publisher types, checked and taken where it is typed, by real keys: in the project
+// window a file group's name longer than its column, an empty component name, a component name
+// longer than its column and a string variable called MY^VAR are refused with a box naming the
+// field, and what the window then shows is what Save stores (opened again, it shows the same); the
+// wizard refuses the same names on its string-variable page. Lines pasted into a one-line field
+// are stored on one line, and Return in the file properties' shortcut text presses Ok at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -243,6 +244,36 @@ TEST_F(TypedNamesProcess, PastedLinesAreStoredOnOneLine) {
     keep(frame, "35-component-renamed");
     ui.keys("alt+s");
     EXPECT_EQ(queried("SELECT NAME FROM PROGGRP WHERE PRODID = 1 AND ID = 1", "Lines Tool"), "Lines Tool");
+}
+
+// In the file-properties dialog, Return once in the shortcut text presses Ok: the dialog closes
+// with the text typed, which Save stores.
+TEST_F(TypedNamesProcess, ReturnInTheShortcutTextPressesOkAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openComponents("40-components"));
+    ui.click(frame, QPoint(90, 112));  // the group Program files: its files in the list
+    settle();
+    rightClick(frame, QPoint(330, 147));  // settings.ini, the third file
+    ASSERT_TRUE(frameChanged()) << "no menu came";
+    ui.keys("p");
+    const std::string caption = "Properties of C:.Examples.Hello.settings.ini";
+    const std::string w = ui.waitFor(caption);
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(w));
+    QImage shot = ui.screenshot(w);
+    ui.click(w, QPoint(114, 45));  // Shortcut
+    ASSERT_TRUE(changed(w, shot));
+    ui.click(w, QPoint(360, 45));  // its text
+    ui.type("Settings");
+    keep(w, "41-shortcut-text-typed");
+    ui.keys("Return");
+    ASSERT_TRUE(ui.waitGone(caption, 10)) << "one Return did not press Ok\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+    settle();
+    keep(frame, "42-after-return");
+    ui.keys("alt+s");
+    EXPECT_EQ(queried("SELECT LINKTEXT FROM FILE WHERE PRODID = 1 AND ID = 2", "Settings"), "Settings");
+    EXPECT_EQ(queried("SELECT COUNT(*) FROM FILE WHERE PRODID = 1 AND ID = 2 AND EXE = 1", "1"), "1");
 }
 
 }  // namespace
