@@ -102,7 +102,7 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
         return Value();
     });
     on("ue_itemchanged", [this](Args) { return ue_itemchanged(), Value(); });
-    on("ue_build", [this](Args a) { return with_product(arg0(a), "nv_build"), Value(); });
+    on("ue_build", [this](Args a) { return ue_build(arg0(a)), Value(); });
     on("ue_summary", [this](Args a) { return with_product(arg0(a), "w_summary"), Value(); });
     on("ue_test", [this](Args a) { return ue_test(arg0(a)), Value(); });
     on("ue_duplicate", [this](Args a) {
@@ -222,12 +222,25 @@ void w_choose_product::tell(const std::string& as_text) {
     if (w_mdi* frame = app().g_w_frame.get()) frame->setStatusText(as_text);
 }
 
-bool w_choose_product::fw_is_edited(int16_t ai_prod_id) const {
+bool w_choose_product::fw_is_edited(int16_t ai_prod_id) const { return fw_edited_in(ai_prod_id) != nullptr; }
+
+runtime::Window* w_choose_product::fw_edited_in(int16_t ai_prod_id) const {
     for (runtime::Window* w : runtime::Window::openWindows())
         if (w->className() == "w_project" && w->isOpen() &&
             w->trigger("fw_get_prod_id").toInt() == ai_prod_id)
-            return true;
-    return false;
+            return w;
+    return nullptr;
+}
+
+void w_choose_product::ue_build(const runtime::Value& ai_prod_id) {
+    if (no_product(ai_prod_id)) return;
+    // The build reads the database: what its project window holds unsaved is saved first, or
+    // left out, as the user says.
+    if (runtime::Window* w = fw_edited_in(static_cast<int16_t>(ai_prod_id.toInt()))) {
+        runtime::Ref<runtime::Window> project(w);
+        if (!w->trigger("fw_save_before_build").toBool() || !project) return;
+    }
+    with_product(ai_prod_id, "nv_build");
 }
 
 std::string w_choose_product::product_label(const runtime::Value& ai_prod_id) const {

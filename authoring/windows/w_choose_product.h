@@ -22,6 +22,8 @@ public:
     void fw_populate_treeview();
     // Whether a project window has the product open.
     bool fw_is_edited(int16_t ai_prod_id) const;
+    // The project window that has the product open, if one has.
+    runtime::Window* fw_edited_in(int16_t ai_prod_id) const;
 
     runtime::Ref<u_lv_choose_product> lv_choice;
     runtime::Ref<u_cb_ok> cb_ok;
@@ -36,6 +38,7 @@ private:
     void ue_start_wizard(const std::string& as_action);
     void ue_delete_product(const runtime::Value& ai_prod_id);
     void ue_test(const runtime::Value& ai_prod_id);
+    void ue_build(const runtime::Value& ai_prod_id);
     // Builds, duplicates or summarises with gi_prod_id set to the product for the call only.
     std::string product_label(const runtime::Value& ai_prod_id) const;
     // How a command on a product ended, in the frame's status bar.

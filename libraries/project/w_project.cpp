@@ -215,6 +215,8 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         if (answer == 1 && !fw_save()) return Value(1);
         return Value(0);
     });
+    // Before a build of this product: true when the build may go on.
+    on("fw_save_before_build", [this](Args) { return Value(fw_save_before_build()); });
     extend("close", [this](Args) {
         if (ids_products) {
             ids_products->shareDataOff();
@@ -344,6 +346,18 @@ bool w_project::fw_is_modified() const {
            runtime::trim(sle_prodvers->text()) != runtime::trim(ids_products->getItemString(row, "prodvers")) ||
            runtime::trim(sle_label->text()) != runtime::trim(ids_products->getItemString(row, "label")) ||
            runtime::trim(sle_basepath->text()) != runtime::trim(ids_products->getItemString(row, "basepath"));
+}
+
+bool w_project::fw_save_before_build() {
+    // The text being typed is an edit like any other: taken, or it is mended before a build.
+    if (runtime::acceptPendingEdits(*this)) return false;
+    if (!fw_is_modified()) return true;
+    const int answer = runtime::messageBox(
+        BoxTitle,
+        "Save the changes to " + fw_edited_fullname() + " before it is built?\n\nNo builds it as it was last saved.",
+        runtime::MessageIcon::Question, runtime::MessageButtons::YesNoCancel);
+    if (answer == 3) return false;
+    return answer != 1 || fw_save();
 }
 
 bool w_project::fw_save() {

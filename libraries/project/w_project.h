@@ -33,6 +33,10 @@ public:
 
     // Saves the product's row and commits; false (with a message) when nothing was saved.
     bool fw_save();
+    // Before a build of the product: the text being typed is taken and unsaved changes are saved
+    // or left out, as the user answers; false when the build must not go on (Cancel, a refused
+    // text, a failed save).
+    bool fw_save_before_build();
     // Whether the fields or a pane differ from what was saved.
     bool fw_is_modified() const;
     // Shows a popup of the context-menu object for `source`, whose entries' events this window

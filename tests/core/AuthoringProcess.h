@@ -334,14 +334,7 @@ protected:
     // Where the discs go is the product's setting, as a publisher sets it once; F7 on the product
     // chosen by a click on its icon in the chooser builds it.
     void build(QPoint icon = e2e_test::chooserItem(1), const std::string& shot = "14-after-build") {
-        {
-            platform::Registry registry(platform::Machine::openAt(machine).value());
-            const std::string parms = "Software\\RUX\\Pakomo 1.0e\\Products\\" + full + "\\BuildParms";
-            ASSERT_TRUE(registry.createKey(platform::RegRoot::CurrentUser, parms).ok());
-            ASSERT_TRUE(
-                registry.setString(platform::RegRoot::CurrentUser, parms, "FileDestination", "C:\\Builds")
-                    .ok());
-        }
+        ASSERT_NO_FATAL_FAILURE(keepDiscsInBuilds());
         // The chooser may still be filling its list anew after the project window closed; a click
         // meanwhile chooses nothing, so F7 is pressed once the frame has settled, and the click
         // and key are given once more (as a user would) when no question came.
@@ -360,20 +353,27 @@ protected:
         ASSERT_TRUE(ui.waitActive(ask));
         keep(ask, shot + "-folder");
         ui.keys("Return");
-        auto built = [&] {
-            platform::Registry now(platform::Machine::openAt(machine).value());
-            auto v = now.queryValue(platform::RegRoot::CurrentUser,
-                                    "Software\\RUX\\Pakomo 1.0e\\Products\\" + full, "UpToDate");
-            // 0 while the build runs, 1 once everything is written.
-            return v.ok() && std::any_of(v.value().data.begin(), v.value().data.end(),
-                                         [](uint8_t b) { return b != 0; });
-        };
         for (int i = 0; i < 600 && !built(); ++i) ::usleep(100000);
         keep(frame, shot);
         ASSERT_TRUE(built()) << "F7 did not build the product";
         ASSERT_TRUE(fs::exists(disc() / "Setup.exe"));
     }
     fs::path disc() { return machine / "drive_c" / "Builds" / full / "Disc1"; }
+    // The product's discs go to C:\Builds, as a publisher sets it once.
+    void keepDiscsInBuilds() {
+        platform::Registry registry(platform::Machine::openAt(machine).value());
+        const std::string parms = "Software\\RUX\\Pakomo 1.0e\\Products\\" + full + "\\BuildParms";
+        ASSERT_TRUE(registry.createKey(platform::RegRoot::CurrentUser, parms).ok());
+        ASSERT_TRUE(registry.setString(platform::RegRoot::CurrentUser, parms, "FileDestination", "C:\\Builds").ok());
+    }
+    // Whether the product's last build has ended with everything written.
+    bool built() {
+        platform::Registry now(platform::Machine::openAt(machine).value());
+        auto v = now.queryValue(platform::RegRoot::CurrentUser, "Software\\RUX\\Pakomo 1.0e\\Products\\" + full,
+                                "UpToDate");
+        // 0 while the build runs, 1 once everything is written.
+        return v.ok() && std::any_of(v.value().data.begin(), v.value().data.end(), [](uint8_t b) { return b != 0; });
+    }
 
     setup_test::XServer x;
     setup_test::Driver ui;

@@ -2,8 +2,8 @@
 // it, worked by real keys and clicks. Escape and the close box answer no Yes/No question Yes
 // (deleting a product, building it before a test), a Yes/No box offers the window manager no
 // close and is not minimised; with Cancel they cancel (saving the changes before the project
-// window closes). A text still being typed in a cell is kept by another tab,
-// by Save and by Close (Yes).
+// window closes). A text still being typed in a cell is kept by another tab, by Save, by Close
+// (Yes) and by a build from the chooser beside the window (Yes, saved first).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -176,6 +176,57 @@ TEST_F(NoEditLost, ATextBeingTypedIsKeptByATabSwitchSaveAndClose) {
     EXPECT_EQ(queried(data, "^GREETING^123"), "^GREETING^123") << "lost by Close";
     ASSERT_NO_FATAL_FAILURE(openProduct());
     keep(frame, "15-reopened");
+}
+
+// A text typed into a registry cell, then the product built from the chooser opened beside the
+// project window (F7): the build asks to save it first, and Yes saves it before the build.
+TEST_F(NoEditLost, ATextBeingTypedIsSavedBeforeABuild) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(keepDiscsInBuilds());
+    ASSERT_NO_FATAL_FAILURE(openProduct());
+    ui.keys("alt+r");
+    settle();
+    ui.click(frame, QPoint(570, 115));  // the data of the first entry
+    ui.keys("End");
+    ui.type("4");
+    settle();
+    keep(frame, "20-typed-then-build");
+    frameShot = ui.screenshot(frame);
+    ui.keys("ctrl+o");  // the chooser beside the project window
+    ASSERT_TRUE(frameChanged()) << "no chooser came";
+    ASSERT_NO_FATAL_FAILURE(chooseProduct());
+    keep(frame, "21-chooser-beside");
+    ui.keys("F7");
+    const std::string box = ui.waitFor("Project", 15);
+    ASSERT_FALSE(box.empty()) << "the build did not ask to save the typed text\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(box));
+    keep(box, "22-save-before-build");
+    ui.keys("alt+y");
+    EXPECT_EQ(queried("SELECT REGDATA FROM REGKEYS WHERE PRODID = 1", "^GREETING^4"), "^GREETING^4")
+        << "not saved before the build";
+    const std::string ask = ui.waitFor("Build", 15);
+    ASSERT_FALSE(ask.empty()) << "the build did not go on\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(ask));
+    ui.keys("Return");  // the folder kept
+    for (int i = 0; i < 600 && !built(); ++i) ::usleep(100000);
+    keep(frame, "23-built");
+    EXPECT_TRUE(built()) << "the product was not built";
+
+    // Nothing is left to save: the project window closes without asking, and opened again it
+    // shows the text.
+    ui.keys("ctrl+F4");  // the chooser
+    settle();
+    frameShot = ui.screenshot(frame);
+    ui.keys("alt+c");
+    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    EXPECT_FALSE(ui.exists("Project")) << "it asked to save again";
+    ASSERT_NO_FATAL_FAILURE(openProduct());
+    ui.keys("alt+r");
+    settle();
+    ui.click(frame, QPoint(570, 115));  // the data, its end shown
+    ui.keys("End");
+    settle();
+    keep(frame, "24-reopened");
 }
 
 }  // namespace

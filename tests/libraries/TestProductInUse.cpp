@@ -138,6 +138,46 @@ TEST_P(ProductInUseTest, AProductOpenInTheProjectWindowIsNotDeletedUnderIt) {
     EXPECT_EQ(boxes.shown().size(), 4u);
 }
 
+// A build reads the database: what the product's project window holds unsaved is saved first
+// (Yes), left out (No), or the build does not start (Cancel); with nothing unsaved it starts
+// without a question.
+TEST_P(ProductInUseTest, ABuildAsksToSaveWhatTheProjectWindowHolds) {
+    executeSql(everyTable(3));
+    openChooser();
+    click("doubleclicked", 2);
+    ASSERT_TRUE(frame->w_project.isValid());
+    application().g_str_pass.string[1] = "choose_product";
+    frame->post("ue_fileopen");
+    core_test::settle();
+    ASSERT_TRUE(frame->w_choose_product.isValid());
+    struct Case {
+        int answer;
+        std::string label;
+        size_t builds;
+        int saved;
+    };
+    for (const Case& c : {Case{3, "Cancelled", 0, 0}, Case{2, "Left out", 1, 0}, Case{1, "Saved", 1, 1}}) {
+        SCOPED_TRACE(c.label);
+        project().sle_label->setText(c.label);
+        takeCreated();
+        boxes.answer(c.answer);
+        click("clicked", 2);
+        list().post("ue_popup_build");
+        core_test::settle();
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().title, "Project");
+        EXPECT_EQ(boxes.shown().back().text, "Save the changes to Product 3 1.00.00 " + c.label +
+                                                 " before it is built?\n\nNo builds it as it was last saved.");
+        EXPECT_EQ(takeCreated().size(), c.builds);
+        EXPECT_EQ(count("PRODUCT WHERE ID = 3 AND LABEL = '" + c.label + "'"), c.saved);
+    }
+    const size_t asked = boxes.shown().size();
+    list().post("ue_popup_build");
+    core_test::settle();
+    EXPECT_EQ(takeCreated().size(), 1u);
+    EXPECT_EQ(boxes.shown().size(), asked) << "nothing unsaved, nothing to ask";
+}
+
 // The wizard reworks a product as a whole: not while its project window is open, whose save would
 // undo the wizard's or be undone by it; another product's wizard starts as before.
 TEST_P(ProductInUseTest, TheWizardDoesNotReworkAProductOpenInTheProjectWindow) {
