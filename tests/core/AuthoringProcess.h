@@ -331,6 +331,40 @@ protected:
         keep(frame, shot);
     }
 
+    // The wizard for a new product (Ctrl+N), its name typed; "" when it did not come.
+    std::string newProductWizard(const std::string& name) {
+        ui.keys("ctrl+n");
+        const std::string wizard = ui.waitFor("New product");
+        EXPECT_FALSE(wizard.empty()) << "Ctrl+N opened no wizard\n" << ui.transcript;
+        if (wizard.empty() || !ui.waitActive(wizard)) return {};
+        ui.keys("ctrl+a");
+        ui.type(name);
+        return wizard;
+    }
+    // A row added through a list's menu on the wizard's current page: the menu's "Add".
+    // The menu is a window of its own: it is looked for on the screen, and the key waits until it
+    // is drawn, or the key would go to the list.
+    void addRowThroughMenu(const std::string& wizard, QImage& page) {
+        const std::string screen = root();
+        QImage shot = ui.screenshot(screen);
+        rightClick(wizard, QPoint(200, 150));
+        ASSERT_TRUE(changed(screen, shot)) << "no menu came";
+        settle(screen);
+        page = ui.screenshot(wizard);
+        ui.keys("a");
+        ASSERT_TRUE(changed(wizard, page)) << "no row was added";
+        settle(wizard);
+        page = ui.screenshot(wizard);
+    }
+    // The next page, once the wizard has finished drawing it: a key pressed while it changes
+    // pages may find its button still disabled.
+    void nextPage(const std::string& wizard, QImage& page) {
+        ui.keys("alt+n");
+        ASSERT_TRUE(changed(wizard, page));
+        settle(wizard);
+        page = ui.screenshot(wizard);
+    }
+
     // Where the discs go is the product's setting, as a publisher sets it once; F7 on the product
     // chosen by a click on its icon in the chooser builds it.
     void build(QPoint icon = e2e_test::chooserItem(1), const std::string& shot = "14-after-build") {

@@ -141,30 +141,6 @@ protected:
     }
 
 
-    // A row added through a list's menu on the wizard's current page: the menu's "Add".
-    // The menu is a window of its own: it is looked for on the screen, and the key waits until it
-    // is drawn, or the key would go to the list.
-    void addRowThroughMenu(const std::string& wizard, QImage& page) {
-        const std::string screen = root();
-        QImage shot = ui.screenshot(screen);
-        rightClick(wizard, QPoint(200, 150));
-        ASSERT_TRUE(changed(screen, shot)) << "no menu came";
-        settle(screen);
-        page = ui.screenshot(wizard);
-        ui.keys("a");
-        ASSERT_TRUE(changed(wizard, page)) << "no row was added";
-        settle(wizard);
-        page = ui.screenshot(wizard);
-    }
-    // The next page, once the wizard has finished drawing it: a key pressed while it changes
-    // pages may find its button still disabled.
-    void nextPage(const std::string& wizard, QImage& page) {
-        ui.keys("alt+n");
-        ASSERT_TRUE(changed(wizard, page));
-        settle(wizard);
-        page = ui.screenshot(wizard);
-    }
-
     // The string-variable page, then the registry page: a variable, and an entry whose data is it.
     void fillWizardLists(const std::string& wizard) {
         QImage page = ui.screenshot(wizard);
@@ -261,12 +237,8 @@ TEST_F(AuthoringProcess, AProductDescribedInTheProgramIsBuiltInstalledAndUninsta
         ASSERT_TRUE(registry.setDword(platform::RegRoot::CurrentUser, "Software\\Acme\\Delta", "Level", 42).ok());
     }
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ui.keys("ctrl+n");
-    const std::string wizard = ui.waitFor("New product");
-    ASSERT_FALSE(wizard.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(wizard));
-    ui.keys("ctrl+a");
-    ui.type(Product);
+    const std::string wizard = newProductWizard(Product);
+    ASSERT_FALSE(wizard.empty());
     keep(wizard, "01-wizard");
     ASSERT_NO_FATAL_FAILURE(fillWizardLists(wizard));
     ui.keys("alt+f");

@@ -73,7 +73,20 @@ protected:
         ui.click(frame, chooserItem(index));
         settle();
     }
-    std::string frameTitle() { return setup_test::runOn(x.display, "xdotool getwindowname " + frame).second; }
+    // `keys` open the project window on the product of that full name (the frame's title says
+    // which); it is kept and closed again.
+    void opens(const std::string& keys, const std::string& shot, const std::string& product) {
+        frameShot = ui.screenshot(frame);
+        ui.keys(keys);
+        ASSERT_TRUE(frameChanged()) << keys << " opened nothing";
+        settle();
+        keep(frame, shot);
+        const std::string title = setup_test::runOn(x.display, "xdotool getwindowname " + frame).second;
+        EXPECT_NE(title.find(product), std::string::npos) << keys << " opened " << title;
+        frameShot = ui.screenshot(frame);
+        ui.keys("alt+c");
+        ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    }
 };
 
 TEST_F(ChooserKeysProcess, CommandsActOnTheProductShownHighlighted) {
@@ -108,29 +121,13 @@ TEST_F(ChooserKeysProcess, CommandsActOnTheProductShownHighlighted) {
     ui.keys("Menu");
     ASSERT_TRUE(screenChanged()) << "no menu came";
     settle(screen);
-    frameShot = ui.screenshot(frame);
-    ui.keys("o");
-    ASSERT_TRUE(frameChanged()) << "the menu's Open opened nothing";
-    settle();
-    keep(frame, "06-second-opened");
-    EXPECT_NE(frameTitle().find("Second 2.00 Test"), std::string::npos) << frameTitle();
-    frameShot = ui.screenshot(frame);
-    ui.keys("alt+c");
-    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    ASSERT_NO_FATAL_FAILURE(opens("o", "06-second-opened", "Second 2.00 Test"));
 
     // End and Return: the last product opens.
     clickProduct(0);
     ui.keys("End");
     settle();
-    frameShot = ui.screenshot(frame);
-    ui.keys("Return");
-    ASSERT_TRUE(frameChanged()) << "Return opened nothing";
-    settle();
-    keep(frame, "07-end-opened");
-    EXPECT_NE(frameTitle().find("Third 3.00 Last"), std::string::npos) << frameTitle();
-    frameShot = ui.screenshot(frame);
-    ui.keys("alt+c");
-    ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    ASSERT_NO_FATAL_FAILURE(opens("Return", "07-end-opened", "Third 3.00 Last"));
 
     // Home and Return: "New product" starts the wizard for a new product.
     clickProduct(1);

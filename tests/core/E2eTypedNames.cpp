@@ -10,15 +10,12 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <iostream>
 #include <string>
 
 #include "core/AuthoringProcess.h"
 #include "setup/ProcessDriver.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class TypedNamesProcess : public e2e_test::AuthoringProcess {
 protected:
@@ -29,13 +26,7 @@ protected:
     void refused(const std::string& caption, const std::string& shot, const std::string& back) {
         const std::string box = ui.waitFor(caption, 15);
         ASSERT_FALSE(box.empty()) << "nothing was refused: " << shot << "\n" << ui.transcript;
-        if (!ui.waitActive(box, 10)) {
-            keep(root(), shot + "-not-active");
-            std::cerr << "DIAG " << setup_test::runOn(x.display, "xdotool search --onlyvisible --name '^Project$'").second
-                      << " active " << setup_test::runOn(x.display, "xprop -root _NET_ACTIVE_WINDOW").second
-                      << " focus " << setup_test::runOn(x.display, "xdotool getwindowfocus getwindowname").second;
-        }
-        ASSERT_TRUE(ui.waitActive(box, 1)) << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(box)) << ui.transcript;
         keep(box, shot);
         ui.keys("alt+F4");
         ASSERT_TRUE(ui.waitGone(caption)) << "its close box did not close it\n" << ui.transcript;
@@ -130,29 +121,12 @@ TEST_F(TypedNamesProcess, NamesRefusedWhereTypedLeaveTheWindowShowingWhatIsSaved
 // it makes holds the name as mended.
 TEST_F(TypedNamesProcess, TheWizardRefusesAVariableNameWhereItIsTyped) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ui.keys("ctrl+n");
-    const std::string wizard = ui.waitFor("New product");
-    ASSERT_FALSE(wizard.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(wizard));
-    ui.keys("ctrl+a");
-    ui.type("Names");
+    const std::string wizard = newProductWizard("Names");
+    ASSERT_FALSE(wizard.empty());
     QImage page = ui.screenshot(wizard);
-    for (int i = 0; i < 4; ++i) {
-        ui.keys("alt+n");
-        ASSERT_TRUE(changed(wizard, page)) << "page " << i + 1 << " did not come";
-        settle(wizard);
-        page = ui.screenshot(wizard);
-    }
+    for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(nextPage(wizard, page));
     keep(wizard, "20-wizard-variables");
-    // A row through the list's menu: Add.
-    const std::string screen = root();
-    QImage shot = ui.screenshot(screen);
-    rightClick(wizard, QPoint(200, 150));
-    ASSERT_TRUE(changed(screen, shot)) << "no menu came";
-    settle(screen);
-    ui.keys("a");
-    ASSERT_TRUE(changed(wizard, page)) << "no row was added";
-    settle(wizard);
+    ASSERT_NO_FATAL_FAILURE(addRowThroughMenu(wizard, page));
 
     ui.type("MY^VAR");
     ui.keys("Tab");
@@ -180,16 +154,10 @@ TEST_F(TypedNamesProcess, TheWizardRefusesAVariableNameWhereItIsTyped) {
 // component's name in the project tree. Each stores it on one line.
 TEST_F(TypedNamesProcess, PastedLinesAreStoredOnOneLine) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ui.keys("ctrl+n");
-    const std::string wizard = ui.waitFor("New product");
-    ASSERT_FALSE(wizard.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(wizard));
-    ui.keys("ctrl+a");
-    ui.type("Lines");
+    const std::string wizard = newProductWizard("Lines");
+    ASSERT_FALSE(wizard.empty());
     QImage page = ui.screenshot(wizard);
-    ui.keys("alt+n");
-    ASSERT_TRUE(changed(wizard, page));
-    settle(wizard);
+    ASSERT_NO_FATAL_FAILURE(nextPage(wizard, page));
     // Two lines into the licence text, all of it copied.
     ui.click(wizard, QPoint(300, 160));
     ui.keys("ctrl+a");
@@ -205,20 +173,8 @@ TEST_F(TypedNamesProcess, PastedLinesAreStoredOnOneLine) {
     settle(wizard);
     keep(wizard, "31-pasted-into-the-user-key");
     page = ui.screenshot(wizard);
-    for (int i = 0; i < 4; ++i) {
-        ui.keys("alt+n");
-        ASSERT_TRUE(changed(wizard, page)) << "page " << i + 3 << " did not come";
-        settle(wizard);
-        page = ui.screenshot(wizard);
-    }
-    const std::string screen = root();
-    QImage shot = ui.screenshot(screen);
-    rightClick(wizard, QPoint(200, 150));
-    ASSERT_TRUE(changed(screen, shot)) << "no menu came";
-    settle(screen);
-    ui.keys("a");
-    ASSERT_TRUE(changed(wizard, page)) << "no row was added";
-    settle(wizard);
+    for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(nextPage(wizard, page));
+    ASSERT_NO_FATAL_FAILURE(addRowThroughMenu(wizard, page));
     ui.keys("ctrl+v");  // the new entry's key
     ui.keys("Tab");
     ui.type("Pasted");

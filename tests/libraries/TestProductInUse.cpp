@@ -57,6 +57,16 @@ protected:
     }
 
     pakomo::w_project& project() { return *frame->w_project.as<pakomo::w_project>(); }
+    // Product 3 open in the project window, and the chooser again beside it (File > Open).
+    void chooserBesideProject() {
+        openChooser();
+        click("doubleclicked", 2);
+        ASSERT_TRUE(frame->w_project.isValid());
+        application().g_str_pass.string[1] = "choose_product";
+        frame->post("ue_fileopen");
+        core_test::settle();
+        ASSERT_TRUE(frame->w_choose_product.isValid());
+    }
 
     // A second program that changes the rows of products 3 and 4 and has not committed yet: it
     // holds the lock that the program's writes need.
@@ -95,14 +105,7 @@ TEST_P(ProductInUseTest, TheDatabaseIsFreeWhileTheProgramWaitsForItsUser) {
 TEST_P(ProductInUseTest, AProductOpenInTheProjectWindowIsNotDeletedUnderIt) {
     executeSql(everyTable(3));
     executeSql({productRow(4, "Delta", "1", "Old")});
-    openChooser();
-    click("doubleclicked", 2);
-    ASSERT_TRUE(frame->w_project.isValid());
-    // The chooser again beside the project window (File > Open).
-    application().g_str_pass.string[1] = "choose_product";
-    frame->post("ue_fileopen");
-    core_test::settle();
-    ASSERT_TRUE(frame->w_choose_product.isValid());
+    ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
 
     click("clicked", 2);
     boxes.answer(1);  // yes, delete it
@@ -143,13 +146,7 @@ TEST_P(ProductInUseTest, AProductOpenInTheProjectWindowIsNotDeletedUnderIt) {
 // without a question.
 TEST_P(ProductInUseTest, ABuildAsksToSaveWhatTheProjectWindowHolds) {
     executeSql(everyTable(3));
-    openChooser();
-    click("doubleclicked", 2);
-    ASSERT_TRUE(frame->w_project.isValid());
-    application().g_str_pass.string[1] = "choose_product";
-    frame->post("ue_fileopen");
-    core_test::settle();
-    ASSERT_TRUE(frame->w_choose_product.isValid());
+    ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
     struct Case {
         int answer;
         std::string label;
@@ -183,13 +180,7 @@ TEST_P(ProductInUseTest, ABuildAsksToSaveWhatTheProjectWindowHolds) {
 TEST_P(ProductInUseTest, TheWizardDoesNotReworkAProductOpenInTheProjectWindow) {
     executeSql(everyTable(3));
     executeSql({productRow(4, "Delta", "1", "Old")});
-    openChooser();
-    click("doubleclicked", 2);
-    ASSERT_TRUE(frame->w_project.isValid());
-    application().g_str_pass.string[1] = "choose_product";
-    frame->post("ue_fileopen");
-    core_test::settle();
-    ASSERT_TRUE(frame->w_choose_product.isValid());
+    ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
 
     click("clicked", 2);
     boxes.answer(1);
@@ -222,12 +213,7 @@ TEST_P(ProductInUseTest, TheWizardDoesNotReworkAProductOpenInTheProjectWindow) {
 TEST_P(ProductInUseTest, WorkThatMeetsAnotherProgramsLockIsExplainedAndKept) {
     executeSql(everyTable(3));
     executeSql({productRow(4, "Delta", "1", "Old")});
-    openChooser();
-    click("doubleclicked", 2);
-    ASSERT_TRUE(frame->w_project.isValid());
-    application().g_str_pass.string[1] = "choose_product";
-    frame->post("ue_fileopen");
-    core_test::settle();
+    ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
     project().sle_label->setText("Edited");
     {
         runtime::Transaction other;
