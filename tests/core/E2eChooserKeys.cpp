@@ -141,9 +141,9 @@ TEST_F(ChooserKeysProcess, CommandsActOnTheProductShownHighlighted) {
 
     // A click on empty space keeps Third highlighted; Del asks for it and Yes deletes it alone.
     clickProduct(2);
-    const QRect list(0, 0, 445, 350);
+    const QRect list(0, e2e_test::toolbarRow, 445, 350);
     const QImage before = ui.screenshot(frame).copy(list);
-    ui.click(frame, QPoint(300, 250));  // below the icons, in the list
+    ui.click(frame, QPoint(300, 250 + e2e_test::toolbarRow));  // below the icons, in the list
     settle();
     EXPECT_EQ(keep(frame, "08-after-click-on-empty-space").copy(list), before) << "the highlight moved";
     ui.keys("Delete");
