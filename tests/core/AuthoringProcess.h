@@ -80,18 +80,6 @@ protected:
         return shot;
     }
 
-    // The program started as the run command starts it, its frame active (the example product,
-    // "Hello 1.00.00 Example", in its chooser).
-    void startProgram() {
-        pakomo = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-            programEnvironment(x.display));
-        frame = ui.waitFor("Pakomo");
-        ASSERT_FALSE(frame.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(frame));
-        full = "Hello 1.00.00 Example";
-    }
-
     // The product's own row, read as the program wrote it.
     runtime::SqlRow query(const std::string& sql) {
         ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 1);
