@@ -2,6 +2,9 @@
 // in TransactionStatements, TransactionRows and TransactionErrors.
 #include "runtime/db/Transaction.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "runtime/db/SqlText.h"
 #include "runtime/db/TransactionErrors.h"
 #include "runtime/db/TransactionImpl.h"
@@ -15,11 +18,31 @@ using namespace sqltext;
 
 namespace {
 
-bool isPostgres(SQLHDBC dbc) {
+bool isDbms(SQLHDBC dbc, std::string_view wanted) {
     char name[64] = {};
     SQLSMALLINT length = 0;
     if (!succeeded(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length))) return false;
-    return equalsNoCase(name, "PostgreSQL");
+    return equalsNoCase(name, wanted);
+}
+
+// The Timeout that the driver's completed connection string names (the data source's, or the
+// driver's own default); nullopt when it names none.
+std::optional<long> timeoutOf(std::string_view attributes) {
+    while (!attributes.empty()) {
+        const size_t end = attributes.find(';');
+        const std::string_view item = attributes.substr(0, end);
+        const size_t is = item.find('=');
+        if (is != std::string_view::npos && equalsNoCase(trim(item.substr(0, is)), "Timeout")) {
+            const std::string_view digits = trim(item.substr(is + 1));
+            long ms = 0;
+            auto [at, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+            if (error != std::errc() || at != digits.data() + digits.size()) return std::nullopt;
+            return ms;
+        }
+        if (end == std::string_view::npos) break;
+        attributes.remove_prefix(end + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -111,6 +134,26 @@ long Transaction::connect() {
         d.freeHandles();
         return code;
     }
+    // SQLite's driver waits out its Timeout for another's lock and then, for most statements and a
+    // commit, tries once more and waits it out again. So the transaction waits itself, once, for
+    // the data source's Timeout, on a connection whose driver gives up at once.
+    d.lockWaitMs = 0;
+    if (isDbms(d.dbc, "SQLite")) {
+        const size_t length = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(outLength, 0)), sizeof out - 1);
+        const std::optional<long> wait = timeoutOf(std::string_view(reinterpret_cast<const char*>(out), length));
+        if (wait && *wait > 1) {
+            SQLDisconnect(d.dbc);
+            std::string once = in + "Timeout=1;";
+            rc = SQLDriverConnect(d.dbc, nullptr, reinterpret_cast<SQLCHAR*>(once.data()), SQL_NTS, nullptr, 0,
+                                  nullptr, SQL_DRIVER_NOPROMPT);
+            if (!succeeded(rc)) {
+                long code = fail(*this, SQL_HANDLE_DBC, d.dbc, "Cannot connect to data source " + *dsn);
+                d.freeHandles();
+                return code;
+            }
+            d.lockWaitMs = *wait;
+        }
+    }
     d.connected = true;
     d.pendingWork = false;
     d.reading = 0;
@@ -126,7 +169,7 @@ long Transaction::connect() {
     }
     d.appliedAutoCommit = autoCommit;
     d.boundGetData = getDataOnBoundColumns(d.dbc);
-    d.postgres = isPostgres(d.dbc);
+    d.postgres = isDbms(d.dbc, "PostgreSQL");
     // A server waits for another's row lock as long as it is held: as SQLite's driver does with its
     // busy timeout, give up after a while and say why, rather than freeze the program.
     if (d.postgres) {
@@ -152,7 +195,8 @@ long Transaction::disconnect() {
     // The driver refuses to disconnect inside a transaction; work saved through this connection
     // is kept, so the open transaction is committed first.
     if (!d.appliedAutoCommit) {
-        SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_COMMIT);
+        SQLRETURN rc =
+            untilUnlocked(d, SQL_HANDLE_DBC, d.dbc, [&] { return SQLEndTran(SQL_HANDLE_DBC, d.dbc, SQL_COMMIT); });
         if (!succeeded(rc)) return fail(*this, SQL_HANDLE_DBC, d.dbc, "Commit before disconnecting failed");
     }
     SQLRETURN rc = SQLDisconnect(d.dbc);
@@ -222,7 +266,7 @@ long endTransaction(Transaction& t, Transaction::Impl& d, SQLSMALLINT how) {
     if (!d.connected) return refuse(t, "Transaction not connected");
     // Some drivers lose prepared statements when a transaction ends.
     d.dropPrepared();
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc, how);
+    SQLRETURN rc = untilUnlocked(d, SQL_HANDLE_DBC, d.dbc, [&] { return SQLEndTran(SQL_HANDLE_DBC, d.dbc, how); });
     if (!succeeded(rc))
         return fail(t, SQL_HANDLE_DBC, d.dbc, how == SQL_COMMIT ? "Commit failed" : "Rollback failed");
     d.pendingWork = false;

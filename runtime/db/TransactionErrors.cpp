@@ -1,17 +1,37 @@
 #include "runtime/db/TransactionErrors.h"
 
+#include <optional>
+
 namespace runtime::odbc {
 
 namespace {
 
+// The first diagnostic record of a handle, read straight after the failing call.
+struct Diagnostic {
+    std::string state;
+    SQLINTEGER native = 0;
+    std::string text;
+};
+
+std::optional<Diagnostic> firstDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+    if (handle == nullptr) return std::nullopt;
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+        return std::nullopt;
+    return Diagnostic{reinterpret_cast<const char*>(state), native, reinterpret_cast<const char*>(message)};
+}
+
 // Whether the database refused because another connection holds a lock: SQLite's busy or locked
 // (after the driver's busy timeout has run out), or a server's lock or serialization conflict.
-bool heldByAnother(std::string_view state, SQLINTEGER native, std::string_view text) {
-    if (state == "55P03" || state == "40001" || state == "40P01") return true;
-    if (text.find("database is locked") != std::string_view::npos ||
-        text.find("database table is locked") != std::string_view::npos)
+bool heldByAnother(const Diagnostic& d) {
+    if (d.state == "55P03" || d.state == "40001" || d.state == "40P01") return true;
+    if (d.text.find("database is locked") != std::string::npos ||
+        d.text.find("database table is locked") != std::string::npos)
         return true;
-    return state == "HY000" && (native == 5 || native == 6) && text.find("locked") != std::string_view::npos;
+    return d.state == "HY000" && (d.native == 5 || d.native == 6) && d.text.find("locked") != std::string::npos;
 }
 
 }  // namespace
@@ -27,22 +47,18 @@ long fail(Transaction& t, SQLSMALLINT type, SQLHANDLE handle, std::string_view f
     t.sqlCode = -1;
     t.sqlDbCode = -1;
     t.sqlErrText.clear();
-    if (handle != nullptr) {
-        SQLCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR message[1024] = {};
-        SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-        if (succeeded(rc)) {
-            t.sqlDbCode = native;
-            t.sqlErrText = reinterpret_cast<const char*>(message);
-            if (t.sqlErrText.empty()) t.sqlErrText = reinterpret_cast<const char*>(state);
-            if (heldByAnother(reinterpret_cast<const char*>(state), native, t.sqlErrText))
-                t.sqlErrText += std::string("\n") + Transaction::busyAdvice;
-        }
+    if (std::optional<Diagnostic> first = firstDiagnostic(type, handle)) {
+        t.sqlDbCode = first->native;
+        t.sqlErrText = first->text.empty() ? first->state : first->text;
+        if (heldByAnother(*first)) t.sqlErrText += std::string("\n") + Transaction::busyAdvice;
     }
     if (t.sqlErrText.empty()) t.sqlErrText = std::string(fallback);
     return t.sqlCode;
+}
+
+bool lockedByAnother(SQLSMALLINT type, SQLHANDLE handle) {
+    std::optional<Diagnostic> first = firstDiagnostic(type, handle);
+    return first && heldByAnother(*first);
 }
 
 long refuse(Transaction& t, std::string text) {

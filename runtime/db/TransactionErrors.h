@@ -20,5 +20,7 @@ void resetResult(Transaction& t);
 long fail(Transaction& t, SQLSMALLINT type, SQLHANDLE handle, std::string_view fallback);
 // A call refused before it reached the driver. Answers -1.
 long refuse(Transaction& t, std::string text);
+// Whether the call on the handle that just failed was refused for another connection's lock.
+bool lockedByAnother(SQLSMALLINT type, SQLHANDLE handle);
 
 }  // namespace runtime::odbc

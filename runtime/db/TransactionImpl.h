@@ -33,6 +33,9 @@ struct Transaction::Impl {
     bool boundGetData = false;  // SQLGetData works on bound columns, in any order
     bool postgres = false;      // the server compacts one table at a time
     bool pendingWork = false;   // statements sent since the last commit or rollback that may write
+    // How long a call waits for another connection's lock, in milliseconds, when the transaction
+    // waits itself (SQLite: the data source's Timeout); 0 where the driver or server does it.
+    long lockWaitMs = 0;
     int reading = 0;            // reads under way (a row's handler may read again)
     // The last statement with parameters that changed rows, kept prepared: saving a row set runs
     // the same INSERT or UPDATE text row after row. Dropped at the end of a transaction and

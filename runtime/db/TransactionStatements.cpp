@@ -1,7 +1,9 @@
 #include "runtime/db/TransactionStatements.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "runtime/db/SqlText.h"
 #include "runtime/db/TransactionErrors.h"
@@ -132,6 +134,22 @@ bool rebindChanged(Transaction& t, SQLHSTMT h, std::vector<Param>& bound, std::v
 
 }  // namespace
 
+SQLRETURN untilUnlocked(const Transaction::Impl& d, SQLSMALLINT type, SQLHANDLE handle,
+                        const std::function<SQLRETURN()>& call) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(d.lockWaitMs);
+    SQLRETURN rc = call();
+    while (d.lockWaitMs > 0 && !succeeded(rc) && rc != SQL_NO_DATA && lockedByAnother(type, handle)) {
+        const clock::time_point now = clock::now();
+        if (now >= deadline) break;
+        std::this_thread::sleep_for(std::min<clock::duration>(deadline - now, std::chrono::milliseconds(20)));
+        // The failed statement stays prepared with its parameters; only its cursor goes.
+        if (type == SQL_HANDLE_STMT) SQLFreeStmt(handle, SQL_CLOSE);
+        rc = call();
+    }
+    return rc;
+}
+
 bool run(Transaction& t, Transaction::Impl& d, Statement& st, std::string_view sql,
          std::vector<Param>& params) {
     if (!d.connected) {
@@ -147,8 +165,10 @@ bool run(Transaction& t, Transaction::Impl& d, Statement& st, std::string_view s
     std::string text(sql);
     SQLRETURN rc;
     if (params.empty()) {
-        rc = SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(text.data()),
-                           static_cast<SQLINTEGER>(text.size()));
+        rc = untilUnlocked(d, SQL_HANDLE_STMT, st.h, [&] {
+            return SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(text.data()),
+                                 static_cast<SQLINTEGER>(text.size()));
+        });
     } else {
         rc = SQLPrepare(st.h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
         if (!succeeded(rc)) {
@@ -156,7 +176,7 @@ bool run(Transaction& t, Transaction::Impl& d, Statement& st, std::string_view s
             return false;
         }
         if (!bindParams(t, st.h, params)) return false;
-        rc = SQLExecute(st.h);
+        rc = untilUnlocked(d, SQL_HANDLE_STMT, st.h, [&] { return SQLExecute(st.h); });
     }
     if (rc == SQL_NO_DATA) return true;  // a searched UPDATE or DELETE that touched no row
     if (!succeeded(rc)) {
@@ -197,7 +217,7 @@ bool runPrepared(Transaction& t, Transaction::Impl& d, std::string_view sql, std
         d.dropPrepared();
         return false;
     }
-    SQLRETURN rc = SQLExecute(d.prepared);
+    SQLRETURN rc = untilUnlocked(d, SQL_HANDLE_STMT, d.prepared, [&] { return SQLExecute(d.prepared); });
     if (rc != SQL_NO_DATA && !succeeded(rc)) {
         fail(t, SQL_HANDLE_STMT, d.prepared, "The statement failed");
         d.dropPrepared();

@@ -2,6 +2,7 @@
 // Sending statements: parameters bound by kind, a fresh statement handle for each statement, the
 // one statement kept prepared for a save's row after row, and the automatic commit applied
 // before each. Shared by the transaction's source files only.
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ struct Statement {
         }
     }
 };
+
+// Makes the call again while another connection holds the lock it needs, until the transaction's
+// own wait (Impl::lockWaitMs) has passed since the first; answers the last call's result.
+SQLRETURN untilUnlocked(const Transaction::Impl& d, SQLSMALLINT type, SQLHANDLE handle,
+                        const std::function<SQLRETURN()>& call);
 
 // Applies a change of AutoCommit made after connecting (switching it on commits, as ODBC does).
 bool syncAutoCommit(Transaction& t, Transaction::Impl& d, bool wanted);

@@ -246,9 +246,10 @@ TEST_P(ProductInUseTest, WorkThatMeetsAnotherProgramsLockIsExplainedAndKept) {
 }
 
 // Another program holds the whole database, reads included (SQLite's BEGIN EXCLUSIVE, a server's
-// exclusive table lock): Save waits the database's timeout once, not once per statement, and says
-// so in one box; the edits stay in the window, and a Save once the other program has finished
-// stores them.
+// exclusive table lock): Save waits as long as the data source says once (SQLite's Timeout, the
+// server's lock timeout of five seconds), neither once per statement nor once per try of the
+// driver, and says so in one box; the edits stay in the window, and a Save once the other program
+// has finished stores them.
 TEST_P(ProductInUseTest, ASaveAgainstAnExclusiveLockWaitsOnceAndIsToldInOneBox) {
     executeSql(everyTable(3));
     openChooser();
@@ -256,18 +257,7 @@ TEST_P(ProductInUseTest, ASaveAgainstAnExclusiveLockWaitsOnceAndIsToldInOneBox) 
     ASSERT_TRUE(frame->w_project.isValid());
     project().sle_label->setText("Edited");
     const bool postgres = GetParam() == testing_support::DatabaseSystem::PostgreSQL;
-    // What one read of the product's row, as the project service sends it on a connection that has
-    // read before, waits when it meets the lock (SQLite's driver waits out the data source's
-    // timeout twice for it).
-    runtime::Transaction third;
-    third.dbms = "ODBC";
-    third.dbParm = application().sqlca.dbParm;
-    ASSERT_EQ(third.connect(), 0) << third.sqlErrText;
-    auto read = runtime::create<runtime::DataStore>();
-    read->setDataObject("d_product_stringtable");
-    read->setTransObject(&third);
-    const runtime::Value id(3);
-    ASSERT_EQ(read->retrieve({&id, 1}), 1);
+    const std::chrono::milliseconds timeout(postgres ? 5000 : testing_support::sqliteTimeoutMs);
     {
         runtime::Transaction other;
         other.dbms = "ODBC";
@@ -276,20 +266,12 @@ TEST_P(ProductInUseTest, ASaveAgainstAnExclusiveLockWaitsOnceAndIsToldInOneBox) 
         ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
         ASSERT_EQ(other.executeImmediate(postgres ? "LOCK TABLE PRODUCT IN ACCESS EXCLUSIVE MODE" : "BEGIN EXCLUSIVE"), 0)
             << other.sqlErrText;
-        auto started = std::chrono::steady_clock::now();
-        {
-            runtime::QuietDatabaseErrors quiet;
-            EXPECT_LT(read->retrieve({&id, 1}), 0);
-        }
-        const auto once = std::chrono::steady_clock::now() - started;
-        runtime::destroy(read);
-        third.disconnect();
-
         boxes.answer(1);
-        started = std::chrono::steady_clock::now();
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(project().fw_save());
-        // Each further statement sent would wait as long again.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, once * 2);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(waited, timeout * 9 / 10);
+        EXPECT_LT(waited, timeout * 17 / 10) << "waited out more than once";
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].title, "Project");
         EXPECT_NE(boxes.shown()[0].text.find(runtime::Transaction::busyAdvice), std::string::npos)

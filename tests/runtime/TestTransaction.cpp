@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/db/Transaction.h"
 #include "support/ProjectDatabase.h"
 #include "support/TempFolder.h"
+#include "support/TestEnvironment.h"
 
 using runtime::SqlCell;
 using runtime::SqlRow;
@@ -433,4 +436,88 @@ TEST_P(TransactionTest, ReadsHoldNoLockButUnsavedWorkStaysOpenUntilItsCommit) {
     ASSERT_EQ(other.selectInto("SELECT PATH FROM FILE WHERE ID = 1", {}, row), 0) << other.sqlErrText;
     EXPECT_EQ(row, (SqlRow{SqlCell("mine")}));
     other.disconnect();
+}
+
+// Another program holds the whole database: each call waits for it once, as long as the data
+// source says (SQLite's Timeout; the server's lock timeout of five seconds), not once more for
+// each try of the driver, and then says what to do; the work before it stays open, and a lock let
+// go while a call waits lets that call through.
+TEST_P(TransactionTest, AnotherProgramsLockIsWaitedForOnceAndThenExplained) {
+    using std::chrono::milliseconds;
+    using clock = std::chrono::steady_clock;
+    const bool postgres = GetParam() == testing_support::DatabaseSystem::PostgreSQL;
+    const milliseconds timeout(postgres ? 5000 : testing_support::sqliteTimeoutMs);
+    ASSERT_EQ(sqlca.executeImmediate("INSERT INTO FILE VALUES (3, 'mine.txt')"), 0) << sqlca.sqlErrText;
+    Transaction other;
+    setUpTransaction(other);
+    other.autoCommit = !postgres;  // SQLite's own BEGIN opens the transaction
+    ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
+    ASSERT_EQ(sqlca.commit(), 0) << sqlca.sqlErrText;
+    ASSERT_EQ(other.executeImmediate(postgres ? "LOCK TABLE FILE IN ACCESS EXCLUSIVE MODE" : "BEGIN EXCLUSIVE"), 0)
+        << other.sqlErrText;
+
+    SqlRow row;
+    struct Call {
+        const char* name;
+        std::function<long()> run;
+    };
+    const std::vector<Call> calls = {
+        {"a read", [&] { return sqlca.selectInto("SELECT PATH FROM FILE WHERE ID = 1", {}, row); }},
+        {"a write with parameters",
+         [&] {
+             return sqlca.executeValues("UPDATE FILE SET PATH = ? WHERE ID = ?",
+                                        std::vector<Value>{Value("c.exe"), Value(1)});
+         }},
+        {"a write as text", [&] { return sqlca.executeImmediate("DELETE FROM FILE WHERE ID = 2"); }},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        const clock::time_point start = clock::now();
+        EXPECT_EQ(call.run(), -1);
+        const clock::duration waited = clock::now() - start;
+        EXPECT_NE(sqlca.sqlErrText.find(Transaction::busyAdvice), std::string::npos) << sqlca.sqlErrText;
+        EXPECT_GE(waited, timeout * 9 / 10);
+        EXPECT_LT(waited, timeout * 17 / 10) << "waited out more than once";
+        EXPECT_EQ(sqlca.rollback(), 0);
+    }
+
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(timeout / 4);
+        other.disconnect();
+    });
+    EXPECT_EQ(calls[1].run(), 0) << sqlca.sqlErrText;
+    letGo.join();
+    ASSERT_EQ(sqlca.commit(), 0) << sqlca.sqlErrText;
+    ASSERT_EQ(sqlca.selectInto("SELECT PATH FROM FILE WHERE ID = 1", {}, row), 0) << sqlca.sqlErrText;
+    EXPECT_EQ(row, (SqlRow{SqlCell("c.exe")}));
+}
+
+// SQLite: another program reading in a transaction keeps a commit from ending; the commit waits
+// for it once, then says what to do and keeps the work, which a commit once the reader has
+// finished stores.
+TEST_P(TransactionTest, ACommitWaitsForAReaderOnceAndKeepsTheWork) {
+    if (GetParam() == testing_support::DatabaseSystem::PostgreSQL) GTEST_SKIP() << "a server's readers block no commit";
+    using clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds timeout(testing_support::sqliteTimeoutMs);
+    Transaction other;
+    setUpTransaction(other);
+    other.autoCommit = true;
+    ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
+    ASSERT_EQ(other.executeImmediate("BEGIN"), 0) << other.sqlErrText;
+    ASSERT_EQ(other.executeImmediate("SELECT ID FROM FILE"), 0) << other.sqlErrText;  // holds its read
+
+    ASSERT_EQ(sqlca.executeImmediate("UPDATE FILE SET PATH = 'kept' WHERE ID = 1"), 0) << sqlca.sqlErrText;
+    const clock::time_point start = clock::now();
+    EXPECT_EQ(sqlca.commit(), -1);
+    const clock::duration waited = clock::now() - start;
+    EXPECT_NE(sqlca.sqlErrText.find(Transaction::busyAdvice), std::string::npos) << sqlca.sqlErrText;
+    EXPECT_GE(waited, timeout * 9 / 10);
+    EXPECT_LT(waited, timeout * 17 / 10) << "waited out more than once";
+
+    ASSERT_EQ(other.disconnect(), 0) << other.sqlErrText;
+    ASSERT_EQ(sqlca.commit(), 0) << sqlca.sqlErrText;
+    SqlRow row;
+    ASSERT_EQ(sqlca.selectInto("SELECT PATH FROM FILE WHERE ID = 1", {}, row), 0) << sqlca.sqlErrText;
+    EXPECT_EQ(row, (SqlRow{SqlCell("kept")}));
+    EXPECT_EQ(committedRows(), 2);
 }

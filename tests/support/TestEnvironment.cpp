@@ -87,7 +87,7 @@ void addSqliteDataSource(std::string_view name, const fs::path& database) {
         << "Driver=SQLite3\n"
         << "Database=" << database.string() << "\n"
         << "NoCreat=1\n"
-        << "Timeout=2000\n\n";  // a lock held by another connection fails in seconds, not minutes
+        << "Timeout=" << sqliteTimeoutMs << "\n\n";
 }
 
 std::string commandOutput(const std::string& command) {

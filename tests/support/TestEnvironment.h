@@ -17,6 +17,10 @@ std::filesystem::path machineFolder();
 // Where artefacts of tests (screenshots, transcripts) go: <build>/test-artefacts/<sub>.
 std::filesystem::path artefactFolder(std::string_view sub);
 
+// How long a connection of the tests' SQLite data sources waits for another's lock (its Timeout):
+// a lock held by another connection fails in seconds, not minutes.
+constexpr long sqliteTimeoutMs = 2000;
+
 // Registers an ODBC data source of the SQLite3 driver over `database` in this process's ODBCINI.
 void addSqliteDataSource(std::string_view name, const std::filesystem::path& database);
 
