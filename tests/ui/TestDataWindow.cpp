@@ -595,6 +595,51 @@ TEST_F(DataWindowTest, TabRunsThroughAChildWindowAndOnThroughItsParent) {
     page->close();
 }
 
+// Tab and Shift+Tab come to a cell with its text chosen, as in any form: what is typed replaces
+// it. In a drop-down data window's edit line the first letters typed pick the entry they begin,
+// and Tab takes it; in a text cell the typed text takes the old one's place.
+TEST_F(DataWindowTest, TabComesToACellWithItsTextChosenSoFirstLettersPickAnEntry) {
+    DataLayout components;
+    components.name = "dddw_test_components";
+    components.columns = {column("id", "long"), column("name", "char(32)")};
+    components.data = {{Value(1), Value("Program")}, {Value(2), Value("Documents")}};
+    registerLayout(components);
+    DataLayout entry;
+    entry.name = "d_test_component_entry";
+    ColumnLayout component = column("component", "long", "DropDownDataWindow");
+    component.attributes["dddw.name"] = "dddw_test_components";
+    component.attributes["dddw.displaycolumn"] = "name";
+    component.attributes["dddw.datacolumn"] = "id";
+    entry.columns = {component, column("key", "char(20)")};
+    registerLayout(entry);
+    dw->setDataObject("d_test_component_entry");
+    dw->store().insertRow(0);
+    dw->store().setItem(1, "component", Value(1));
+    dw->store().setItem(1, "key", Value("Old"));
+    window->widget()->activateWindow();
+    ASSERT_EQ(dw->setRow(1), 1);
+    ASSERT_EQ(dw->setColumn("key"), 1);
+    dw->setFocus();
+    ui_test::settle();
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the focus";
+        QTest::keyClick(focus, key, modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui_test::settle();
+    };
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(dw->getColumnName(), "component");
+    QTest::keyClicks(QApplication::focusWidget(), "Doc");
+    ASSERT_EQ(dw->getText(), "Documents");  // else Tab would stop at the refusal's box
+    press(Qt::Key_Tab);
+    EXPECT_EQ(dw->store().getItem(1, "component"), Value(2)) << "the entry the letters begin was not taken";
+    ASSERT_EQ(dw->getColumnName(), "key");
+    QTest::keyClicks(QApplication::focusWidget(), "New");
+    ASSERT_EQ(dw->acceptText(), 1);
+    EXPECT_EQ(dw->store().getItem(1, "key"), Value("New"));
+}
+
 TEST_F(DataWindowTest, NumericEditMaskTakesOnlyItsDigitsAndOtherColumnsStayFree) {
     DataLayout masked = productLayout();
     masked.name = "d_test_mask";

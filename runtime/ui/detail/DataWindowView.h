@@ -304,7 +304,13 @@ protected:
             long i = it == order.end() ? -1 : it - order.begin();
             i = e->key() == Qt::Key_Tab ? (i + 1) % static_cast<long>(order.size())
                                         : (i <= 0 ? static_cast<long>(order.size()) - 1 : i - 1);
-            o->setColumn(order[static_cast<size_t>(i)].second);
+            if (o->setColumn(order[static_cast<size_t>(i)].second) == 1) {
+                // As in any form, the field that Tab comes to has its text chosen, so that what is
+                // typed next takes its place: in a drop-down with an edit line, the first letters
+                // of the entry wanted.
+                if (!edit_->isHidden()) edit_->selectAll();
+                else if (!combo_->isHidden() && combo_->lineEdit()) combo_->lineEdit()->selectAll();
+            }
             return true;
         }
         case Qt::Key_Return:
