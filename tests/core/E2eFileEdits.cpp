@@ -52,47 +52,6 @@ protected:
         setup_test::runOn(x.display, "xdotool mouseup 1");
         settle();
     }
-
-    // Setup from the built disc, every page taken as it comes.
-    void runSetup() {
-        setup_test::Child setup({(disc() / "Setup.exe").string()},
-                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
-        ASSERT_GT(setup.pid(), 0);
-        const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Setup-type",
-                                             "Destination folder", "Components", "Choose a programgroup",
-                                             "Setup", "Progress", "Readme", "Finished"};
-        int n = 30;
-        for (int guard = 0; guard < 30; ++guard) {
-            std::string which;
-            std::string w;
-            for (int i = 0; i < 600 && w.empty(); ++i) {
-                for (const std::string& c : pages)
-                    if (ui.exists(c)) {
-                        which = c;
-                        w = ui.waitFor(c, 5);
-                        break;
-                    }
-                if (w.empty()) ::usleep(100000);
-            }
-            if (w.empty()) break;
-            if (which == "Progress") {
-                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
-                    ui.keys(w, "Return");
-                    ::usleep(100000);
-                }
-                continue;
-            }
-            ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
-            keep(w, std::to_string(n++) + "-setup-" + which);
-            if (which == "User information") ui.type("Ann Smith");
-            ui.keys("Return");
-            ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
-            if (which == "Finished") break;
-        }
-        const auto code = setup.wait(60);
-        ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
-        EXPECT_EQ(*code, 0) << ui.transcript;
-    }
 };
 
 TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
