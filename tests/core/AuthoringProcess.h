@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -305,18 +307,38 @@ protected:
         }
     }
     void settle() { settle(frame); }
-    // The example product, opened from the chooser, on its components tab.
-    void openComponents(const std::string& shot) {
+    // The example product chosen in the chooser by a click on its icon.
+    void chooseProduct() {
         settle();
         ui.focus(frame);
-        frameShot = ui.screenshot(frame);
         ui.click(frame, e2e_test::chooserItem(0));
+        settle();
+    }
+    // The example product chosen and opened with Enter.
+    void openProduct() {
+        chooseProduct();
+        frameShot = ui.screenshot(frame);
         ui.keys("Return");
         ASSERT_TRUE(frameChanged()) << "no project window came";
         settle();
+    }
+    // The example product, opened from the chooser, on its components tab.
+    void openComponents(const std::string& shot) {
+        ASSERT_NO_FATAL_FAILURE(openProduct());
         ui.keys("alt+m");
         settle();
         keep(frame, shot);
+    }
+    // The first cell of a query's answer once it is `expected`, waited for up to ten seconds.
+    std::string queried(const std::string& sql, const std::string& expected) {
+        std::string now;
+        for (int i = 0; i < 100; ++i) {
+            const runtime::SqlRow row = query(sql);
+            now = row.empty() ? "<no row>" : row[0].value_or("<null>");
+            if (now == expected) break;
+            ::usleep(100000);
+        }
+        return now;
     }
 
     // The wizard for a new product (Ctrl+N), its name typed; "" when it did not come.
@@ -397,9 +419,30 @@ protected:
         return v.ok() && std::any_of(v.value().data.begin(), v.value().data.end(), [](uint8_t b) { return b != 0; });
     }
 
-    // Setup from the built disc, every page taken as it comes (the user's name typed); its pages
-    // kept from number `n` on.
-    void runSetup(int n = 30) {
+    // The first of these captions that shows, waited for up to a minute; "" when none came.
+    std::string nextOf(const std::vector<std::string>& captions, std::string& which) {
+        for (int i = 0; i < 600; ++i) {
+            for (const std::string& c : captions)
+                if (ui.exists(c)) {
+                    which = c;
+                    return ui.waitFor(c, 5);
+                }
+            ::usleep(100000);
+        }
+        which.clear();
+        return {};
+    }
+    // What a user gives a page of Setup who takes what it proposes: the name on the user's page,
+    // then Enter.
+    void takeProposal(const std::string& page) {
+        if (page == "User information") ui.type("Ann Smith");
+        ui.keys("Return");
+    }
+    // Setup from the built disc, its pages kept from number `n` on and answered as they come, by
+    // `answer` (with the page, its window and the next number) or else by takeProposal; the pages
+    // that came are added to `seen`.
+    using SetupAnswer = std::function<void(const std::string& page, const std::string& window, int& n)>;
+    void runSetup(int n = 30, const SetupAnswer& answer = {}, std::set<std::string>* seen = nullptr) {
         setup_test::Child setup({(disc() / "Setup.exe").string()},
                                 {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
         ASSERT_GT(setup.pid(), 0);
@@ -408,19 +451,13 @@ protected:
                                              "Setup", "Progress", "Readme", "Finished"};
         for (int guard = 0; guard < 30; ++guard) {
             std::string which;
-            std::string w;
-            for (int i = 0; i < 600 && w.empty(); ++i) {
-                for (const std::string& c : pages)
-                    if (ui.exists(c)) {
-                        which = c;
-                        w = ui.waitFor(c, 5);
-                        break;
-                    }
-                if (w.empty()) ::usleep(100000);
-            }
+            const std::string w = nextOf(pages, which);
             if (w.empty()) break;
+            if (seen) seen->insert(which);
+            // The progress dialog takes no input while it works; Enter closes it once the run has ended.
             if (which == "Progress") {
                 for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
+                    if (i == 0) keep(w, std::to_string(n++) + "-setup-progress");
                     ui.keys(w, "Return");
                     ::usleep(100000);
                 }
@@ -428,8 +465,8 @@ protected:
             }
             ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
             keep(w, std::to_string(n++) + "-setup-" + which);
-            if (which == "User information") ui.type("Ann Smith");
-            ui.keys("Return");
+            if (answer) answer(which, w, n);
+            else takeProposal(which);
             ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
             if (which == "Finished") break;
         }

@@ -43,73 +43,30 @@ protected:
         ui.keys("Return");
     }
 
-    // The first of these captions that shows, waited for up to a minute; "" when none came.
-    std::string nextOf(const std::vector<std::string>& captions, std::string& which) {
-        for (int i = 0; i < 600; ++i) {
-            for (const std::string& c : captions)
-                if (ui.exists(c)) {
-                    which = c;
-                    return ui.waitFor(c, 5);
-                }
-            ::usleep(100000);
-        }
-        which.clear();
-        return {};
-    }
-
     // Setup from the built disc, as a user starts it, through its pages: Custom, the components'
     // folder under a chosen one.
-    void runSetup() {
-        setup_test::Child setup({(disc() / "Setup.exe").string()},
-                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
-        ASSERT_GT(setup.pid(), 0);
-        const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Setup-type",
-                                             "Destination folder", "Components", "Choose a programgroup",
-                                             "Setup", "Progress", "Readme", "Finished"};
+    void runSetupCustom() {
         std::set<std::string> seen;
-        int n = 30;
-        for (;;) {
-            std::string which;
-            const std::string w = nextOf(pages, which);
-            if (w.empty()) break;
-            // The progress dialog takes no input while it works.
-            if (which != "Progress") {
-                ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
-            }
-            if (which != "Progress") keep(w, std::to_string(n++) + "-setup-" + which);
-            seen.insert(which);
-            const std::string shown = which;
-            if (which == "User information") {
-                ui.type("Ann Smith");
-                ui.keys("Return");
-            } else if (which == "Setup-type") {
-                ui.click(w, QPoint(175, 208));  // Custom
-                keep(w, std::to_string(n++) + "-setup-custom");
-                ui.keys("Return");
-            } else if (which == "Destination folder") {
-                ui.click(w, QPoint(250, 148));  // the folder field
-                ui.keys("ctrl+a");
-                ui.type("C:\\Apps\\Delta");
-                keep(w, std::to_string(n++) + "-setup-folder-typed");
-                ui.click(w, QPoint(315, 299));  // Next
-            } else if (which == "Components") {
-                ui.click(w, QPoint(315, 299));  // Next
-            } else if (which == "Progress") {
-                // Enter closes it only once the run has ended.
-                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
-                    if (i == 0) keep(w, std::to_string(n++) + "-setup-progress");
-                    ui.keys(w, "Return");
-                    ::usleep(100000);
+        ASSERT_NO_FATAL_FAILURE(runSetup(
+            30,
+            [&](const std::string& which, const std::string& w, int& n) {
+                if (which == "Setup-type") {
+                    ui.click(w, QPoint(175, 208));  // Custom
+                    keep(w, std::to_string(n++) + "-setup-custom");
+                    ui.keys("Return");
+                } else if (which == "Destination folder") {
+                    ui.click(w, QPoint(250, 148));  // the folder field
+                    ui.keys("ctrl+a");
+                    ui.type("C:\\Apps\\Delta");
+                    keep(w, std::to_string(n++) + "-setup-folder-typed");
+                    ui.click(w, QPoint(315, 299));  // Next
+                } else if (which == "Components") {
+                    ui.click(w, QPoint(315, 299));  // Next
+                } else {
+                    takeProposal(which);
                 }
-            } else {
-                ui.keys("Return");
-            }
-            ASSERT_TRUE(ui.waitGone(shown)) << shown << " stayed\n" << ui.transcript;
-            if (shown == "Finished") break;
-        }
-        const auto code = setup.wait(60);
-        ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
-        EXPECT_EQ(*code, 0) << ui.transcript;
+            },
+            &seen));
         for (const char* page : {"Setup-type", "Destination folder", "Components", "Progress"})
             EXPECT_TRUE(seen.count(page)) << page << " never came\n" << ui.transcript;
     }
@@ -375,7 +332,7 @@ TEST_F(AuthoringProcess, AProductDescribedInTheProgramIsBuiltInstalledAndUninsta
         ASSERT_TRUE(registry.deleteKey(platform::RegRoot::CurrentUser, "Software\\Acme").ok());
     }
     const auto before = testing_support::snapshotMachine(platform::Machine::openAt(machine).value());
-    ASSERT_NO_FATAL_FAILURE(runSetup());
+    ASSERT_NO_FATAL_FAILURE(runSetupCustom());
 
     platform::Machine installed = platform::Machine::openAt(machine).value();
     for (const char* name : {"readme.txt", "tool.exe"}) {

@@ -37,88 +37,43 @@ protected:
                                          at(to) + " mouseup 1");
     }
 
-    // A window of that caption, active and kept as a screenshot.
-    std::string active(const std::string& caption, const std::string& shot) {
-        const std::string w = ui.waitFor(caption);
-        EXPECT_FALSE(w.empty()) << caption << " did not come\n" << ui.transcript;
-        if (w.empty()) return w;
-        EXPECT_TRUE(ui.waitActive(w)) << caption;
-        settle(w);
-        keep(w, shot);
-        return w;
-    }
-
     // Setup from the built disc: Custom, the component page and the pages its Options open, then on
     // to the end with what each page proposes.
-    void runSetup() {
-        setup_test::Child setup({(disc() / "Setup.exe").string()},
-                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
-        ASSERT_GT(setup.pid(), 0);
-        const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Setup-type",
-                                             "Destination folder", "Components", "Choose a programgroup",
-                                             "Setup", "Progress", "Readme", "Finished"};
+    void runSetupCustom() {
         std::set<std::string> seen;
-        int n = 20;
-        for (;;) {
-            std::string which;
-            std::string w;
-            for (int i = 0; i < 600 && w.empty(); ++i) {
-                for (const std::string& c : pages)
-                    if (ui.exists(c)) {
-                        which = c;
-                        w = ui.waitFor(c, 5);
-                        break;
-                    }
-                if (w.empty()) ::usleep(100000);
-            }
-            if (w.empty()) break;
-            if (which != "Progress") {
-                ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
-                keep(w, std::to_string(n++) + "-setup-" + which);
-            }
-            seen.insert(which);
-            if (which == "User information") {
-                ui.type("Ann Smith");
-                ui.keys("Return");
-            } else if (which == "Setup-type") {
-                ui.click(w, QPoint(175, 208));  // Custom
-                ui.keys("Return");
-            } else if (which == "Components") {
-                // Program, the only component on top, holds the new one, which holds Documents.
-                ui.click(w, QPoint(200, 37));
-                settle(w);
-                keep(w, std::to_string(n++) + "-setup-components-program-chosen");
-                ui.keys("alt+o");
-                const std::string program = active("Components - Program", std::to_string(n++) + "-setup-program");
-                ASSERT_FALSE(program.empty());
-                ui.click(program, QPoint(200, 50));  // Programgroup, below Program itself
-                settle(program);
-                keep(program, std::to_string(n++) + "-setup-programgroup-chosen");
-                ui.keys("alt+o");
-                const std::string group =
-                    active("Components - Programgroup", std::to_string(n++) + "-setup-programgroup");
-                ASSERT_FALSE(group.empty());
-                ui.keys("Return");
-                ASSERT_TRUE(ui.waitGone("Components - Programgroup")) << ui.transcript;
-                ASSERT_TRUE(ui.waitActive(program));
-                ui.keys("Return");
-                ASSERT_TRUE(ui.waitGone("Components - Program")) << ui.transcript;
-                ASSERT_TRUE(ui.waitActive(w));
-                ui.click(w, QPoint(315, 299));  // Next
-            } else if (which == "Progress") {
-                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
-                    ui.keys(w, "Return");
-                    ::usleep(100000);
+        ASSERT_NO_FATAL_FAILURE(runSetup(
+            20,
+            [&](const std::string& which, const std::string& w, int& n) {
+                if (which == "Setup-type") {
+                    ui.click(w, QPoint(175, 208));  // Custom
+                    ui.keys("Return");
+                } else if (which == "Components") {
+                    // Program, the only component on top, holds the new one, which holds Documents.
+                    ui.click(w, QPoint(200, 37));
+                    settle(w);
+                    keep(w, std::to_string(n++) + "-setup-components-program-chosen");
+                    ui.keys("alt+o");
+                    const std::string program = active("Components - Program", std::to_string(n++) + "-setup-program");
+                    ASSERT_FALSE(program.empty());
+                    ui.click(program, QPoint(200, 50));  // Programgroup, below Program itself
+                    settle(program);
+                    keep(program, std::to_string(n++) + "-setup-programgroup-chosen");
+                    ui.keys("alt+o");
+                    const std::string group =
+                        active("Components - Programgroup", std::to_string(n++) + "-setup-programgroup");
+                    ASSERT_FALSE(group.empty());
+                    ui.keys("Return");
+                    ASSERT_TRUE(ui.waitGone("Components - Programgroup")) << ui.transcript;
+                    ASSERT_TRUE(ui.waitActive(program));
+                    ui.keys("Return");
+                    ASSERT_TRUE(ui.waitGone("Components - Program")) << ui.transcript;
+                    ASSERT_TRUE(ui.waitActive(w));
+                    ui.click(w, QPoint(315, 299));  // Next
+                } else {
+                    takeProposal(which);
                 }
-            } else {
-                ui.keys("Return");
-            }
-            ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
-            if (which == "Finished") break;
-        }
-        const auto code = setup.wait(60);
-        ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
-        EXPECT_EQ(*code, 0) << ui.transcript;
+            },
+            &seen));
         for (const char* page : {"Setup-type", "Components", "Progress"})
             EXPECT_TRUE(seen.count(page)) << page << " never came\n" << ui.transcript;
     }
@@ -173,7 +128,7 @@ TEST_F(ComponentTreeProcess, ASubcomponentMadeAndAComponentDraggedAreSavedBuiltA
     ASSERT_TRUE(frameChanged()) << "the project window did not close";
 
     ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(0), "08-built"));
-    ASSERT_NO_FATAL_FAILURE(runSetup());
+    ASSERT_NO_FATAL_FAILURE(runSetupCustom());
     const fs::path installed = machine / "drive_c" / "Program Files" / "Hello";
     EXPECT_TRUE(fs::exists(installed / "hello.exe"));
     EXPECT_TRUE(fs::exists(installed / "Docs" / "guide.txt")) << "Documents, two levels down, was not installed";

@@ -27,35 +27,11 @@ protected:
         for (unsigned long w : ui.stacking()) n += ui.name(w) == caption;
         return n;
     }
-    // The answer of a query once it is `expected`, waited for up to ten seconds.
-    std::string queried(const std::string& sql, const std::string& expected) {
-        std::string now;
-        for (int i = 0; i < 100; ++i) {
-            const runtime::SqlRow row = query(sql);
-            now = row.empty() ? "<no row>" : row[0].value_or("<null>");
-            if (now == expected) break;
-            ::usleep(100000);
-        }
-        return now;
-    }
 };
 
 TEST_F(LockedDatabaseProcess, ASaveAgainstAnotherProgramsLockIsToldOnceAndStoredLater) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    full = "Hello 1.00.00 Example";
-    settle();
-    ui.focus(frame);
-    ui.click(frame, e2e_test::chooserItem(0));
-    settle();
-    frameShot = ui.screenshot(frame);
-    ui.keys("Return");
-    ASSERT_TRUE(frameChanged()) << "no project window came";
-    settle();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openProduct());
 
     // The destination folder edited: "\Edited" at its end.
     const std::string basepath = "SELECT BASEPATH FROM PRODUCT WHERE ID = 1";

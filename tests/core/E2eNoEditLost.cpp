@@ -23,20 +23,6 @@ class NoEditLost : public AuthoringProcess {
 protected:
     NoEditLost() { artefacts = "no-edit-lost"; }
 
-    // The example product chosen in the chooser by a click on its icon.
-    void chooseProduct() {
-        settle();
-        ui.focus(frame);
-        ui.click(frame, e2e_test::chooserItem(0));
-        settle();
-    }
-    void openProduct() {
-        chooseProduct();
-        frameShot = ui.screenshot(frame);
-        ui.keys("Return");
-        ASSERT_TRUE(frameChanged()) << "no project window came";
-        settle();
-    }
     // What the box tells the window manager. A box with Cancel may be closed. A Yes/No box gives
     // no close function (as the About box gives none) and a fixed size, so no maximise or sizing
     // is offered; openbox keeps a close and a minimise box on every title bar all the same, so a

@@ -158,21 +158,8 @@ protected:
 };
 
 TEST_F(RegistryTabProcess, EntriesOfEveryRootAndTypeMadeByHandAreWhatSetupWrites) {
-    pakomo = std::make_unique<setup_test::Child>(
-        std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-        programEnvironment(x.display));
-    frame = ui.waitFor("Pakomo");
-    ASSERT_FALSE(frame.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(frame));
-    full = "Hello 1.00.00 Example";
-    settle();
-    ui.focus(frame);
-    ui.click(frame, e2e_test::chooserItem(0));
-    settle();
-    frameShot = ui.screenshot(frame);
-    ui.keys("Return");
-    ASSERT_TRUE(frameChanged()) << "no project window came";
-    settle();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openProduct());
     ui.keys("alt+r");
     settle();
     keep(frame, "01-registry");

@@ -438,13 +438,28 @@ TEST_P(TransactionTest, ReadsHoldNoLockButUnsavedWorkStaysOpenUntilItsCommit) {
     other.disconnect();
 }
 
+namespace {
+
+// A call that meets another program's lock fails after waiting for it once, as long as `timeout`
+// (not once more for each try of the driver), and says what to do.
+void expectRefusedAfterOneWait(const Transaction& t, std::chrono::milliseconds timeout,
+                               const std::function<long()>& call) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(call(), -1);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(t.sqlErrText.find(Transaction::busyAdvice), std::string::npos) << t.sqlErrText;
+    EXPECT_GE(waited, timeout * 9 / 10);
+    EXPECT_LT(waited, timeout * 17 / 10) << "waited out more than once";
+}
+
+}  // namespace
+
 // Another program holds the whole database: each call waits for it once, as long as the data
 // source says (SQLite's Timeout; the server's lock timeout of five seconds), not once more for
 // each try of the driver, and then says what to do; the work before it stays open, and a lock let
 // go while a call waits lets that call through.
 TEST_P(TransactionTest, AnotherProgramsLockIsWaitedForOnceAndThenExplained) {
     using std::chrono::milliseconds;
-    using clock = std::chrono::steady_clock;
     const bool postgres = GetParam() == testing_support::DatabaseSystem::PostgreSQL;
     const milliseconds timeout(postgres ? 5000 : testing_support::sqliteTimeoutMs);
     ASSERT_EQ(sqlca.executeImmediate("INSERT INTO FILE VALUES (3, 'mine.txt')"), 0) << sqlca.sqlErrText;
@@ -472,12 +487,7 @@ TEST_P(TransactionTest, AnotherProgramsLockIsWaitedForOnceAndThenExplained) {
     };
     for (const Call& call : calls) {
         SCOPED_TRACE(call.name);
-        const clock::time_point start = clock::now();
-        EXPECT_EQ(call.run(), -1);
-        const clock::duration waited = clock::now() - start;
-        EXPECT_NE(sqlca.sqlErrText.find(Transaction::busyAdvice), std::string::npos) << sqlca.sqlErrText;
-        EXPECT_GE(waited, timeout * 9 / 10);
-        EXPECT_LT(waited, timeout * 17 / 10) << "waited out more than once";
+        expectRefusedAfterOneWait(sqlca, timeout, call.run);
         EXPECT_EQ(sqlca.rollback(), 0);
     }
 
@@ -497,7 +507,6 @@ TEST_P(TransactionTest, AnotherProgramsLockIsWaitedForOnceAndThenExplained) {
 // finished stores.
 TEST_P(TransactionTest, ACommitWaitsForAReaderOnceAndKeepsTheWork) {
     if (GetParam() == testing_support::DatabaseSystem::PostgreSQL) GTEST_SKIP() << "a server's readers block no commit";
-    using clock = std::chrono::steady_clock;
     const std::chrono::milliseconds timeout(testing_support::sqliteTimeoutMs);
     Transaction other;
     setUpTransaction(other);
@@ -507,12 +516,7 @@ TEST_P(TransactionTest, ACommitWaitsForAReaderOnceAndKeepsTheWork) {
     ASSERT_EQ(other.executeImmediate("SELECT ID FROM FILE"), 0) << other.sqlErrText;  // holds its read
 
     ASSERT_EQ(sqlca.executeImmediate("UPDATE FILE SET PATH = 'kept' WHERE ID = 1"), 0) << sqlca.sqlErrText;
-    const clock::time_point start = clock::now();
-    EXPECT_EQ(sqlca.commit(), -1);
-    const clock::duration waited = clock::now() - start;
-    EXPECT_NE(sqlca.sqlErrText.find(Transaction::busyAdvice), std::string::npos) << sqlca.sqlErrText;
-    EXPECT_GE(waited, timeout * 9 / 10);
-    EXPECT_LT(waited, timeout * 17 / 10) << "waited out more than once";
+    expectRefusedAfterOneWait(sqlca, timeout, [&] { return sqlca.commit(); });
 
     ASSERT_EQ(other.disconnect(), 0) << other.sqlErrText;
     ASSERT_EQ(sqlca.commit(), 0) << sqlca.sqlErrText;
