@@ -90,6 +90,10 @@ public:
     const std::string is_prefix_proggrp_stringtable = "PATH_";
     std::string fnv_evaluate_string(const runtime::Value& as_string);
     std::string fnv_evaluate_string(const std::string& as_string);
+    // The text as Setup will show it, for the previews: the same values, scanned as Setup scans
+    // (an unresolved reference is kept whole, a lone "^" is dropped, only an upper-case PATH_
+    // names a component's folder, and a component without one leaves the name to the variables).
+    std::string fnv_evaluate_string_as_setup(const std::string& as_string);
     // The raw value; null when a stored value is null.
     runtime::Value fnv_get_stringtable_value(const std::string& as_variable);
     int16_t fnv_check_reserved_stringtable_names(const runtime::Value& as_string) const;
@@ -122,6 +126,11 @@ private:
     std::vector<std::string> is_evaluated_strings;
     int16_t ii_evaluated_strings_index = 0;
 
+    // The raw value of a reserved name or a product's own variable; a component's folder only
+    // when ab_components.
+    runtime::Value stringtable_value(const std::string& as_name, bool ab_components);
+    // A value expanded with its name on the evaluation stack, by the one scan or the other.
+    std::string evaluate_nested(const std::string& as_name, const std::string& as_value, bool ab_as_setup);
     void ue_start_edit();
     void ue_end_edit();
     std::string product_text(const char* column);

@@ -55,13 +55,7 @@ std::string nv_create_setup::fnv_evaluate_string(const std::string& as_string) {
                 } else {
                     const Value value = fnv_get_stringtable_value(name);
                     if (!value.isNull() && !value.toText().empty()) {
-                        ++ii_evaluated_strings_index;
-                        if (is_evaluated_strings.size() < static_cast<std::size_t>(ii_evaluated_strings_index))
-                            is_evaluated_strings.resize(static_cast<std::size_t>(ii_evaluated_strings_index));
-                        is_evaluated_strings[static_cast<std::size_t>(ii_evaluated_strings_index - 1)] = name;
-                        const std::string expanded = fnv_evaluate_string(value.toText());
-                        --ii_evaluated_strings_index;
-                        result += expanded;
+                        result += evaluate_nested(name, value.toText(), false);
                         matched = true;
                         i = p;
                     }
@@ -73,8 +67,46 @@ std::string nv_create_setup::fnv_evaluate_string(const std::string& as_string) {
     return result;
 }
 
+std::string nv_create_setup::fnv_evaluate_string_as_setup(const std::string& as_string) {
+    std::string result;
+    std::string_view rest = as_string;
+    while (true) {
+        const std::size_t open = rest.find('^');
+        if (open == std::string_view::npos) return result.append(rest);
+        result.append(rest.substr(0, open));
+        const std::size_t close = rest.find('^', open + 1);
+        if (close == std::string_view::npos) return result.append(rest.substr(open + 1));
+        const std::string name(rest.substr(open + 1, close - open - 1));
+        Value value;
+        if (name.starts_with(is_prefix_proggrp_stringtable)) value = stringtable_value(name, true);
+        if (value.isNull() || value.toText().empty()) value = stringtable_value(name, false);
+        const std::string text = value.isNull() ? std::string() : value.toText();
+        if (text.empty())
+            result += stringvar_delimiter + name + stringvar_delimiter;
+        else if (fnv_evaluate_string_check_circular_reference(Value(runtime::upper(name))))
+            result += "<Circular reference!>";
+        else
+            result += evaluate_nested(runtime::upper(name), text, true);
+        rest = rest.substr(close + 1);
+    }
+}
+
+std::string nv_create_setup::evaluate_nested(const std::string& as_name, const std::string& as_value, bool ab_as_setup) {
+    ++ii_evaluated_strings_index;
+    if (is_evaluated_strings.size() < static_cast<std::size_t>(ii_evaluated_strings_index))
+        is_evaluated_strings.resize(static_cast<std::size_t>(ii_evaluated_strings_index));
+    is_evaluated_strings[static_cast<std::size_t>(ii_evaluated_strings_index - 1)] = as_name;
+    std::string expanded = ab_as_setup ? fnv_evaluate_string_as_setup(as_value) : fnv_evaluate_string(as_value);
+    --ii_evaluated_strings_index;
+    return expanded;
+}
+
 Value nv_create_setup::fnv_get_stringtable_value(const std::string& as_variable) {
-    const std::string name = runtime::upper(as_variable);
+    return stringtable_value(as_variable, true);
+}
+
+Value nv_create_setup::stringtable_value(const std::string& as_name, bool ab_components) {
+    const std::string name = runtime::upper(as_name);
     switch (fnv_check_reserved_stringtable_names(Value(name))) {
     case 1: return Value(i_edited ? i_edited->prodname : fnv_get_prodname());
     case 2: return Value(i_edited ? i_edited->prodvers : fnv_get_prodvers());
@@ -91,9 +123,9 @@ Value nv_create_setup::fnv_get_stringtable_value(const std::string& as_variable)
                          .value_or(std::string()));
     default: break;
     }
-    const bool component = name.compare(0, is_prefix_proggrp_stringtable.size(), is_prefix_proggrp_stringtable) == 0;
-    if (component && i_edited && !i_edited->own_components) return Value(std::string());
-    if (component) {
+    // A new product has no components yet: its variables may still bear such a name.
+    const bool components = ab_components && !(i_edited && !i_edited->own_components);
+    if (components && name.starts_with(is_prefix_proggrp_stringtable)) {
         const std::string rest = name.substr(is_prefix_proggrp_stringtable.size());
         if (const long row = find_row(*ids_proggrp_stringtable, "upper(name) = " + runtime::quoteForExpression(rest)); row > 0)
             return ids_proggrp_stringtable->getItem(row, "installpth");

@@ -65,7 +65,7 @@ std::string w_datawindow_zoom::fw_get_toptext(const Value& as_in) {
     if (ls_text.empty())
         ls_text = "<Text with instructions for the user. You can enter the exact text in one of the following "
                   "Wizard-dialogs.>";
-    return app().gnv_create_setup.as<nv_create_setup>()->fnv_evaluate_string(ls_text);
+    return app().gnv_create_setup.as<nv_create_setup>()->fnv_evaluate_string_as_setup(ls_text);
 }
 
 }  // namespace pakomo

@@ -15,7 +15,7 @@ w_cregrp_preview::w_cregrp_preview() : w_datawindow_zoom("w_cregrp_preview") {
                           fw_get_toptext(runtime::Value(preview::item_text(rows, "grouptext"))));
         // Setup proposes the default group expanded.
         preview::set_text(*dw_1, "t_group",
-                          app().gnv_create_setup.as<nv_create_setup>()->fnv_evaluate_string(
+                          app().gnv_create_setup.as<nv_create_setup>()->fnv_evaluate_string_as_setup(
                               preview::item_text(rows, "groupname")));
         return runtime::Value();
     });

@@ -17,9 +17,9 @@ w_finished_preview::w_finished_preview() : w_datawindow_zoom("w_finished_preview
         // Setup marks the first choice; without the restart offer the choices and their advice are hidden.
         const bool restart = preview::item_number(rows, "restart") != 0;
         preview::set_text(*dw_1, "t_choice1",
-                          "(\u2022)  " + service.fnv_evaluate_string(preview::item_text(rows, "choice1")));
+                          "(\u2022)  " + service.fnv_evaluate_string_as_setup(preview::item_text(rows, "choice1")));
         preview::set_text(*dw_1, "t_choice2",
-                          "( )  " + service.fnv_evaluate_string(preview::item_text(rows, "choice2")));
+                          "( )  " + service.fnv_evaluate_string_as_setup(preview::item_text(rows, "choice2")));
         for (const char* name : {"t_choice1", "t_choice2", "t_advice"})
             dw_1->modify(std::string(name) + ".visible=" + (restart ? "1" : "0"));
         return runtime::Value();

@@ -23,7 +23,7 @@ long number(const runtime::DataStore& rows, long row, const char* column) {
 
 std::string expanded(const std::string& as_text) {
     auto* service = app().gnv_create_setup.as<nv_create_setup>().get();
-    return service ? service->fnv_evaluate_string(as_text) : as_text;
+    return service ? service->fnv_evaluate_string_as_setup(as_text) : as_text;
 }
 
 }  // namespace
