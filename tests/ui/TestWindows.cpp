@@ -193,6 +193,21 @@ TEST_F(WindowsTest, EscapePressesTheCancelButton) {
     g_log.clear();
     QTest::keyClick(edit->widget(), Qt::Key_Escape);
     EXPECT_EQ(g_log, std::vector<std::string>{"cb_2.clicked"});
+    // A window shown inside it (a wizard's page) has no Cancel of its own: Escape there is the
+    // outer window's, and Enter its default button's.
+    Ref<CommandButton> ok = w->addControl<CommandButton>("cb_1");
+    ok->setDefault(true);
+    ok->on("clicked", [](Args) { return logged("cb_1.clicked"); });
+    Ref<Window> page = create<Window>("w_page", WindowKind::Child);
+    ASSERT_EQ(page->open(w.get()), 1);
+    Ref<SingleLineEdit> field = page->addControl<SingleLineEdit>("sle_2");
+    field->setFocus();
+    ui_test::settle();
+    g_log.clear();
+    QTest::keyClick(field->widget(), Qt::Key_Escape);
+    QTest::keyClick(field->widget(), Qt::Key_Return);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"cb_2.clicked", "cb_1.clicked"}));
+    page->close();
     w->close();
 }
 
