@@ -47,6 +47,18 @@ public:
     }
 
 protected:
+    // F1 in a sheet is the sheet's help: taken before the frame's menu makes it its shortcut, it
+    // comes to keyPressEvent as in any other window.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (Window* w = owner_.get(); w && w->isSheet() && k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier) {
+                e->accept();
+                return true;
+            }
+        }
+        return QMainWindow::event(e);
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (Window* w = owner_.get()) w->userClose();

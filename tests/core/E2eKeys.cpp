@@ -84,8 +84,8 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
         ASSERT_TRUE(driver.waitActive(back));
     };
 
-    // Help, on the frame with the chooser: contents, search, about.
-    opens("F1", "Help - Contents", "help-contents", "alt+F4");
+    // Help, on the frame with the chooser: the chooser's section (the contents page), search, about.
+    opens("F1", "Help - Pakomo", "help-contents", "alt+F4");
     opens("shift+F1", "Help - Index", "help-index", "alt+F4");
     opens("alt+F1", "About...", "about", "Return");
     // The product commands on the example product (the second large icon).

@@ -1,5 +1,6 @@
 // Menus: clicked order for menu, shortcut and toolbar choices, hidden and disabled items, the
 // toolbar's order and gaps, shortcut integers, PopMenu.
+#include "runtime/ui/Controls.h"
 #include "runtime/ui/Menu.h"
 #include "runtime/ui/Window.h"
 #include "ui/UiTestSupport.h"
@@ -250,6 +251,31 @@ TEST_F(MenusTest, PopMenuShowsTheEntriesAndAChoiceRaisesClicked) {
     EXPECT_EQ(menu->child("m_file")->popMenu(100, 100), 1);
     ui_test::settle();
     EXPECT_EQ(g_log, std::vector<std::string>{"m_new.clicked"});
+}
+
+// F1 is the frame menu's shortcut, but in a sheet it asks the sheet for its help, as in any other
+// window: from the sheet's field as from the sheet itself.
+TEST_F(MenusTest, F1InASheetAsksTheSheetForItsHelpAndElsewhereIsTheMenus) {
+    Ref<Menu> contents = menu->add(*menu->findItem("m_window"), "m_contents", "&Contents\tF1");
+    contents->setShortcut(112);  // F1
+    QTest::keyClick(frame->widget(), Qt::Key_F1);
+    ui_test::settle();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"m_window.clicked", "m_contents.clicked"}));
+    g_log.clear();
+    Ref<Window> sheet = create<Window>("w_sheet");
+    sheet->on("help", [](Args) {
+        g_log.push_back("w_sheet.help");
+        return Value();
+    });
+    Ref<SingleLineEdit> field = sheet->addControl<SingleLineEdit>("sle_1");
+    sheet->openSheet(*frame);
+    ui_test::settle();
+    field->setFocus();
+    ui_test::settle();
+    for (QWidget* at : {field->widget(), sheet->widget()}) QTest::keyClick(at, Qt::Key_F1);
+    ui_test::settle();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"w_sheet.help", "w_sheet.help"}));
+    sheet->close();
 }
 
 }  // namespace
