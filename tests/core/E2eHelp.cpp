@@ -60,12 +60,7 @@ protected:
         }
         ASSERT_TRUE(titles.count(0));
         ASSERT_GE(links.size(), 20u) << "the contents page links too few sections";
-        pakomo = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-            programEnvironment(x.display));
-        frame = ui.waitFor("Pakomo");
-        ASSERT_FALSE(frame.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(frame));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         screen = ui.geometry(root());
     }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using e2e_test::AuthoringProcess;
 
 // Places in the wizard's client area.
@@ -28,14 +27,6 @@ class WizardProcess : public AuthoringProcess {
 protected:
     WizardProcess() { artefacts = "wizard-process"; }
 
-    void start() {
-        pakomo = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{(fs::path(std::getenv("RUX_BUILD_DIR")) / "bin" / "pakomo").string()},
-            programEnvironment(x.display));
-        frame = ui.waitFor("Pakomo");
-        ASSERT_FALSE(frame.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(frame));
-    }
     // The example product reworked: chosen in the chooser, then Ctrl+W.
     std::string rework(const std::string& name) {
         settle();
@@ -82,7 +73,7 @@ protected:
 // However the reworking wizard is left with an edit, it asks first: No keeps the wizard and the edit
 // (which Finish then saves), Yes leaves it with nothing saved; left without an edit, it asks nothing.
 TEST_F(WizardProcess, LeavingAReworkedProductAsksBeforeItsEditsAreThrownAway) {
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     struct Leave {
         const char* how;
         std::function<void(const std::string&)> act;
@@ -153,7 +144,7 @@ TEST_F(WizardProcess, LeavingAReworkedProductAsksBeforeItsEditsAreThrownAway) {
 // A string variable typed on the variables page is shown by its value in the licence page's
 // preview, as a licence typed with that value is shown, before the product is saved.
 TEST_F(WizardProcess, APreviewShowsAVariableTypedOnALaterPageByItsValue) {
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ui.keys("ctrl+n");
     const std::string wizard = ui.waitFor("New product", 20);
     ASSERT_FALSE(wizard.empty()) << ui.transcript;
