@@ -218,6 +218,9 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
     // Before a build of this product: true when the build may go on.
     on("fw_save_before_build", [this](Args) { return Value(fw_save_before_build()); });
     extend("close", [this](Args) {
+        // The bar told that the product was open for editing: it now tells how it was left.
+        if (w_mdi* frame = app().g_w_frame.get(); frame && ib_editing)
+            if (const std::string left = fw_closed_text(); !left.empty()) frame->setStatusText(left);
         if (ids_products) {
             ids_products->shareDataOff();
             runtime::destroy(ids_products);
@@ -229,6 +232,20 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         }
         return Value();
     });
+}
+
+std::string w_project::fw_closed_text() {
+    nv_create_setup* s = service();
+    const long row = product_row();
+    if (!s || row < 1) return {};
+    const std::string saved = s->fnv_get_trimmed(runtime::trim(ids_products->getItemString(row, "prodname")),
+                                                 runtime::trim(ids_products->getItemString(row, "prodvers")),
+                                                 runtime::trim(ids_products->getItemString(row, "label")));
+    std::string text = "\"" + saved + "\" is closed" + (fw_is_modified() ? "; its changes are not saved." : ".");
+    // The service may hold another product by now; unread, its built state goes untold.
+    runtime::QuietDatabaseErrors quiet;
+    if (s->fnv_retrieve_product_stringtable(ii_prod_id) >= 1 && !s->fnv_get_compiled()) text += " Build it before a test.";
+    return text;
 }
 
 std::string w_project::fw_edited_fullname() const {

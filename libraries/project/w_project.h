@@ -73,6 +73,8 @@ private:
     static std::string without_mnemonic(const std::string& as_text);
     // The full name (name, version, label) as the fields hold it now.
     std::string fw_edited_fullname() const;
+    // How the product is left as the window closes, by its saved name; empty when it is gone.
+    std::string fw_closed_text();
     bool fw_open_product();
     void fw_show_fullname();
     // The string-variable tab's reserved values, for the name, version and folder as typed.

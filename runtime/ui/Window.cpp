@@ -91,6 +91,11 @@ protected:
             w->trigger("help");
             return;
         }
+        // Ctrl+F4 that no menu took closes a sheet, as an MDI child's own key does on Windows.
+        if (w && w->isSheet() && e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_F4) {
+            w->userClose();
+            return;
+        }
         QMainWindow::keyPressEvent(e);
     }
 

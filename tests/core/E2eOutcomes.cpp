@@ -52,6 +52,45 @@ TEST_F(OutcomesProcess, DuplicatingAndDeletingAProductAreAnsweredInTheStatusBar)
         << "the bar still tells the copy";
 }
 
+// However the project window is closed (Close, Ctrl+F4, the close box), the status bar stops saying
+// that the product is open for editing and tells how it was left.
+TEST_F(OutcomesProcess, ClosingTheProjectWindowIsAnsweredInTheStatusBar) {
+    artefacts += "/project-closed";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string open = "\"Hello 1.00.00 Example\" is open for editing.";
+    const std::string closed = "\"Hello 1.00.00 Example\" is closed. Build it before a test.";
+    auto openProduct = [&](const std::string& shot) {
+        settle();
+        ui.focus(frame);
+        ui.click(frame, e2e_test::chooserItem(0));
+        settle();
+        ui.keys("Return");
+        EXPECT_TRUE(statusShows(open, shot)) << "the product did not open";
+    };
+    openProduct("01-open");
+    ui.keys("alt+c");
+    EXPECT_TRUE(statusShows(closed, "02-closed-by-close"));
+
+    openProduct("03-open-again");
+    ui.keys("ctrl+F4");
+    EXPECT_TRUE(statusShows(closed, "04-closed-by-ctrl-f4"));
+
+    // A change dropped at the close box's question is told as not saved.
+    openProduct("05-open-to-edit");
+    ui.click(frame, QPoint(310, 169));  // the destination folder
+    ui.keys("End");
+    ui.type("x");
+    settle();
+    ui.click(frame, QPoint(711, 9));  // the close box of the maximised sheet, at the menu bar's end
+    const std::string ask = active("Project", "06-save-changes");
+    ASSERT_FALSE(ask.empty()) << "the close box did not ask about the change";
+    ui.keys("alt+n");
+    ASSERT_TRUE(ui.waitGone("Project")) << ui.transcript;
+    EXPECT_TRUE(statusShows("\"Hello 1.00.00 Example\" is closed; its changes are not saved. Build it before a test.",
+                            "07-closed-by-close-box"));
+    EXPECT_EQ(query("SELECT BASEPATH FROM PRODUCT WHERE ID = 1")[0].value_or(""), "^PROGRAMFILESDIR^\\^PRODUCTNAME^");
+}
+
 TEST_F(OutcomesProcess, APrintWithNoPrinterSaysWhyThenSetupChoosesAPdfFileThatTheNextPrintWrites) {
     artefacts += "/print";
     ASSERT_NO_FATAL_FAILURE(startProgram());

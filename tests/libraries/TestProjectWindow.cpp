@@ -248,6 +248,43 @@ TEST_P(ProjectWindowTest, ClosingWithUnsavedEditsDoesWhatTheUserAnswers) {
     }
 }
 
+// The status bar tells how the product was left, by its saved name and built state, whatever
+// product the service held meanwhile; a close that was cancelled leaves the window's own word.
+TEST_P(ProjectWindowTest, TheStatusBarTellsHowTheProductWasLeftAtClose) {
+    settings().fnv_set_filedest("C:\\Out");
+    writeMachineFile("C:\\Out\\Alpha 1.00.00 Empty\\Disc1\\Setup.exe");
+    struct Case {
+        const char* label;  // typed before the close; nullptr: nothing edited
+        int answer;         // 1 Yes, 2 No, 3 Cancel
+        const char* status;
+    };
+    const Case cases[] = {
+        {nullptr, 0, "\"Alpha 1.00.00 Empty\" is closed."},
+        {"Gold", 3, "\"Alpha 1.00.00 Empty\" is open for editing."},
+        {"Gold", 2, "\"Alpha 1.00.00 Empty\" is closed; its changes are not saved."},
+        {"Gold", 1, "\"Alpha 1.00.00 Gold\" is closed. Build it before a test."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        auto project = openProject(1);
+        ASSERT_TRUE(project.isValid());
+        EXPECT_EQ(frame->statusText(), "\"Alpha 1.00.00 Empty\" is open for editing.");
+        ASSERT_EQ(service().fnv_retrieve_product_stringtable(2), 1);  // as the chooser does
+        if (c.label) project->sle_label->setText(c.label);
+        if (c.answer) boxes.answer(c.answer);
+        project->cb_close->click();
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(frame->statusText(), c.status);
+        if (project) {
+            project->sle_label->setText("Empty");
+            project->close();
+            core_test::settle();
+        }
+        frame->opened.clear();
+    }
+}
+
 // Every control shown on `holder` lies inside `area` (nothing clipped, nothing off the window).
 void expectInside(QWidget* area, const runtime::VisualObject& holder) {
     for (const runtime::Ref<runtime::Control>& c : holder.controls()) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -329,6 +330,45 @@ std::vector<std::string> buttons(QToolBar* bar) {
     if (bar)
         for (QAction* a : bar->actions()) out.push_back(a->isSeparator() ? "|" : a->text().toStdString());
     return out;
+}
+
+// Ctrl+F4 closes the active sheet through its closequery, as the close box does, unless the menu
+// shown has an entry of that key, which then takes it.
+TEST_F(WindowsTest, CtrlF4ClosesASheetThatNoMenuEntryTakesItFrom) {
+    Ref<Frame> frame = create<Frame>();
+    frame->open();
+    Ref<TestWindow> sheet = create<TestWindow>();
+    Ref<SingleLineEdit> edit = sheet->addControl<SingleLineEdit>("sle_1");
+    bool refuse = true;
+    sheet->on("closequery", [&refuse](Args) { return logged("closequery", Value(refuse ? 1 : 0)); });
+    ASSERT_EQ(sheet->openSheet(*frame), 1);
+    ui_test::settle();
+    QApplication::setActiveWindow(frame->widget());
+    edit->setFocus();
+    g_log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    ui_test::settle();
+    EXPECT_EQ(g_log, std::vector<std::string>{"closequery"});
+    ASSERT_TRUE(sheet.isValid()) << "closed though its closequery refused";
+    refuse = false;
+    g_log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    ui_test::settle();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"closequery", "close"}));
+    EXPECT_FALSE(sheet.isValid());
+
+    Ref<TestWindow> withMenu = create<TestWindow>();
+    Ref<SingleLineEdit> field = withMenu->addControl<SingleLineEdit>("sle_1");
+    withMenu->createMenu<ButtonMenu>("m_sheet", "m_file", "m_close", "Close", 256 + 0x73);
+    ASSERT_EQ(withMenu->openSheet(*frame), 1);
+    ui_test::settle();
+    field->setFocus();
+    g_log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    ui_test::settle();
+    EXPECT_EQ(g_log, std::vector<std::string>{"m_close"});
+    EXPECT_TRUE(withMenu.isValid());
+    EXPECT_EQ(frame->close(), 1);
 }
 
 // The frame's own toolbar keeps the frame's menu and shows or hides on its own; the active
