@@ -329,17 +329,6 @@ protected:
         settle();
         keep(frame, shot);
     }
-    // The first cell of a query's answer once it is `expected`, waited for up to ten seconds.
-    std::string queried(const std::string& sql, const std::string& expected) {
-        std::string now;
-        for (int i = 0; i < 100; ++i) {
-            const runtime::SqlRow row = query(sql);
-            now = row.empty() ? "<no row>" : row[0].value_or("<null>");
-            if (now == expected) break;
-            ::usleep(100000);
-        }
-        return now;
-    }
 
     // The wizard for a new product (Ctrl+N), its name typed; "" when it did not come.
     std::string newProductWizard(const std::string& name) {
