@@ -13,6 +13,7 @@ packages=(
   openbox x11-utils x11-apps
   poppler-utils
   strace
+  mold
 )
 
 missing=()

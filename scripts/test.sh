@@ -22,4 +22,6 @@ if [ "$status" -eq 0 ]; then
 elif [ "$status" -ne 3 ]; then  # 3: not installed, and the PostgreSQL runs skip themselves
   exit "$status"
 fi
-ctest --preset ci -j "$(nproc)"
+# Twice as many tests as cores: the process tests, each on an X server of its own, spend most of
+# their time waiting for the program to draw.
+ctest --preset ci -j "$(( $(nproc) * 2 ))"
