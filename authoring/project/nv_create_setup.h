@@ -5,9 +5,11 @@
 //
 // The three row sets of the current product are one-line descendants of u_ds_create_setup_a and
 // are used only here, so they are declared in this file.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,6 +96,10 @@ public:
     // (an unresolved reference is kept whole, a lone "^" is dropped, only an upper-case PATH_
     // names a component's folder, and a component without one leaves the name to the variables).
     std::string fnv_evaluate_string_as_setup(const std::string& as_string);
+    // Hostile products can nest references so that a text doubles at every level: past this
+    // length the rest is appended unexpanded, as Setup does, so a preview can neither hang nor
+    // exhaust the program.
+    static constexpr std::size_t max_expanded_length = std::size_t{1} << 20;
     // The raw value; null when a stored value is null.
     runtime::Value fnv_get_stringtable_value(const std::string& as_variable);
     int16_t fnv_check_reserved_stringtable_names(const runtime::Value& as_string) const;
@@ -129,8 +135,13 @@ private:
     // The raw value of a reserved name or a product's own variable; a component's folder only
     // when ab_components.
     runtime::Value stringtable_value(const std::string& as_name, bool ab_components);
-    // A value expanded with its name on the evaluation stack, by the one scan or the other.
-    std::string evaluate_nested(const std::string& as_name, const std::string& as_value, bool ab_as_setup);
+    // The text expanded onto as_out by the one scan or the other.
+    void expand_into(std::string_view as_text, bool ab_as_setup, std::string& as_out);
+    void expand_plain_into(std::string_view as_text, std::string& as_out);
+    void expand_as_setup_into(std::string_view as_text, std::string& as_out);
+    // A value expanded with its name on the evaluation stack.
+    void evaluate_nested(const std::string& as_name, const std::string& as_value, bool ab_as_setup,
+                         std::string& as_out);
     void ue_start_edit();
     void ue_end_edit();
     std::string product_text(const char* column);

@@ -40,65 +40,96 @@ std::string nv_create_setup::fnv_evaluate_string(const Value& as_string) {
 
 std::string nv_create_setup::fnv_evaluate_string(const std::string& as_string) {
     std::string result;
-    const std::size_t length = as_string.size();
+    expand_into(as_string, false, result);
+    return result;
+}
+
+std::string nv_create_setup::fnv_evaluate_string_as_setup(const std::string& as_string) {
+    std::string result;
+    expand_into(as_string, true, result);
+    return result;
+}
+
+void nv_create_setup::expand_into(std::string_view as_text, bool ab_as_setup, std::string& as_out) {
+    if (ab_as_setup)
+        expand_as_setup_into(as_text, as_out);
+    else
+        expand_plain_into(as_text, as_out);
+}
+
+void nv_create_setup::expand_plain_into(std::string_view as_text, std::string& as_out) {
+    const std::size_t length = as_text.size();
     for (std::size_t i = 0; i < length; ++i) {
-        const char c = as_string[i];
+        if (as_out.size() > max_expanded_length) {
+            as_out.append(as_text.substr(i));
+            return;
+        }
+        const char c = as_text[i];
         bool matched = false;
         if (c == '^') {
-            const std::size_t p = as_string.find('^', i + 1);
-            if (p != std::string::npos && p > i + 1) {
-                const std::string name = runtime::upper(as_string.substr(i + 1, p - i - 1));
+            const std::size_t p = as_text.find('^', i + 1);
+            if (p != std::string_view::npos && p > i + 1) {
+                const std::string name = runtime::upper(std::string(as_text.substr(i + 1, p - i - 1)));
                 if (fnv_evaluate_string_check_circular_reference(Value(name))) {
-                    result += "<Circular reference!>";
+                    as_out += "<Circular reference!>";
                     matched = true;
                     i = p;
                 } else {
                     const Value value = fnv_get_stringtable_value(name);
                     if (!value.isNull() && !value.toText().empty()) {
-                        result += evaluate_nested(name, value.toText(), false);
+                        evaluate_nested(name, value.toText(), false, as_out);
                         matched = true;
                         i = p;
                     }
                 }
             }
         }
-        if (!matched) result += c;
+        if (!matched) as_out += c;
     }
-    return result;
 }
 
-std::string nv_create_setup::fnv_evaluate_string_as_setup(const std::string& as_string) {
-    std::string result;
-    std::string_view rest = as_string;
+// Scanned as Setup scans, and cut off where Setup cuts off.
+void nv_create_setup::expand_as_setup_into(std::string_view as_text, std::string& as_out) {
+    std::string_view rest = as_text;
     while (true) {
+        if (as_out.size() > max_expanded_length) {
+            as_out.append(rest);
+            return;
+        }
         const std::size_t open = rest.find('^');
-        if (open == std::string_view::npos) return result.append(rest);
-        result.append(rest.substr(0, open));
+        if (open == std::string_view::npos) {
+            as_out.append(rest);
+            return;
+        }
+        as_out.append(rest.substr(0, open));
         const std::size_t close = rest.find('^', open + 1);
-        if (close == std::string_view::npos) return result.append(rest.substr(open + 1));
+        if (close == std::string_view::npos) {
+            as_out.append(rest.substr(open + 1));
+            return;
+        }
         const std::string name(rest.substr(open + 1, close - open - 1));
         Value value;
         if (name.starts_with(is_prefix_proggrp_stringtable)) value = stringtable_value(name, true);
         if (value.isNull() || value.toText().empty()) value = stringtable_value(name, false);
         const std::string text = value.isNull() ? std::string() : value.toText();
         if (text.empty())
-            result += stringvar_delimiter + name + stringvar_delimiter;
+            as_out += stringvar_delimiter + name + stringvar_delimiter;
         else if (fnv_evaluate_string_check_circular_reference(Value(runtime::upper(name))))
-            result += "<Circular reference!>";
+            as_out += "<Circular reference!>";
         else
-            result += evaluate_nested(runtime::upper(name), text, true);
+            evaluate_nested(runtime::upper(name), text, true, as_out);
         rest = rest.substr(close + 1);
     }
 }
 
-std::string nv_create_setup::evaluate_nested(const std::string& as_name, const std::string& as_value, bool ab_as_setup) {
+void nv_create_setup::evaluate_nested(const std::string& as_name, const std::string& as_value, bool ab_as_setup,
+                                      std::string& as_out) {
     ++ii_evaluated_strings_index;
     if (is_evaluated_strings.size() < static_cast<std::size_t>(ii_evaluated_strings_index))
         is_evaluated_strings.resize(static_cast<std::size_t>(ii_evaluated_strings_index));
     is_evaluated_strings[static_cast<std::size_t>(ii_evaluated_strings_index - 1)] = as_name;
-    std::string expanded = ab_as_setup ? fnv_evaluate_string_as_setup(as_value) : fnv_evaluate_string(as_value);
+    expand_into(as_value, ab_as_setup, as_out);
     --ii_evaluated_strings_index;
-    return expanded;
 }
 
 Value nv_create_setup::fnv_get_stringtable_value(const std::string& as_variable) {

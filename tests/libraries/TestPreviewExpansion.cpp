@@ -138,6 +138,52 @@ TEST_F(PreviewExpansionTest, PreviewsExpandEveryTextAsSetupDoes) {
     runtime::destroy(preview);
 }
 
+// Each of forty variables doubles the next: a text of 2^40 characters unless the expansion stops,
+// as Setup's does, a little past 1 MiB, leaving the rest of the text as it stands.
+TEST_F(PreviewExpansionTest, DoublingReferencesStopWhereSetupStops) {
+    constexpr int levels = 40;
+    std::vector<std::pair<std::string, std::string>> doubling;
+    for (int k = 0; k < levels; ++k) {
+        const std::string next = "^D" + std::to_string(k + 1) + "^";
+        doubling.emplace_back("D" + std::to_string(k), k + 1 < levels ? next + next : std::string("xy"));
+    }
+    std::vector<std::string> sql;
+    for (std::size_t k = 0; k < doubling.size(); ++k)
+        sql.push_back("INSERT INTO STRINGS VALUES (" + std::to_string(100 + k) + ", 1, " + lit(doubling[k].first) +
+                      ", " + lit(doubling[k].second) + ")");
+    executeSql(sql);
+    ASSERT_EQ(application().sqlca.commit(), 0);
+    pakomo::nv_create_setup& s = service();
+    s.fnv_retrieve_stringtable(1);
+
+    pakomo::ProjectProduct read = pakomo::read_project_product(application().sqlca, 1, machine);
+    ASSERT_TRUE(read.ok()) << read.error;
+    e2e::Built built(read.product);
+    e2e::SetupRun setup;
+    ASSERT_TRUE(setup.prepare(built.disc(1), {"Test"}));
+
+    const std::string text = "[^D0^]";
+    const std::string bySetup = setup.app->ExpandVariables(text);
+    const std::size_t cap = pakomo::nv_create_setup::max_expanded_length;
+    ASSERT_GT(bySetup.size(), cap);
+    ASSERT_LT(bySetup.size(), cap + 4096);
+    EXPECT_EQ(bySetup.substr(0, 5), "[xyxy");
+    EXPECT_EQ(bySetup.back(), ']');
+
+    EXPECT_EQ(s.fnv_evaluate_string_as_setup(text), bySetup) << "saved";
+    pakomo::nv_create_setup::str_edited_values v = edited();
+    v.variables.insert(v.variables.end(), doubling.begin(), doubling.end());
+    s.fnv_set_edited_values(v);
+    EXPECT_EQ(s.fnv_evaluate_string_as_setup(text), bySetup) << "edited";
+    const std::string plain = s.fnv_evaluate_string(text);
+    EXPECT_GT(plain.size(), cap);
+    EXPECT_LT(plain.size(), cap + 4096);
+    EXPECT_EQ(plain.back(), ']');
+    s.fnv_set_edited_values(std::nullopt);
+    // The stack is empty again: a short text expands as before.
+    EXPECT_EQ(s.fnv_evaluate_string_as_setup("^MAKER^"), "Maker");
+}
+
 // A new product has no components until it is saved: a folder's variable stays as typed, while a
 // variable of the product that bears such a name is found.
 TEST_F(PreviewExpansionTest, ANewProductsPathVariablesAreItsOwnVariablesAlone) {
