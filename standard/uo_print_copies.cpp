@@ -31,8 +31,10 @@ uo_print_copies::uo_print_copies(std::string className) : runtime::UserObject(st
     em_copies->setSpin(1, 1, 9999);
     em_copies->setFont("MS Sans Serif", 8, 700);
     em_copies->setText("1");
-    // Alt+N, the label's mnemonic, moves the focus into the field.
+    // Alt+N, the label's mnemonic, moves the focus into the field; a disabled label's key is
+    // disabled with it.
     if (auto* label = qobject_cast<QLabel*>(st_1->widget())) label->setBuddy(em_copies->lineEdit());
+    st_1->setEnabled(true);
 
     on("constructor", [this](Args) {
         fu_set_copies(1);

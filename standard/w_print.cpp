@@ -14,7 +14,7 @@ w_print::w_print(std::string className) : w_ok_cancel(std::move(className)) {
     uo_1->move(0, 0);
     uo_1->resize(805, uo_1->height());
     uo_1->setTabOrder(1);
-    if (auto* frame = qobject_cast<QFrame*>(uo_1->widget())) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    sink_panel(*uo_1);
     cb_1->setText("&Print");
     cb_1->move(201, 896);
     cb_1->setTabOrder(10);
@@ -28,6 +28,15 @@ w_print::w_print(std::string className) : w_ok_cancel(std::move(className)) {
         trigger("ue_print");
         return Value();
     });
+}
+
+void w_print::sink_panel(runtime::UserObject& panel) {
+    auto* frame = qobject_cast<QFrame*>(panel.widget());
+    if (!frame) return;
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const QPoint edge(frame->frameWidth(), frame->frameWidth());
+    for (const runtime::Ref<runtime::Control>& control : panel.controls())
+        if (QWidget* w = control ? control->widget() : nullptr) w->move(w->pos() + edge);
 }
 
 }  // namespace pakomo

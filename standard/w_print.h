@@ -14,6 +14,11 @@ public:
     explicit w_print(std::string className = "w_print");
 
     runtime::Ref<uo_print> uo_1;
+
+protected:
+    // Gives a panel Windows' sunken client edge, its controls standing inside the edge rather than
+    // on it.
+    static void sink_panel(runtime::UserObject& panel);
 };
 
 }  // namespace pakomo

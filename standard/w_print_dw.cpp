@@ -1,7 +1,5 @@
 #include "standard/w_print_dw.h"
 
-#include <QFrame>
-
 #include "runtime/services/MessageBox.h"
 #include "runtime/ui/PrintFailure.h"
 
@@ -15,7 +13,7 @@ w_print_dw::w_print_dw(std::string className) : w_print(std::move(className)) {
     uo_dw = addControl<uo_dw_preview>("uo_dw");
     uo_dw->move(832, 0);
     uo_dw->resize(1902, 1380);
-    if (auto* frame = qobject_cast<QFrame*>(uo_dw->widget())) frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    sink_panel(*uo_dw);
     uo_dw->setTabOrder(2);
     uo_1->move(9, 0);
     uo_1->setTabOrder(10);

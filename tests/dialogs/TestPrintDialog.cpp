@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/data/DataLayout.h"
 #include "runtime/ui/DataWindow.h"
@@ -135,18 +138,29 @@ TEST_F(PrintDialog, TheZoomListSetsThePreviewsZoomAtOnce) {
     });
 }
 
-TEST_F(PrintDialog, AltZGoesToTheZoomListAndThePreviewHasASunkenBorder) {
+TEST_F(PrintDialog, AltNAndAltZGoToTheirFieldsAndThePanelsHaveSunkenBordersAroundTheirControls) {
     print_dialog("unused.pdf", [](w_print_dw& w) {
         for (runtime::VisualObject* panel : {static_cast<runtime::VisualObject*>(w.uo_dw.get()),
                                               static_cast<runtime::VisualObject*>(w.uo_1.get())}) {
             auto* frame = qobject_cast<QFrame*>(panel->widget());
             EXPECT_TRUE(frame && frame->frameShape() == QFrame::Panel && frame->frameShadow() == QFrame::Sunken)
                 << panel->className() << " has no sunken border";
+            // Its controls stand inside the border, not on it (the orientation group's corner was cut).
+            for (const runtime::Ref<runtime::Control>& control : panel->controls())
+                EXPECT_TRUE(frame && frame->contentsRect().contains(control->widget()->geometry()))
+                    << control->name() << " lies on " << panel->className() << "'s border";
         }
         QApplication::setActiveWindow(w.widget());
-        w.cb_1->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
-        EXPECT_EQ(QApplication::focusWidget(), w.uo_dw->ddlb_1->comboBox());
+        // A label's access key goes to its field, from anywhere in the dialog.
+        const std::vector<std::pair<Qt::Key, QWidget*>> keys = {
+            {Qt::Key_N, w.uo_1->uo_oplage->em_copies->lineEdit()},
+            {Qt::Key_Z, w.uo_dw->ddlb_1->comboBox()},
+        };
+        for (const auto& [key, field] : keys) {
+            w.cb_1->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), field) << QKeySequence(key).toString().toStdString();
+        }
         QTest::keyClick(w.uo_dw->ddlb_1->comboBox(), Qt::Key_Down);
         EXPECT_EQ(w.uo_dw->dw_1->describe("datawindow.print.preview.zoom"), "40") << "the next entry after 25";
         w.cb_2->click();
