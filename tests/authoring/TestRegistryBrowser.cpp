@@ -521,6 +521,25 @@ TEST_F(BrowserTest, NothingIsPastedOnCancelWithoutAKeyOrToAnOpenerWithoutTheEven
     opener->close();
 }
 
+// Its Help button opens the browser's own topic and leaves the browser open.
+TEST_F(BrowserTest, HelpOpensItsTopic) {
+    runtime::Ref<Opener> opener = runtime::create<Opener>();
+    opener->open();
+    takeHelp();
+    browse(*opener, [](pakomo::w_registry_view& w) {
+        EXPECT_EQ(w.cb_3->text(), "&Help");
+        w.cb_3->click();
+        core_test::settle();
+        EXPECT_TRUE(w.isOpen());
+        w.cb_2->click();
+    });
+    const std::vector<runtime::HelpRequest> help = takeHelp();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].command, runtime::HelpCommand::Topic);
+    EXPECT_EQ(help[0].topic, 30);
+    opener->close();
+}
+
 TEST_F(BrowserTest, PasteFollowsTheListsReportedSelection) {
     runtime::Ref<Opener> opener = runtime::create<Opener>();
     opener->open();

@@ -408,6 +408,23 @@ TEST_F(PickerTest, PastesTheRowLastClickedOrTheFirstAndCancelKeepsThePreviousNam
     EXPECT_EQ(application().g_str_pass.button_clicked, 2);
 }
 
+// Its Help button opens the picker's own topic and leaves the picker open for its choice.
+TEST_F(PickerTest, HelpOpensItsTopic) {
+    takeHelp();
+    EXPECT_EQ(pick([](auto& w) {
+                  EXPECT_EQ(w.cb_3->text(), "&Help");
+                  w.cb_3->click();
+                  core_test::settle();
+                  EXPECT_TRUE(w.isOpen());
+                  w.cb_2->click();
+              }),
+              "(none)");
+    const std::vector<runtime::HelpRequest> help = takeHelp();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].command, runtime::HelpCommand::Topic);
+    EXPECT_EQ(help[0].topic, 15);
+}
+
 // A component name of 32 characters gives the longest name the service makes: the picker holds
 // it whole, shows it whole and pastes its full reference.
 TEST_F(PickerTest, TheLongestComponentPathNameIsShownAndPastedWhole) {
