@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <set>
@@ -136,8 +137,19 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
         return Value();
     });
     fu_refuse_typed_names(*dw_regkeys, *this, BoxTitle);
+    // A text taken into a cell may be wider than its column: the columns are fitted again once the
+    // data window has it.
+    dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
+        const Value answer = refuse ? refuse(a) : Value(0);
+        if (answer.toInt() == 0) post("ue_fit_columns");
+        return answer;
+    });
     // The columns follow the list's width, which follows the pane's.
     extend("resize", [this](Args) {
+        fu_fit_columns(*dw_regkeys);
+        return Value();
+    });
+    on("ue_fit_columns", [this](Args) {
         fu_fit_columns(*dw_regkeys);
         return Value();
     });
@@ -195,11 +207,21 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     const int room =
         runtime::units::toUnitsX(runtime::units::toPixelsX(adw.width()) - 2 * area->frameWidth() -
                                  area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2);
-    const int name_least = need(bold, "Value name"), key_least = need(bold, "Key"),
-              data_least = need(bold, "Data");
+    // Key, value name and data are never narrower than their headings and the texts their rows
+    // hold (a long binary's first 254 characters): where the list has not the room, it scrolls
+    // sideways rather than cutting them.
+    auto shown_width = [&](const char* column, const char* heading) {
+        int w = need(bold, heading);
+        for (long r = 1; r <= dw.rowCount(); ++r)
+            w = std::max(w, need(plain, dw.store().getItemString(r, column).substr(0, 254)));
+        return w;
+    };
+    const int name_least = shown_width("stringvar_valuename", "Value name"),
+              key_least = shown_width("stringvar_regkey", "Key"),
+              data_least = shown_width("stringvar_regdata", "Data");
     const int headings = name_least + key_least + data_least;
     // Each name beside the list's arrow (and a pixel for the grid line and the rounding); where
-    // the list is too narrow for that, every heading whole comes first and a name stands alone.
+    // the list is too narrow for that, the texts whole come first and a name stands alone.
     auto component_width = [&](int pad) { return std::min(widest("Component", components, pad), 900); };
     const int beside = arrow + 2;
     const int with_arrows =
@@ -212,22 +234,20 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     types.push_back("REG_EXPAND_SZ");
     const int type_room = widest("Type", types, pad);
     // Room for a usual key and for a folder's variable as data, where the list has it.
-    int name = need(bold, "Value name"), key = need(plain, "Software\\Maker"),
-        data = std::max(need(bold, "Data") * 2, need(plain, "^SETUPPATH^"));
+    int name = name_least, key = std::max(key_least, need(plain, "Software\\Maker")),
+        data = std::max({data_least, need(bold, "Data") * 2, need(plain, "^SETUPPATH^")});
     if (room - component - root - type_room - headings >= 0) type = type_room;
     const int least = component + root + type + name + key + data;
-    // Key, value name and data may give up room down to their headings: the names the other
-    // columns show are whole words and keep their width.
+    // Key and data may give up that room down to what they show.
     const int fixed = component + root + type;
-    const int give = name + key + data - name_least - key_least - data_least;
+    const int give = name + key + data - headings;
     const int spare = room - fixed - headings;
     if (room < least && spare >= 0) {
-        name = name_least + (name - name_least) * spare / give;
         key = key_least + (key - key_least) * spare / give;
         data = data_least + (data - data_least) * spare / give;
     } else if (room < least) {
-        // Too narrow for every heading: each column gives up its share, none is pushed out of sight.
-        for (int* w : {&component, &root, &type, &name, &key, &data}) *w = *w * room / least;
+        key = key_least;
+        data = data_least;
     } else {
         const int more = room - least;
         name += more / 5;
@@ -449,6 +469,7 @@ bool uo_project_registry::fu_load(int16_t ai_prod_id) {
         return report("The product's components could not be read: " + ids_components->lastError());
     fu_refresh_components();
     dw_regkeys->store().resetUpdate();  // entries of deleted components are not a change of the user's
+    fu_fit_columns(*dw_regkeys);
     return true;
 }
 

@@ -38,11 +38,13 @@ inline void screenshot(QWidget* widget, const std::string& name) {
     widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
-// The texts a grid's visible columns cut: each heading at the heading's bold font, and the texts
-// given for a column at the list's font; each as "<column>: <text>". Also the columns that run past
-// the list's width, which only a horizontal scroll bar would show.
+// The texts a grid's visible columns cut: each heading at the heading's bold font, the texts given
+// for a column and every row's text of a text column at the list's font; each as
+// "<column>: <text>". Also, unless the list may scroll sideways, the columns that run past the
+// list's width, which only a horizontal scroll bar would show.
 inline std::vector<std::string> clippedGridTexts(
-    runtime::DataWindow& dw, const std::vector<std::pair<std::string, std::vector<std::string>>>& texts = {}) {
+    runtime::DataWindow& dw, const std::vector<std::pair<std::string, std::vector<std::string>>>& texts = {},
+    bool may_scroll = false) {
     std::vector<std::string> cut;
     auto* area = qobject_cast<QAbstractScrollArea*>(dw.widget());
     if (!area) return {"no list"};
@@ -65,7 +67,13 @@ inline std::vector<std::string> clippedGridTexts(
                 for (const std::string& text : shown)
                     if (plain.horizontalAdvance(QString::fromStdString(text)) > room)
                         cut.push_back(c.name + ": " + text);
+        if ((c.editStyle.empty() || c.editStyle == "edit") && c.type.starts_with("char"))
+            for (long r = 1; r <= dw.rowCount(); ++r)
+                if (const std::string text = dw.store().getItemString(r, c.name);
+                    plain.horizontalAdvance(QString::fromStdString(text)) > room)
+                    cut.push_back(c.name + ": " + text);
     }
+    if (may_scroll) return cut;
     if (runtime::units::toPixelsX(right) > area->viewport()->width()) cut.push_back("wider than the list");
     if (area->horizontalScrollBar()->maximum() > 0) cut.push_back("scrolls sideways");
     return cut;

@@ -606,6 +606,33 @@ TEST_P(ProjectRegistryTest, TheColumnsFitTheListAndFollowItsWidth) {
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
 }
 
+// The example product's entry shows whole at the frame's size and at 1280 x 1024, and a key
+// longer than the list is wide is shown whole too, the list scrolling sideways to it.
+TEST_P(ProjectRegistryTest, EveryTextShowsWholeTheListScrollingSidewaysWhereItMust) {
+    auto* area = static_cast<QAbstractScrollArea*>(dw().widget());
+    dw().setRow(1);
+    ASSERT_EQ(type("stringvar_regkey", "Software\\Example\\Hello"), 1);
+    ASSERT_EQ(type("stringvar_valuename", "Greeting"), 1);
+    ASSERT_EQ(type("stringvar_regdata", "^GREETING^"), 1);
+    core_test::settle();
+    EXPECT_EQ(editing_test::clippedGridTexts(dw(), {}, true), std::vector<std::string>{});
+    editing_test::screenshot(project->widget(), "project-registry-example-frame-size");
+    frame->widget()->resize(1280, 1024);
+    core_test::settle();
+    EXPECT_EQ(editing_test::clippedGridTexts(dw()), std::vector<std::string>{}) << "1280 x 1024";
+    editing_test::screenshot(frame->widget(), "project-registry-example-1280");
+
+    const std::string long_key = "Software\\" + std::string(150, 'K');
+    ASSERT_EQ(type("stringvar_regkey", long_key), 1);
+    core_test::settle();
+    EXPECT_EQ(editing_test::clippedGridTexts(dw(), {}, true), std::vector<std::string>{});
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    // Shorter again, the key gives its room back.
+    ASSERT_EQ(type("stringvar_regkey", "Software\\Example\\Hello"), 1);
+    core_test::settle();
+    EXPECT_EQ(editing_test::clippedGridTexts(dw()), std::vector<std::string>{}) << "back to the example";
+}
+
 // An edited drop-down cell shows its names whole beside the list's arrow, at the frame's size.
 TEST_P(ProjectRegistryTest, ADropDownCellShowsItsNamesWholeBesideItsArrow) {
     chooseFromMenu(1, 0);
