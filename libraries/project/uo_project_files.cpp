@@ -484,21 +484,27 @@ void uo_project_files::fu_fit_columns() {
             ii_widths[c] = static_cast<int16_t>(runtime::units::toUnitsX(tree->columnWidth(static_cast<int>(c))));
     const QFontMetrics fm(tree->font());
     const int pad = 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 8;
-    // The widest of the heading, the texts shown and the longest the column can show.
-    auto need = [&](int column, const char* longest) {
-        int w = std::max(tree->header()->sectionSizeHint(column), fm.horizontalAdvance(QString(longest)) + pad);
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            w = std::max(w, fm.horizontalAdvance(tree->topLevelItem(i)->text(column)) + pad);
+    // The widest of the heading and the texts shown (with a file's picture beside its name), and
+    // of `sample` where given.
+    auto need = [&](int column, const char* sample) {
+        int w = tree->header()->sectionSizeHint(column);
+        if (sample) w = std::max(w, fm.horizontalAdvance(QString(sample)) + pad);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = tree->topLevelItem(i);
+            const int icon = item->icon(column).isNull() ? 0 : tree->iconSize().width() + 4;
+            w = std::max(w, icon + fm.horizontalAdvance(item->text(column)) + pad);
+        }
         return w;
     };
-    const int size = std::max(need(1, "4294967295"), runtime::units::toPixelsX(ii_widths[1]));
+    const int size = std::max(need(1, nullptr), runtime::units::toPixelsX(ii_widths[1]));
     const int modified = std::max(need(2, "28-12-2026 23:59:59"), runtime::units::toPixelsX(ii_widths[2]));
     // The room left of a vertical scroll bar, shown or not, so that a growing list keeps its fit.
     // The control's own width: a list on a tab not yet shown has no size of its own in Qt.
     const int room = runtime::units::toPixelsX(lv_files->width()) - 2 * tree->frameWidth() -
                      tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) - 2;
-    // The path takes the rest; one longer than that is cut in its middle and shown whole as its tip.
-    const int name = std::max(tree->header()->sectionSizeHint(0), room - size - modified);
+    // The path takes the rest, and where that is too narrow for a path, what it needs: the list
+    // then scrolls sideways to the size and date rather than cutting the path.
+    const int name = std::max({tree->header()->sectionSizeHint(0), room - size - modified, need(0, nullptr)});
     tree->setColumnWidth(0, name);
     tree->setColumnWidth(1, size);
     tree->setColumnWidth(2, modified);

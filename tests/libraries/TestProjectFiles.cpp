@@ -126,13 +126,15 @@ TEST_P(ProjectFilesTest, TheTreeShowsComponentsWithTheirGroupsAndAGroupItsFiles)
 }
 
 // At the frame's size every heading and every file's size and date is whole, the name takes the
-// rest and nothing scrolls sideways; the name grows with the pane.
+// rest and nothing scrolls sideways; a path too long for the rest is shown whole, the list
+// scrolling sideways to the size and date; the name grows with the pane, and at 1280 x 1024 it
+// has the room.
 TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
     project->tab_panes->selectTab(project->tab_panes->indexOf(*pane));
     core_test::settle();
     choose("Docs");
     QTreeWidget* list = pane->lv_files->tree();
-    auto cut = [list] {
+    auto cut = [list](bool may_scroll) {
         std::vector<std::string> out;
         const QFontMetrics heading(list->header()->font()), cell(list->font());
         int sum = 0;
@@ -141,24 +143,34 @@ TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
             sum += list->columnWidth(c);
             const QString head = list->headerItem()->text(c);
             if (heading.horizontalAdvance(head) > room) out.push_back(head.toStdString());
-            // The name column's cells also hold a picture: its heading is what must fit there.
-            for (int i = 0; c > 0 && i < list->topLevelItemCount(); ++i)
-                if (cell.horizontalAdvance(list->topLevelItem(i)->text(c)) > room)
-                    out.push_back(list->topLevelItem(i)->text(c).toStdString());
         }
         if (cell.horizontalAdvance("28-12-2026 23:59:59") > list->columnWidth(2) - 6) out.push_back("a date");
+        if (may_scroll) return out;
         if (sum > list->viewport()->width()) out.push_back("wider than the list");
         if (list->horizontalScrollBar()->maximum() > 0) out.push_back("scrolls sideways");
         return out;
     };
     ASSERT_EQ(list->columnCount(), 3);
-    EXPECT_EQ(cut(), std::vector<std::string>{});
+    EXPECT_EQ(cut(false), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::clippedTexts(pane->widget()), std::vector<std::string>{});
     screenshot(project->widget(), "project-files-frame-size");
+
+    ASSERT_GE(pane->inv_filegrp->fnv_insert_file("C:\\Examples\\Hello\\Settings.ini", 2), 1);
+    choose("Files");
+    choose("Docs");
+    EXPECT_EQ(cut(true), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::clippedTexts(pane->widget()), std::vector<std::string>{}) << "a longer path";
+    screenshot(project->widget(), "project-files-frame-size-long-path");
     const int name = list->columnWidth(0);
     pane->resize(pane->width() + 2000, pane->height());
     core_test::settle();
-    EXPECT_EQ(cut(), std::vector<std::string>{});
+    EXPECT_EQ(cut(false), std::vector<std::string>{});
     EXPECT_GT(list->columnWidth(0), name + 50);
+    frame->widget()->resize(1280, 1024);
+    core_test::settle();
+    EXPECT_EQ(cut(false), std::vector<std::string>{}) << "1280 x 1024";
+    EXPECT_EQ(testing_support::clippedTexts(pane->widget()), std::vector<std::string>{}) << "1280 x 1024";
+    screenshot(frame->widget(), "project-files-1280");
 }
 
 TEST_P(ProjectFilesTest, NewComponentsAndGroupsAndAMovedGroupAreSavedWithTheProduct) {

@@ -146,22 +146,26 @@ bool tabsFit(const QTabBar* bar) {
     return wide <= bar->width();
 }
 
-// The items of a tree (a tree of one column, not a list with headings) wider than its column:
-// drawn shortened, or cut where the tree could scroll sideways to them.
+// The items of a tree wider than their column: drawn shortened, or, in a tree of one column
+// without headings, cut where the tree could scroll sideways to them. A list with headings checks
+// each cell of its columns shown.
 void elidedItems(const QTreeWidget* tree, std::vector<std::string>& out) {
-    if (!tree->isHeaderHidden() || tree->columnCount() != 1) return;
+    const bool list = !tree->isHeaderHidden();
+    if (!list && tree->columnCount() != 1) return;
     const QFontMetrics fm(tree->font());
-    const int column = tree->columnWidth(0);
     // An item view draws its text this far in from either side of the cell.
     const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
     std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
         for (int i = 0; i < item->childCount(); ++i) {
             const QTreeWidgetItem* c = item->child(i);
             if (c->isHidden()) continue;
-            const int icon = c->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
-            const int need = (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation() + icon +
-                             fm.horizontalAdvance(c->text(0)) + 2 * margin;
-            if (need > column) out.push_back(describe(tree, c->text(0)));
+            for (int column = 0; column < (list ? tree->columnCount() : 1); ++column) {
+                if (tree->isColumnHidden(column) || c->text(column).isEmpty()) continue;
+                const int icon = c->icon(column).isNull() ? 0 : tree->iconSize().width() + 4;
+                const int indent = column == 0 ? (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation() : 0;
+                const int need = indent + icon + fm.horizontalAdvance(c->text(column)) + 2 * margin;
+                if (need > tree->columnWidth(column)) out.push_back(describe(tree, c->text(column)));
+            }
             if (c->isExpanded()) walk(c, depth + 1);
         }
     };
