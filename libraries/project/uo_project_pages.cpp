@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "authoring/core/pakomo.h"
 #include "authoring/core/u_ds_a.h"
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/preview/preview_library.h"
+#include "libraries/project/reserved_values.h"
 #include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
@@ -338,31 +340,13 @@ void uo_project_pages::fu_preview() {
     rows->setItem(1, "choice1", Value(text("WFINISH.CHOICE1")));
     rows->setItem(1, "choice2", Value(text("WFINISH.CHOICE2")));
     rows->setItem(1, "title", Value(text("WMAIN.TITLE")));
-    // The texts expand PRODUCTNAME and PRODUCTVERSION as Setup will once the product is saved:
-    // with the name and version typed, not those last saved, which come back when it has opened.
-    runtime::DataStore* names = nullptr;
-    const runtime::Ref<nv_create_setup> service = app().gnv_create_setup.as<nv_create_setup>();
-    if (service && service->ids_product_stringtable && service->ids_product_stringtable->rowCount() >= 1)
-        names = service->ids_product_stringtable.get();
-    const Value saved[2] = {names ? names->getItem(1, "prodname") : Value(),
-                            names ? names->getItem(1, "prodvers") : Value()};
-    auto put = [names](const Value& name, const Value& vers) {
-        if (!names) return;
-        names->setItem(1, "prodname", name);
-        names->setItem(1, "prodvers", vers);
-    };
-    auto open = [&](u_ds_a* texts) {
-        put(rows->getItem(1, "prodname"), rows->getItem(1, "prodvers"));
-        try {
-            fw_open_preview(window, *rows, texts);
-        } catch (...) {
-            put(saved[0], saved[1]);
-            throw;
-        }
-        put(saved[0], saved[1]);
-    };
-    // The background's colour and texts as the background tab holds them.
+    // The texts expand string variables as Setup will once the product is saved: from the name,
+    // version, destination folder and variables as typed, not those last saved.
     auto* project = dynamic_cast<w_project*>(w.get());
+    std::optional<edited_values_scope> edited;
+    if (project) edited.emplace(project->fw_edited_values());
+    auto open = [&](u_ds_a* texts) { fw_open_preview(window, *rows, texts); };
+    // The background's colour and texts as the background tab holds them.
     if (uo_project_background* background = project ? project->i_background.get() : nullptr) {
         rows->setItem(1, "bgcolor", Value(background->fu_get_backgroundcolor()));
         open(background->ids_texts.get());

@@ -9,6 +9,7 @@
 #include "authoring/menus/m_popups.h"
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/project/layouts/project_layouts.h"
+#include "libraries/project/reserved_values.h"
 #include "libraries/project/u_ds_file.h"
 #include "libraries/project/u_ds_filegrp.h"
 #include "libraries/project/u_ds_product.h"
@@ -336,11 +337,24 @@ bool w_project::fw_open_product() {
     return true;
 }
 
-void w_project::fw_show_reserved() {
+nv_create_setup::str_edited_values w_project::fw_product_values() const {
     nv_create_setup::str_edited_values values;
     values.prodname = runtime::trim(sle_prodname->text());
     values.prodvers = runtime::trim(sle_prodvers->text());
     values.basepath = runtime::trim(sle_basepath->text());
+    return values;
+}
+
+nv_create_setup::str_edited_values w_project::fw_edited_values() const {
+    nv_create_setup::str_edited_values values = fw_product_values();
+    for (const auto& pane : i_panes)
+        if (auto* strings = dynamic_cast<uo_project_strings*>(pane.get()))
+            values.variables = fu_listed_variables(*strings->dw_strings);
+    return values;
+}
+
+void w_project::fw_show_reserved() {
+    const nv_create_setup::str_edited_values values = fw_product_values();
     for (auto& pane : i_panes)
         if (auto* strings = dynamic_cast<uo_project_strings*>(pane.get())) strings->fu_show_reserved(values);
 }

@@ -13,6 +13,7 @@
 #include "runtime/data/DataStore.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/Tab.h"
+#include "authoring/project/nv_create_setup.h"
 #include "libraries/project/uo_project_background.h"
 #include "libraries/project/uo_project_pane.h"
 #include "standard/w_dw_a.h"
@@ -47,6 +48,9 @@ public:
     void fw_set_setuptext(const std::string& as_text);
     // "&Text...": asks for the setup text; false when cancelled.
     bool fw_edit_setuptext();
+    // What the previews expand: the name, version, destination folder and string variables as
+    // typed, the text being typed in the variables included.
+    nv_create_setup::str_edited_values fw_edited_values() const;
 
     runtime::Ref<runtime::Tab> tab_panes;
     runtime::Ref<uo_a> uo_product;  // the product's form: the first tab
@@ -77,6 +81,8 @@ private:
     std::string fw_closed_text();
     bool fw_open_product();
     void fw_show_fullname();
+    // The name, version and folder as typed.
+    nv_create_setup::str_edited_values fw_product_values() const;
     // The string-variable tab's reserved values, for the name, version and folder as typed.
     void fw_show_reserved();
     long product_row() const;

@@ -6,6 +6,7 @@
 #include "authoring/core/u_ds_a.h"
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/preview/preview_library.h"
+#include "libraries/project/reserved_values.h"
 #include "libraries/wizard/nv_wizard.h"
 #include "libraries/wizard/w_regkey_wizard.h"
 #include "libraries/wizard/w_stringtable_wizard.h"
@@ -313,14 +314,7 @@ void w_product_wizard::fw_preview(const std::string& as_window) {
         texts->retrieve({&id, 1});
     }
     // The preview expands string variables from what is typed here, not from the saved product.
-    nv_create_setup* service = app().gnv_create_setup.as<nv_create_setup>().get();
-    if (service) service->fnv_set_edited_values(fw_edited_values());
-    struct Restore {
-        nv_create_setup* service;
-        ~Restore() {
-            if (service) service->fnv_set_edited_values(std::nullopt);
-        }
-    } restore{service};
+    const edited_values_scope edited(fw_edited_values());
     fw_open_preview(as_window, *rows, texts.get());
     runtime::destroy(texts);
     runtime::destroy(rows);
@@ -332,13 +326,7 @@ nv_create_setup::str_edited_values w_product_wizard::fw_edited_values() const {
     values.prodvers = runtime::trim(sle_prodvers->text());
     values.basepath = runtime::trim(sle_basepath->text());
     values.own_components = inv_owner.is_action == "existing";
-    if (iw_stringtable && iw_stringtable->dw_strings) {
-        u_dw_create_setup_a& list = *iw_stringtable->dw_strings;
-        list.acceptText();
-        for (long row = 1; row <= list.rowCount(); ++row)
-            values.variables.emplace_back(list.store().getItemString(row, "name"),
-                                          list.store().getItemString(row, "stringvar_value"));
-    }
+    if (iw_stringtable && iw_stringtable->dw_strings) values.variables = fu_listed_variables(*iw_stringtable->dw_strings);
     return values;
 }
 

@@ -8,6 +8,7 @@
 #include "authoring/windows/w_datawindow_zoom.h"
 #include "libraries/preview/preview_library.h"
 #include "libraries/project/uo_project_pages.h"
+#include "libraries/project/uo_project_strings.h"
 #include "support/runtime/UiDoubles.h"
 
 namespace {
@@ -163,6 +164,38 @@ TEST_P(ProjectPagesTest, EachPagesPreviewShowsWhatIsTyped) {
     EXPECT_FALSE(pane->cb_preview->enabled());
     pane->fu_show_page(4);
     screenshot(pane->widget(), "project-pages-finished");
+}
+
+// A preview expands what the window holds typed and not yet saved: a variable's new value, a new
+// variable and the destination folder, the text being typed into the variables included; the
+// saved values come back for the next expansion.
+TEST_P(ProjectPagesTest, APreviewExpandsTheVariablesAndFolderAsTyped) {
+    project->sle_prodname->setText("Typed");
+    project->sle_basepath->setText("C:\\Apps\\^PRODUCTNAME^");
+    pakomo::uo_project_strings* strings = nullptr;
+    for (auto& p : project->i_panes)
+        if (auto* s = dynamic_cast<pakomo::uo_project_strings*>(p.get())) strings = s;
+    ASSERT_NE(strings, nullptr);
+    runtime::DataWindow& list = *strings->dw_strings;
+    ASSERT_EQ(list.rowCount(), 1);
+    list.store().setItem(1, "stringvar_value", runtime::Value("new value"));
+    const long added = list.store().insertRow(0);
+    list.store().setItem(added, "name", runtime::Value("MAKER"));
+    list.setRow(added);
+    list.setColumn("stringvar_value");
+    list.setText("Maker Ltd");  // being typed: not yet taken by the list
+    pane->fu_field("WLICAGR.LICTEXT")->setText("^NAME^ by ^MAKER^ into ^SETUPPATH^");
+    pane->ddlb_page->selectItem(2);
+    pane->ddlb_page->trigger("selectionchanged", {2});
+    std::string shown;
+    runtime::whenWindowOpen("w_licagr_preview", [&](runtime::Window& w) {
+        auto& z = dynamic_cast<pakomo::w_datawindow_zoom&>(w);
+        shown = z.dw_1->describe("t_lictext.text");
+        z.cb_1->trigger("clicked");
+    });
+    pane->cb_preview->trigger("clicked");
+    EXPECT_EQ(shown, "new value by Maker Ltd into C:\\Apps\\Typed");
+    EXPECT_EQ(service().fnv_evaluate_string_as_setup("^NAME^ ^MAKER^"), "value ^MAKER^") << "as saved again";
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectPagesTest);
