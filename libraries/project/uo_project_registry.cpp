@@ -254,10 +254,16 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
         key += more * 2 / 5;
         data += more - more / 5 - more * 2 / 5;
     }
-    dw.modify("proggrpid.width=" + std::to_string(component) + " rootkey.width=" + std::to_string(root) +
-              " stringvar_regkey.width=" + std::to_string(key) + " stringvar_valuename.width=" +
-              std::to_string(name) + " valuetype.width=" + std::to_string(type) +
-              " stringvar_regdata.width=" + std::to_string(data));
+    // Widths as they are change nothing: a change places the cell's field anew, which would lose
+    // the text chosen in it.
+    const std::pair<const char*, int> widths[] = {{"proggrpid", component},       {"rootkey", root},
+                                                  {"stringvar_regkey", key},      {"stringvar_valuename", name},
+                                                  {"valuetype", type},            {"stringvar_regdata", data}};
+    std::string change;
+    for (const auto& [column, width] : widths)
+        if (dw.describe(std::string(column) + ".width") != std::to_string(width))
+            change += std::string(change.empty() ? "" : " ") + column + ".width=" + std::to_string(width);
+    if (!change.empty()) dw.modify(change);
 }
 
 bool uo_project_registry::fu_show_edit_popup(u_dw_a& adw, runtime::Window& aw_window, Args a) {

@@ -190,6 +190,7 @@ private:
     int column_ = 0;
     std::vector<bool> selected_;
     bool redraw_ = true;
+    bool scrollingToEditor_ = false;  // the view scrolls to the current cell: its field is placed after
     bool preview_ = false;
     bool rulers_ = false;
     int previewZoom_ = 100;

@@ -6,7 +6,10 @@
 #include "runtime/services/System.h"
 #include "runtime/ui/Tab.h"
 
+#include <algorithm>
+
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 
 namespace runtime {
 
@@ -120,6 +123,19 @@ void DataWindow::showEditor(bool reload) {
         return;
     }
     double z = v->zoom();
+    // A cell that has just become current is scrolled into view sideways, as far as the list is
+    // wide, so that what is typed or chosen there is seen.
+    if (reload) {
+        QScrollBar* sb = v->horizontalScrollBar();
+        const int left = static_cast<int>(units::toPixelsX(box.x) * z);
+        const int right = static_cast<int>(units::toPixelsX(box.x + box.w) * z);
+        const int value = right > sb->value() + v->viewport()->width() ? std::min(left, right - v->viewport()->width())
+                          : left < sb->value()                            ? left
+                                                                          : sb->value();
+        scrollingToEditor_ = true;
+        sb->setValue(value);
+        scrollingToEditor_ = false;
+    }
     int rowH = units::toPixelsY(rowHeight());
     QRect r(static_cast<int>(units::toPixelsX(box.x) * z) - v->horizontalScrollBar()->value(),
             static_cast<int>((units::toPixelsY(headerHeight()) + (row_ - 1) * rowH + units::toPixelsY(box.y)) * z) -

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QPoint>
 #include <cstdint>
 #include <string>
@@ -23,11 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegRoot;
 
-// Where the registry tab shows its entries in the frame's client area: the middle of each row, and
-// of each column (a drop-down cell's arrow at its right end).
+// Where the registry tab shows its entries in the frame's client area: the middle of each row; the
+// list's left and right edges, and the line of its headings above their texts, where the columns'
+// borders show. The columns follow what the entries hold, so their borders are looked for there.
 constexpr int firstRow = 117, rowHeight = 23;
-constexpr int componentX = 60, componentArrow = 106, rootX = 200, rootArrow = 280, keyX = 308, typeX = 480,
-              typeArrow = 540, dataX = 570;
+constexpr int listLeft = 17, listRight = 611, headingsY = 86;
+enum Column { ComponentColumn, RootColumn, KeyColumn, NameColumn, TypeColumn, DataColumn };
 // The component list opens below its cell; a fixed list opens with its chosen entry over the cell.
 constexpr double componentFirst = 21, componentStep = 14.5, fixedStep = 22.2;
 
@@ -88,6 +90,7 @@ const std::vector<Entry> entries = {
 const char* const componentLetters[] = {"", "Pro", "Doc"};
 
 std::string keyOf(size_t i) { return "Software\\RUX Test\\Entry " + std::to_string(i + 2); }
+std::string nameOf(size_t i) { return "Value " + std::to_string(i + 2); }
 
 class RegistryTabProcess : public e2e_test::AuthoringProcess {
 protected:
@@ -95,23 +98,54 @@ protected:
 
     int rowY(int row) const { return firstRow + rowHeight * (row - 1); }
 
-    // A new entry through the registry's menu (right click, Add): it comes last, its key chosen.
+    // The left end of each column shown, from the list's left edge: the grey lines a pixel wide
+    // between the headings.
+    std::vector<int> columnStarts() {
+        const QImage shot = ui.screenshot(frame);
+        auto grey = [&shot](int x) { return qGray(shot.pixel(x, headingsY)); };
+        std::vector<int> starts{listLeft};
+        for (int x = listLeft + 2; x < listRight - 1; ++x)
+            if (grey(x) < 200 && grey(x - 1) >= 200 && grey(x + 1) >= 200) starts.push_back(x);
+        return starts;
+    }
+    static int columnEnd(const std::vector<int>& starts, Column c) {
+        return static_cast<size_t>(c) + 1 < starts.size() ? starts[static_cast<size_t>(c) + 1] : listRight;
+    }
+    // The middle of a column's part in sight, and its drop-down arrow at its right end.
+    struct Place {
+        int middle = 0, arrow = 0;
+    };
+    Place place(Column c) {
+        const std::vector<int> starts = columnStarts();
+        if (static_cast<size_t>(c) >= starts.size()) {
+            ADD_FAILURE() << "column " << c << " is out of sight";
+            return {};
+        }
+        const int end = columnEnd(starts, c);
+        return {(starts[static_cast<size_t>(c)] + end) / 2, end - 8};
+    }
+
+    // A new entry through the registry's menu (right click on a root, Add): it comes last, its key
+    // chosen.
     void addEntry() {
         screenShot = ui.screenshot(root());
-        rightClick(frame, QPoint(rootX, rowY(2)));
+        rightClick(frame, QPoint(place(RootColumn).middle, rowY(2)));
         ASSERT_TRUE(screenChanged()) << "no menu came";
         ui.keys("a");
         settle();
     }
-    // A drop-down cell's list opened by a click on the cell and one on its arrow, and the entry at
-    // `item` clicked.
-    void pick(QPoint cell, QPoint arrow, QPoint item) {
-        ui.click(frame, cell);
+    // A drop-down cell's list opened by a click on the cell and one on its arrow, and the entry
+    // `offset` below the cell's middle clicked. The columns are looked for again once the cell is
+    // current: the text left before may have widened one, and a cell partly out of sight is
+    // scrolled into view.
+    void pick(Column c, int y, int offset) {
+        ui.click(frame, QPoint(place(c).middle, y));
         settle();
+        const Place at = place(c);
         screenShot = ui.screenshot(root());
-        ui.click(frame, arrow);
+        ui.click(frame, QPoint(at.arrow, y));
         ASSERT_TRUE(screenChanged()) << "the list did not open";
-        ui.click(frame, item);
+        ui.click(frame, QPoint(at.middle, y + offset));
         settle();
     }
     // Keys given in a list cell, or else the first letters of the entry wanted.
@@ -121,21 +155,24 @@ protected:
         settle();
     }
 
+    // Key and value name typed, component, root and type chosen from their lists by mouse; Tab on
+    // to the data, which may lie out of sight at the frame's size, and from it round to the
+    // entry's component, which brings the list back to its left end.
     void byMouse(const Entry& e, int row, size_t i) {
         const int y = rowY(row);
         ui.type(keyOf(i));
         ui.keys("Tab");
-        ui.type(typeNames[e.type]);
-        ASSERT_NO_FATAL_FAILURE(pick(QPoint(componentX, y), QPoint(componentArrow, y),
-                                     QPoint(componentX, y + static_cast<int>(componentFirst + componentStep * e.component))));
-        const int rootIndex = static_cast<int>(e.root) - 1;
+        ui.type(nameOf(i));
         ASSERT_NO_FATAL_FAILURE(
-            pick(QPoint(rootX, y), QPoint(rootArrow, y), QPoint(rootX, y + static_cast<int>(fixedStep * (rootIndex - 1)))));
-        ASSERT_NO_FATAL_FAILURE(pick(QPoint(typeX, y), QPoint(typeArrow, y),
-                                     QPoint(typeX, y + static_cast<int>(fixedStep * (static_cast<int>(e.type) - 1)))));
-        ui.click(frame, QPoint(dataX, y));
+            pick(ComponentColumn, y, static_cast<int>(componentFirst + componentStep * e.component)));
+        const int rootIndex = static_cast<int>(e.root) - 1;
+        ASSERT_NO_FATAL_FAILURE(pick(RootColumn, y, static_cast<int>(fixedStep * (rootIndex - 1))));
+        ASSERT_NO_FATAL_FAILURE(pick(TypeColumn, y, static_cast<int>(fixedStep * (static_cast<int>(e.type) - 1))));
+        ui.keys("Tab");
         settle();
         ui.type(e.data);
+        ui.keys("Tab");
+        settle();
     }
 
     // Key, value name, type, data; Tab from the data goes round to the entry's component, then its
@@ -143,7 +180,7 @@ protected:
     void byKeyboard(const Entry& e, size_t i) {
         ui.type(keyOf(i));
         ui.keys("Tab");
-        ui.type(typeNames[e.type]);
+        ui.type(nameOf(i));
         ui.keys("Tab");
         listKeys(e.typeKeys, typeNames[e.type]);
         ui.keys("Tab");
@@ -188,7 +225,7 @@ TEST_F(RegistryTabProcess, EntriesOfEveryRootAndTypeMadeByHandAreWhatSetupWrites
         ASSERT_EQ(row.size(), 5u) << "the entry was not saved";
         EXPECT_EQ(row[0].value_or(""), std::to_string(e.component));
         EXPECT_EQ(row[1].value_or(""), std::to_string(static_cast<int>(e.root)));
-        EXPECT_EQ(row[2].value_or(""), typeNames[e.type]);
+        EXPECT_EQ(row[2].value_or(""), nameOf(i));
         EXPECT_EQ(row[3].value_or(""), std::to_string(e.type));
         EXPECT_EQ(row[4].value_or(""), e.data);
     }
@@ -202,7 +239,7 @@ TEST_F(RegistryTabProcess, EntriesOfEveryRootAndTypeMadeByHandAreWhatSetupWrites
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         SCOPED_TRACE(keyOf(i));
-        auto value = hive.queryValue(e.root, keyOf(i), typeNames[e.type]);
+        auto value = hive.queryValue(e.root, keyOf(i), nameOf(i));
         ASSERT_TRUE(value.ok()) << platform::rootName(e.root) << "\\" << keyOf(i) << " is not in the hive";
         EXPECT_EQ(value.value().type, e.type);
         EXPECT_EQ(value.value().data, e.bytes);

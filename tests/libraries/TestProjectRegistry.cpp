@@ -627,6 +627,16 @@ TEST_P(ProjectRegistryTest, EveryTextShowsWholeTheListScrollingSidewaysWhereItMu
     core_test::settle();
     EXPECT_EQ(editing_test::clippedGridTexts(dw(), {}, true), std::vector<std::string>{});
     EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    // A cell made current out of sight is scrolled into view, and back.
+    for (const char* column : {"stringvar_regdata", "proggrpid"}) {
+        SCOPED_TRACE(column);
+        dw().setColumn(column);
+        core_test::settle();
+        QWidget* field = dw().editField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(field->geometry())) << "the field is out of sight";
+    }
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
     // Shorter again, the key gives its room back.
     ASSERT_EQ(type("stringvar_regkey", "Software\\Example\\Hello"), 1);
     core_test::settle();

@@ -224,7 +224,7 @@ protected:
     }
     void scrollContentsBy(int, int) override {
         viewport()->update();
-        if (DataWindow* o = owner_.get()) o->showEditor();
+        if (DataWindow* o = owner_.get(); o && !o->scrollingToEditor_) o->showEditor();
     }
     // The control given the focus (by a script, a click or Tab) passes it on to the current cell's
     // field, so what the user types next goes into that cell.
