@@ -295,9 +295,10 @@ TEST_F(FileProperties, ReturnOnceInTheShortcutTextPressesOkAndAPasteKeepsToOneLi
         QGuiApplication::clipboard()->setText(QStringLiteral("\nMy\r\nApp\n"));
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(field->text().toStdString(), "My App");
+        const runtime::Ref<w_file_properties> window(w);  // OK closes and destroys it
         QTest::keyClick(field, Qt::Key_Return);
         core_test::settle();
-        EXPECT_FALSE(w.isOpen()) << "the first Return did not press OK";
+        EXPECT_FALSE(window.isValid() && window->isOpen()) << "the first Return did not press OK";
     });
     EXPECT_EQ(item(1, "exe").toInt(), 1);
     EXPECT_EQ(item(1, "linktext").toText(), "My App");
