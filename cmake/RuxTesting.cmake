@@ -15,6 +15,11 @@ function(rux_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The sanitized debug build runs the heavier cases (a megabyte of expanded text, thousands of
+  # files) several times slower.
+  if(RUX_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE rux_test_support rux_test_database ${T_LIBS})
   # Read when configuring: a test that starts to use the database gets its label at the next one.
