@@ -74,20 +74,24 @@ using platform::readFull;
 
 using platform::writeFull;
 
-std::string writeWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
+// How a message names a path: as the user knows it when the caller says so.
+using PathText = std::function<std::string(const fs::path&)>;
+std::string shown(const PathText& text, const fs::path& path) { return text ? text(path) : path.string(); }
+
+std::string writeWholeFile(const fs::path& path, std::span<const uint8_t> bytes, const PathText& text) {
     fs::path temp = path;
     temp += ".part";
     Fd fd = openWrite(temp);
-    if (!fd.valid()) return "Cannot create " + temp.string() + ": " + errnoText();
+    if (!fd.valid()) return "Cannot create " + shown(text, temp) + ": " + errnoText();
     if (!writeFull(fd.get(), reinterpret_cast<const char*>(bytes.data()), bytes.size()) || !fd.close())
-        return "Cannot write " + temp.string() + ": " + errnoText();
+        return "Cannot write " + shown(text, temp) + ": " + errnoText();
     std::error_code ec;
     fs::rename(temp, path, ec);
-    if (ec) return "Cannot write " + path.string() + ": " + ec.message();
+    if (ec) return "Cannot write " + shown(text, path) + ": " + ec.message();
     return {};
 }
 
-std::string copyFile(const fs::path& from, const fs::path& to, bool executable) {
+std::string copyFile(const fs::path& from, const fs::path& to, bool executable, const PathText& text) {
     std::error_code ec;
     fs::path temp = to;
     temp += ".part";
@@ -96,7 +100,7 @@ std::string copyFile(const fs::path& from, const fs::path& to, bool executable) 
         fs::permissions(temp, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                         fs::perm_options::add, ec);
     if (!ec) fs::rename(temp, to, ec);
-    if (ec) return "Cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+    if (ec) return "Cannot copy " + from.string() + " to " + shown(text, to) + ": " + ec.message();
     return {};
 }
 
@@ -138,8 +142,8 @@ public:
         : cctx_(ZSTD_createCCtx()), level_(level), bigFileWorkers_(bigFileWorkers) {}
 
     // A file too big to keep in memory goes to `spillFolder`, named after its job.
-    void run(const std::string& source, const fs::path& spillFolder, size_t jobIndex, Job& job) {
-        job.error = compress(source, spillFolder, jobIndex, job);
+    void run(const std::string& source, const fs::path& spillFolder, size_t jobIndex, Job& job, const PathText& text) {
+        job.error = compress(source, spillFolder, jobIndex, job, text);
     }
 
 private:
@@ -153,7 +157,8 @@ private:
                !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(c, size));
     }
 
-    std::string compress(const std::string& source, const fs::path& spillFolder, size_t jobIndex, Job& job) {
+    std::string compress(const std::string& source, const fs::path& spillFolder, size_t jobIndex, Job& job,
+                         const PathText& text) {
         Fd in = openRead(source.c_str());
         if (!in.valid()) return "Cannot open the source file " + source + ": " + errnoText();
         struct stat st {};
@@ -183,7 +188,7 @@ private:
 
         const fs::path spillPath = spillFolder / (std::to_string(jobIndex) + ".zst");
         Fd out = openWrite(spillPath);
-        if (!out.valid()) return "Cannot create " + spillPath.string() + ": " + errnoText();
+        if (!out.valid()) return "Cannot create " + shown(text, spillPath) + ": " + errnoText();
         job.spill = spillPath;
         input_.reserve(StreamChunk);
         output_.reserve(ZSTD_CStreamOutSize());
@@ -203,13 +208,13 @@ private:
                     return read != size && last ? changed()
                                                 : std::string("Compression failed: ") + ZSTD_getErrorName(remaining);
                 if (!writeFull(out.get(), output_.data.get(), dst.pos))
-                    return "Cannot write " + spillPath.string() + ": " + errnoText();
+                    return "Cannot write " + shown(text, spillPath) + ": " + errnoText();
                 stored += dst.pos;
                 if (last ? remaining == 0 : src.pos == src.size) break;
             }
         }
         if (read != size) return changed();
-        if (!out.close()) return "Cannot write " + spillPath.string() + ": " + errnoText();
+        if (!out.close()) return "Cannot write " + shown(text, spillPath) + ": " + errnoText();
         if (stored > 0xFFFFFFFFu) return "The stored bytes of " + source + " reach 4 GiB";
         job.sizes.storedSize = static_cast<uint32_t>(stored);
         return {};
@@ -224,8 +229,8 @@ private:
 // The archives of all discs as one stream cut at each disc's room.
 class ArchiveSink {
 public:
-    ArchiveSink(fs::path out, uint64_t firstRoom, uint64_t otherRoom)
-        : out_(std::move(out)), firstRoom_(firstRoom), otherRoom_(otherRoom) {}
+    ArchiveSink(fs::path out, uint64_t firstRoom, uint64_t otherRoom, PathText text)
+        : out_(std::move(out)), firstRoom_(firstRoom), otherRoom_(otherRoom), text_(std::move(text)) {}
 
     std::string open() { return openDisc(1); }
 
@@ -239,7 +244,7 @@ public:
             }
             size_t n = static_cast<size_t>(std::min<uint64_t>(size, room() - offset_));
             if (!writeFull(fd_.get(), data, n))
-                return "Cannot write " + archivePath(out_, disc_).string() + ": " + errnoText();
+                return "Cannot write " + shown(text_, archivePath(out_, disc_)) + ": " + errnoText();
             data += n;
             size -= n;
             offset_ += n;
@@ -249,7 +254,7 @@ public:
 
     std::string finish() {
         sizes_.push_back(offset_);
-        if (!fd_.close()) return "Cannot write " + archivePath(out_, disc_).string() + ": " + errnoText();
+        if (!fd_.close()) return "Cannot write " + shown(text_, archivePath(out_, disc_)) + ": " + errnoText();
         return {};
     }
 
@@ -262,13 +267,13 @@ private:
         if (disc > 0xFFFF) return "The product needs more than 65535 discs";
         if (disc > 1) {
             sizes_.push_back(offset_);
-            if (!fd_.close()) return "Cannot write " + archivePath(out_, disc_).string() + ": " + errnoText();
+            if (!fd_.close()) return "Cannot write " + shown(text_, archivePath(out_, disc_)) + ": " + errnoText();
         }
         std::error_code ec;
         fs::create_directories(discFolder(out_, disc), ec);
-        if (ec) return "Cannot create " + discFolder(out_, disc).string() + ": " + ec.message();
+        if (ec) return "Cannot create " + shown(text_, discFolder(out_, disc)) + ": " + ec.message();
         fd_ = openWrite(archivePath(out_, disc));
-        if (!fd_.valid()) return "Cannot create " + archivePath(out_, disc).string() + ": " + errnoText();
+        if (!fd_.valid()) return "Cannot create " + shown(text_, archivePath(out_, disc)) + ": " + errnoText();
         disc_ = disc;
         offset_ = 0;
         return {};
@@ -276,6 +281,7 @@ private:
 
     fs::path out_;
     uint64_t firstRoom_, otherRoom_;
+    PathText text_;
     unsigned disc_ = 0;
     uint64_t offset_ = 0;
     Fd fd_;
@@ -333,13 +339,13 @@ BuildResult writeSetup(const Product& product, const BuildOptions& options) {
     std::error_code ec;
     const fs::path& out = options.outputFolder;
     fs::create_directories(out, ec);
-    if (ec) return fail("Cannot create " + out.string() + ": " + ec.message());
+    if (ec) return fail("Cannot create " + shown(options.pathText, out) + ": " + ec.message());
     // A build that fails half way must not look built: the installer copy goes last.
     fs::remove(discFolder(out, 1) / L::SetupProgramName, ec);
     const fs::path staging = out / ".building";
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
-    if (ec) return fail("Cannot create " + staging.string() + ": " + ec.message());
+    if (ec) return fail("Cannot create " + shown(options.pathText, staging) + ": " + ec.message());
     struct StagingCleanup {
         fs::path path;
         ~StagingCleanup() {
@@ -348,7 +354,7 @@ BuildResult writeSetup(const Product& product, const BuildOptions& options) {
         }
     } cleanup{staging};
 
-    ArchiveSink sink(out, firstRoom, otherRoom);
+    ArchiveSink sink(out, firstRoom, otherRoom, options.pathText);
     if (std::string e = sink.open(); !e.empty()) return fail(e);
 
     // Archive order: components in order, each with its files in record order. The files are
@@ -403,7 +409,7 @@ BuildResult writeSetup(const Product& product, const BuildOptions& options) {
                     spare.pop_back();
                 }
             }
-            compressor.run(product.files[order[i]].source, staging, i, done);
+            compressor.run(product.files[order[i]].source, staging, i, done, options.pathText);
             done.done = true;
             {
                 std::lock_guard lock(mutex);
@@ -451,7 +457,7 @@ BuildResult writeSetup(const Product& product, const BuildOptions& options) {
             copyBuffer.resize(StreamChunk);
             for (ssize_t got = 1; error.empty() && got > 0;) {
                 got = in.valid() ? readFull(in.get(), copyBuffer.data(), copyBuffer.size()) : -1;
-                if (got < 0) error = "Cannot read " + job.spill.string();
+                if (got < 0) error = "Cannot read " + shown(options.pathText, job.spill);
                 else error = sink.write(copyBuffer.data(), static_cast<size_t>(got));
             }
             fs::remove(job.spill, ec);
@@ -481,19 +487,19 @@ BuildResult writeSetup(const Product& product, const BuildOptions& options) {
     for (unsigned d = 1; d <= discs; ++d) {
         const uint8_t label[L::disclabel::Size] = {static_cast<uint8_t>(d), static_cast<uint8_t>(d >> 8), 0, 0,
                                                    static_cast<uint8_t>(discs), static_cast<uint8_t>(discs >> 8), 0, 0};
-        if (std::string e = writeWholeFile(discFolder(out, d) / L::DiscLabelName, label); !e.empty())
+        if (std::string e = writeWholeFile(discFolder(out, d) / L::DiscLabelName, label, options.pathText); !e.empty())
             return fail(e);
     }
     removeStaleDiscs(out, discs);
     const std::vector<uint8_t> info = encodeSetupInfo(product, result.components, result.files);
-    if (std::string e = writeWholeFile(discFolder(out, 1) / L::SetupInfoName, info); !e.empty()) return fail(e);
+    if (std::string e = writeWholeFile(discFolder(out, 1) / L::SetupInfoName, info, options.pathText); !e.empty()) return fail(e);
     if (!options.decompressor.empty()) {
-        if (std::string e = copyFile(options.decompressor, discFolder(out, 1) / L::DecompressorName, false);
+        if (std::string e = copyFile(options.decompressor, discFolder(out, 1) / L::DecompressorName, false, options.pathText);
             !e.empty())
             return fail(e);
     }
     if (!options.setupProgram.empty()) {
-        if (std::string e = copyFile(options.setupProgram, discFolder(out, 1) / L::SetupProgramName, true);
+        if (std::string e = copyFile(options.setupProgram, discFolder(out, 1) / L::SetupProgramName, true, options.pathText);
             !e.empty())
             return fail(e);
     }

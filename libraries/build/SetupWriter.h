@@ -98,6 +98,9 @@ struct BuildOptions {
     // Called on the calling thread before each file is laid into the archives (archive order):
     // the files laid so far, the number of files, and the file's name.
     std::function<void(size_t done, size_t total, const std::string& name)> progress{};
+    // How messages name the paths written, as the user knows them (called from any thread);
+    // the host path when not given.
+    std::function<std::string(const std::filesystem::path&)> pathText{};
 };
 
 struct Placement {

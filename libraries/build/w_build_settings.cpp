@@ -2,12 +2,18 @@
 
 #include <QLabel>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <filesystem>
 #include <iterator>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "authoring/core/pakomo.h"
 #include "platform/Machine.h"
+#include "platform/Result.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Services.h"
@@ -184,6 +190,46 @@ bool w_build_settings::refuse(const std::string& text, runtime::Control& field) 
     return false;
 }
 
+std::string w_build_settings::fw_folder_problem(const platform::Machine& machine, const std::string& as_folder) {
+    namespace fs = std::filesystem;
+    auto host = machine.hostPath(as_folder);
+    if (!host) return host.error().text;
+    // The deepest folder that is there already: what it lets be made below it is the answer.
+    std::error_code ec;
+    fs::path existing = *host;
+    std::vector<fs::path> missing;
+    while (existing.has_relative_path() && fs::symlink_status(existing, ec).type() == fs::file_type::not_found) {
+        missing.push_back(existing);
+        existing = existing.parent_path();
+    }
+    if (!fs::is_directory(existing, ec)) return machine.windowsPath(existing) + " is a file, not a folder.";
+    // Made to be tried, and taken away again: the build makes them once it writes.
+    std::vector<fs::path> made;
+    struct Unmake {
+        std::vector<fs::path>& folders;
+        ~Unmake() {
+            std::error_code ignored;
+            for (auto f = folders.rbegin(); f != folders.rend(); ++f) fs::remove(*f, ignored);
+        }
+    } unmake{made};
+    auto reason = [](int error) {
+        // Where the folder above is there, "not found" only means that nothing may be made in it.
+        return platform::errorFromErrnoValue(error == ENOENT ? EACCES : error).text;
+    };
+    for (auto m = missing.rbegin(); m != missing.rend(); ++m) {
+        if (!fs::create_directory(*m, ec) && ec)
+            return "no folder can be made in " + machine.windowsPath(m->parent_path()) + ". " + reason(ec.value());
+        made.push_back(*m);
+    }
+    if (!fs::is_directory(*host, ec)) return as_folder + " is a file, not a folder.";
+    const fs::path probe = *host / (".pakomo-" + std::to_string(::getpid()) + ".tmp");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return "no file can be written in " + machine.windowsPath(*host) + ". " + reason(errno);
+    ::close(fd);
+    fs::remove(probe, ec);
+    return {};
+}
+
 bool w_build_settings::fw_validate() {
     const std::string folder = runtime::trim(sle_folder->text());
     if (folder.empty()) return refuse("Type the folder for the discs, or choose one with Browse...", *sle_folder);
@@ -192,10 +238,9 @@ bool w_build_settings::fw_validate() {
         return refuse("The disc folder \"" + folder +
                           "\" is not a whole path. Type it with its drive, for example C:\\Builds.",
                       *sle_folder);
-    if (auto machine = platform::Machine::open()) {
-        if (auto host = machine->hostPath(folder); !host)
-            return refuse("The disc folder " + folder + " cannot be used: " + host.error().text, *sle_folder);
-    }
+    if (auto machine = platform::Machine::open())
+        if (std::string why = fw_folder_problem(*machine, folder); !why.empty())
+            return refuse("The disc folder " + folder + " cannot be used: " + why, *sle_folder);
     const int size = ddlb_size->selectedIndex();
     const Medium& medium = media[size >= 1 ? size - 1 : 0];
     uint32_t kilobytes = 0;

@@ -13,6 +13,10 @@
 #include "standard/u_st_a.h"
 #include "standard/w_a.h"
 
+namespace platform {
+class Machine;
+}
+
 namespace pakomo {
 
 class w_build_settings : public w_a {
@@ -46,6 +50,10 @@ public:
     static std::string fw_describe(uint32_t al_sizetype, uint32_t al_size, uint32_t al_level);
     // Whether a folder is given with its drive.
     static bool fw_is_whole_path(const std::string& as_folder);
+    // Why no discs can be written below a folder of the machine, as the user names it ("no folder
+    // can be made in Z:\proc. Access is denied."); empty when they can. Folders made to find out
+    // are taken away again.
+    static std::string fw_folder_problem(const platform::Machine& machine, const std::string& as_folder);
 
     runtime::Ref<u_st_a> st_folder, st_size, st_custom, st_level;
     runtime::Ref<u_sle_a> sle_folder, sle_custom;
