@@ -88,6 +88,9 @@ void DataWindow::loadEditor() {
                     QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), v->edit_));
             }
         }
+        // A column that must not take a line break joined away into a blank (a name where the
+        // break cannot stand) keeps it, so that its check refuses it and says so.
+        v->edit_->setProperty("rux_keep_breaks", columnAttributeText(0, column_, "edit.linebreaks") == "keep");
         v->edit_->setText(qs(loadedText_));
     }
     loading_ = false;

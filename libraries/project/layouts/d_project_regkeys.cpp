@@ -55,6 +55,10 @@ runtime::DataLayout d_project_regkeys() {
     };
     for (int i : {0, 1})
         l.columns[static_cast<size_t>(i)].attributes = {{"visible", "0"}, {"tabsequence", "0"}};
+    // Lines pasted into a value name are refused with the registry's rule, not joined in silence
+    // into a name that was never meant.
+    for (runtime::ColumnLayout& c : l.columns)
+        if (c.name == "stringvar_valuename") c.attributes["edit.linebreaks"] = "keep";
     l.texts = {{"proggrpid_t", "Component", "header", 18, 8, 460, 64},
                {"rootkey_t", "Root", "header", 490, 8, 720, 64},
                {"stringvar_regkey_t", "Key", "header", 1230, 8, 840, 64},

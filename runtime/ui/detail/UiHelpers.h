@@ -84,11 +84,13 @@ inline QString withoutLineBreaks(const QString& text) {
     return out;
 }
 
+// A field whose property "rux_keep_breaks" is true keeps them, for its own check to refuse.
 inline void keepOneLine(QLineEdit* edit) {
     if (!edit || edit->property("rux_one_line").toBool()) return;
     edit->setProperty("rux_one_line", true);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
         if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return;
+        if (edit->property("rux_keep_breaks").toBool()) return;
         const int after = static_cast<int>(text.size()) - edit->cursorPosition();
         const QString flat = withoutLineBreaks(text);
         edit->setText(flat);
