@@ -5,6 +5,8 @@
 
 #include "authoring/core/nv_message.h"
 #include "authoring/core/pakomo.h"
+#include "libraries/build/FieldRules.h"
+#include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 
 namespace pakomo {
@@ -89,7 +91,8 @@ w_file_properties::w_file_properties() : w_dw_a("w_file_properties", runtime::Wi
     });
 }
 
-// A shortcut needs its text; blanks alone are no text.
+// A shortcut needs its text; blanks alone are no text. The text names the shortcut's file in the
+// program group, so it must be a name Windows can hold, as the build and Setup require.
 bool w_file_properties::fw_validate() {
     if (!ue_accept(*dw_1)) return false;  // the text being typed counts
     bool lb_ok = true;
@@ -98,6 +101,12 @@ bool w_file_properties::fw_validate() {
         Value text = ds.getItem(1, "stringvar_linktext");
         if (text.isNull() || runtime::trim(text.toText()).empty()) {
             app().gnv_message->fnv_display_message(kMessageShortcutText);
+            lb_ok = false;
+        } else if (std::string message = field_message(Field::ShortcutText, runtime::trim(text.toText()));
+                   !message.empty()) {
+            runtime::messageBox(title(), message, runtime::MessageIcon::Exclamation);
+            dw_1->setColumn("stringvar_linktext");
+            dw_1->setFocus();
             lb_ok = false;
         }
     }

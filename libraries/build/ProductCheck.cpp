@@ -1,5 +1,5 @@
 // What the installer refuses, refused before anything is written.
-#include "libraries/build/RegistryNames.h"
+#include "libraries/build/FieldRules.h"
 #include "libraries/build/SetupLayout.h"
 #include "libraries/build/SetupWriter.h"
 #include "platform/WindowsNames.h"
@@ -25,10 +25,6 @@ std::string checkText(std::string_view what, std::string_view text, size_t width
     return {};
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Why a name below a folder cannot be installed, or "": relative, no drive, no "." or ".." level,
@@ -52,60 +48,16 @@ std::string relativeNameProblem(std::string_view name) {
     return {};
 }
 
-// A folder that may begin with a drive ("C:", "^WINDOWSDRIVE^:"): every further level a name
-// Windows can hold. Empty levels and references are left to Setup, which expands them.
-std::string checkFolderNames(std::string_view what, std::string_view folder) {
-    size_t start = 0;
-    for (bool first = true; start <= folder.size(); first = false) {
-        size_t end = folder.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = folder.size();
-        std::string_view level = folder.substr(start, end - start);
-        start = end + 1;
-        if ((first && level.ends_with(':')) || level.empty() || level == "." || level == "..") continue;
-        if (std::string why = platform::windowsNameProblem(level); !why.empty())
-            return std::string(what) + " " + inQuotes(folder) + " has the level " + inQuotes(level) + " that " + why +
-                   ", which Windows does not allow";
-    }
-    return {};
-}
-
-// Setup writes only on the machine's own drive C:; another drive ("Z:" is the host's root), a
-// host path or a network path would be refused there, so it is refused here first.
-std::string checkDestination(std::string_view what, std::string_view folder) {
-    const bool drive = folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
-    if ((drive && (folder[0] | 0x20) != 'c') || folder.starts_with('/') ||
-        (folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1])))
-        return std::string(what) + " lies outside the machine's drive C: " + inQuotes(folder);
-    return {};
+// The value of a field as a message names it, then why the field's rule refuses it; "" when it
+// does not. The rules are the windows' own.
+std::string checkField(std::string_view what, pakomo::Field field, std::string_view value) {
+    const std::string why = pakomo::field_problem(field, value);
+    return why.empty() ? why : std::string(what) + " " + inQuotes(value) + " " + why;
 }
 
 std::string checkRegistryData(const RegistryEntry& entry, const std::string& what) {
-    const std::string& d = entry.data;
-    switch (entry.type) {
-    case 0: case 3: case 6: case 7: case 8: case 9: case 10:
-        if (d.empty()) return {};
-        if ((d.size() + 1) % 3 != 0)
-            return what + " has data that is not hexadecimal pairs with one separator between them";
-        for (size_t i = 0; i < d.size(); i += 3) {
-            if (!isHexDigit(d[i]) || !isHexDigit(d[i + 1]))
-                return what + " has data that is not hexadecimal pairs: " + inQuotes(d);
-        }
-        return {};
-    case 4: case 5:
-        if (d.size() != 10) return what + " needs a number of two prefix characters and 8 hexadecimal digits";
-        for (size_t i = 2; i < 10; ++i) {
-            if (!isHexDigit(d[i])) return what + " has a number that is not hexadecimal: " + inQuotes(d);
-        }
-        return {};
-    case 1: case 2:
-        if (d.find('\0') != std::string::npos) return what + " has a text that holds a zero byte";
-        return {};
-    case 255:
-        return {};
-    default:
-        return what + " has the value type " + std::to_string(entry.type) +
-               ", which the installer cannot write (0 to 10 or 255)";
-    }
+    const std::string why = pakomo::registry_data_problem(entry.type, entry.data);
+    return why.empty() ? why : what + ": " + why;
 }
 
 std::string_view rootLongName(uint8_t root) {
@@ -135,6 +87,7 @@ std::string registryEntryName(const Product& p, size_t i) {
 
 std::string checkProduct(const Product& p) {
     namespace L = layout;
+    using F = pakomo::Field;
     std::string e;
     auto text = [&e](std::string_view what, const std::string& value, size_t width) {
         if (e.empty()) e = checkText(what, value, width);
@@ -144,16 +97,13 @@ std::string checkProduct(const Product& p) {
     if (!text("The product name", p.name, L::header::ProductNameWidth)) return e;
     if (!text("The product version", p.version, L::header::VersionWidth)) return e;
     // Name and version make the uninstall record's file name and the Uninstall key's name.
-    for (const std::string* s : {&p.name, &p.version}) {
-        for (char c : *s) {
-            if (static_cast<unsigned char>(c) < 32 || std::strchr("\\/:*?\"<>|", c) != nullptr)
-                return "The product name and version may not hold a control character or any of \\ / : * ? \" < > | (" +
-                       inQuotes(*s) + ")";
-        }
-    }
-    if (!text("The default destination", p.defaultDestination, L::header::DefaultDestinationWidth)) return e;
-    if (e = checkDestination("The default destination", p.defaultDestination); !e.empty()) return e;
-    if (e = checkFolderNames("The default destination", p.defaultDestination); !e.empty()) return e;
+    // A name at all is the authoring program's to require (it names the product's folders).
+    if (!p.name.empty())
+        if (e = checkField("The product name", F::ProductName, p.name); !e.empty()) return e;
+    if (e = checkField("The product version", F::ProductVersion, p.version); !e.empty()) return e;
+    if (!text("The product's destination folder", p.defaultDestination, L::header::DefaultDestinationWidth)) return e;
+    if (e = checkField("The product's destination folder", F::DefaultDestination, p.defaultDestination); !e.empty())
+        return e;
     if (!text("The window title", p.title, L::mainwindow::TitleWidth)) return e;
     for (size_t i = 0; i < p.backgroundTexts.size(); ++i) {
         const auto& b = p.backgroundTexts[i];
@@ -163,16 +113,13 @@ std::string checkProduct(const Product& p) {
     }
     if (!text("The user information key", p.userKey, L::user::KeyWidth)) return e;
     // Setup writes "User" and "Company" below HKEY_CURRENT_USER\Software\<key>.
-    if (std::string why = pakomo::registry_key_problem("Software\\" + p.userKey); !why.empty())
-        return "The user information key " + inQuotes(p.userKey) + " " + why;
+    if (e = checkField("The user information key", F::UserKey, p.userKey); !e.empty()) return e;
     if (!text("The first restart choice", p.restartNowText, L::finished::ChoiceWidth)) return e;
     if (!text("The second restart choice", p.restartLaterText, L::finished::ChoiceWidth)) return e;
     if (!text("The default program group", p.defaultGroup, L::programgroup::DefaultGroupWidth)) return e;
     // The group becomes a folder in the Start menu's Programs folder (one level, or a nested one).
-    if (p.useProgramGroup && !p.defaultGroup.empty()) {
-        if (std::string why = relativeNameProblem(p.defaultGroup); !why.empty())
-            return "The default program group " + inQuotes(p.defaultGroup) + " " + why;
-    }
+    if (p.useProgramGroup)
+        if (e = checkField("The default program group", F::DefaultGroup, p.defaultGroup); !e.empty()) return e;
     if (!text("The readme check box text", p.readmeCheckText, L::readme::CheckTextWidth)) return e;
     if (!text("The progress text", p.progressText, L::progress::TextWidth)) return e;
     for (const std::string* memo : {&p.licenseText, &p.userText, &p.finishedText, &p.groupText}) {
@@ -185,9 +132,9 @@ std::string checkProduct(const Product& p) {
         const auto& c = p.components[i];
         std::string what = "Component " + inQuotes(c.name);
         if (!text("A component name", c.name, L::component::NameWidth)) return e;
+        if (e = checkField("A component name", F::ComponentName, c.name); !e.empty()) return e;
         if (!text(what + "'s folder", c.destination, L::component::DestinationWidth)) return e;
-        if (e = checkDestination(what + "'s folder", c.destination); !e.empty()) return e;
-        if (e = checkFolderNames(what + "'s folder", c.destination); !e.empty()) return e;
+        if (e = checkField(what + "'s folder", F::ComponentFolder, c.destination); !e.empty()) return e;
         if (c.description.size() > 0xFFFFFFFFu) return what + "'s description is longer than 4 GiB";
         if (c.id == 0) return what + " has the id 0, which means no component";
         if (!index.emplace(c.id, i).second) return "Two components have the id " + std::to_string(c.id);
@@ -214,9 +161,9 @@ std::string checkProduct(const Product& p) {
         if (r.key.empty() || isSeparator(r.key.front()))
             return what + " needs a key path below its root";
         // The registry refuses such names when Setup writes them, after other things are in place.
-        if (std::string why = pakomo::registry_key_problem(r.key); !why.empty())
+        if (std::string why = pakomo::field_problem(F::RegistryKey, r.key); !why.empty())
             return what + ": the key " + why;
-        if (std::string why = pakomo::registry_value_name_problem(r.valueName); !why.empty())
+        if (std::string why = pakomo::field_problem(F::RegistryValueName, r.valueName); !why.empty())
             return what + ": the value name " + why;
         if (!index.count(r.componentId)) return what + " belongs to no component";
         if (r.data.size() > 0xFFFFFFFFu) return what + " has more than 4 GiB of data";
@@ -226,6 +173,7 @@ std::string checkProduct(const Product& p) {
 
     for (const auto& v : p.variables) {
         if (!text("A string variable's name", v.name, L::variable::NameWidth)) return e;
+        if (e = checkField("A string variable's name", F::StringVariableName, v.name); !e.empty()) return e;
         if (!text("String variable " + inQuotes(v.name) + "'s value", v.value, L::variable::ValueWidth)) return e;
     }
 
@@ -239,10 +187,8 @@ std::string checkProduct(const Product& p) {
         if (!text(what + "'s shortcut text", f.linkText, L::file::LinkTextWidth)) return e;
         if (f.shortcut) {
             // The shortcut text becomes a link file's name in the program group.
-            if (std::string why = relativeNameProblem(f.linkText); !why.empty())
-                return what + "'s shortcut text " + inQuotes(f.linkText) + " " + why;
-            if (f.linkText.find('\\') != std::string::npos)
-                return what + "'s shortcut text may not hold \\: " + inQuotes(f.linkText);
+            if (f.linkText.empty()) return what + " has a shortcut without a shortcut text";
+            if (e = checkField(what + "'s shortcut text", F::ShortcutText, f.linkText); !e.empty()) return e;
         }
         if (f.source.empty()) return what + " has no source file";
     }

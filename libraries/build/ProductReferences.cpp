@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "libraries/build/FieldRules.h"
+
 namespace build {
 namespace {
 
@@ -22,111 +24,177 @@ bool isWhole(std::string_view folder) {
            (folder.size() == 2 || folder[2] == '\\' || folder[2] == '/');
 }
 
+constexpr const char* CircularText = "<Circular reference!>";
+
+// What Setup could not do with a folder that does not come to a path.
+constexpr const char* NoPlace = ": Setup could not tell where to install it";
+
 }  // namespace
 
 ProductReferences::ProductReferences(const Product& product) : product_(product) {}
 
-bool ProductReferences::lookup(std::string_view name, std::string& value) const {
+bool ProductReferences::lookup(std::string_view name, std::string& value, std::string& where) const {
     value.clear();
     // PATH_ exactly, then the component's name in any case: its folder.
     if (name.starts_with("PATH_")) {
         for (const Component& c : product_.components)
             if (sameNoCase(name.substr(5), c.name) && !c.destination.empty()) {
                 value = c.destination;
+                where = "the folder of component " + inQuotes(c.name) + " (" + inQuotes(value) + ")";
                 return true;
             }
     }
     const std::string key = upper(name);
     // The machine's folders as a common machine has them: only whether they are whole paths counts.
     const std::pair<const char*, std::string> reserved[] = {
-        {"SETUPPATH", product_.defaultDestination},
-        {"WINDOWSDIR", "C:\\Windows"},
-        {"WINDOWSSYSTEMDIR", "C:\\Windows\\System32"},
-        {"WINDOWSDRIVE", "C"},
-        {"PROGRAMFILESDIR", "C:\\Program Files"},
-        {"PRODUCTNAME", product_.name},
+        {"SETUPPATH", product_.defaultDestination},    {"WINDOWSDIR", "C:\\Windows"},
+        {"WINDOWSSYSTEMDIR", "C:\\Windows\\System32"}, {"WINDOWSDRIVE", "C"},
+        {"PROGRAMFILESDIR", "C:\\Program Files"},      {"PRODUCTNAME", product_.name},
         {"PRODUCTVERSION", product_.version},
     };
     for (const auto& [reservedName, reservedValue] : reserved)
         if (key == reservedName) {
             value = reservedValue;
+            where = key == "SETUPPATH" ? "the product's destination folder " + inQuotes(value)
+                                       : "^" + key + "^ (" + inQuotes(value) + ")";
             return !value.empty();
         }
     for (const StringVariable& v : product_.variables)
         if (sameNoCase(v.name, name)) {
             value = v.value;
+            where = "string variable " + inQuotes(v.name) + " (" + inQuotes(value) + ")";
             return !value.empty();
         }
     return false;
 }
 
-std::string ProductReferences::expandInto(std::string_view text, std::vector<std::string>& unknown,
-                                          std::vector<std::string>& stack) const {
-    std::string out;
+void ProductReferences::expandInto(std::string_view text, Expansion& out, std::vector<Frame>& stack) const {
+    const std::string where = stack.empty() ? std::string() : stack.back().where;
     size_t at = 0;
     while (at < text.size()) {
         const size_t open = text.find('^', at);
         if (open == std::string_view::npos) {
-            out.append(text.substr(at));
+            out.text.append(text.substr(at));
             break;
         }
-        out.append(text.substr(at, open - at));
+        out.text.append(text.substr(at, open - at));
         const size_t close = text.find('^', open + 1);
         if (close == std::string_view::npos) {
-            out.append(text.substr(open + 1));  // a lone caret disappears
+            out.text.append(text.substr(open + 1));  // a lone caret disappears
             break;
         }
         const std::string_view name = text.substr(open + 1, close - open - 1);
         at = close + 1;
-        std::string value;
-        if (!name.empty() && lookup(name, value)) {
+        std::string value, valueWhere;
+        if (!name.empty() && lookup(name, value, valueWhere)) {
             const std::string id = upper(name);
-            if (std::find(stack.begin(), stack.end(), id) != stack.end()) {
-                out += "<Circular reference!>";
+            if (std::any_of(stack.begin(), stack.end(), [&id](const Frame& f) { return f.id == id; })) {
+                out.text += CircularText;
+                const Reference r{std::string(name), where};
+                if (std::find(out.circular.begin(), out.circular.end(), r) == out.circular.end())
+                    out.circular.push_back(r);
                 continue;
             }
-            stack.push_back(id);
-            out += expandInto(value, unknown, stack);
+            stack.push_back({id, valueWhere});
+            expandInto(value, out, stack);
             stack.pop_back();
             continue;
         }
-        if (!name.empty() && std::find(unknown.begin(), unknown.end(), std::string(name)) == unknown.end())
-            unknown.emplace_back(name);
-        out += "^" + std::string(name) + "^";
+        const Reference r{std::string(name), where};
+        if (!name.empty() && std::find(out.unknown.begin(), out.unknown.end(), r) == out.unknown.end())
+            out.unknown.push_back(r);
+        out.text += "^" + std::string(name) + "^";
     }
+}
+
+ProductReferences::Expansion ProductReferences::expandAll(std::string_view text) const {
+    Expansion out;
+    std::vector<Frame> stack;
+    expandInto(text, out, stack);
     return out;
 }
 
 std::string ProductReferences::expand(std::string_view text, std::vector<std::string>& unknown) const {
-    std::vector<std::string> stack;
-    return expandInto(text, unknown, stack);
+    const Expansion ex = expandAll(text);
+    for (const Reference& r : ex.unknown)
+        if (std::find(unknown.begin(), unknown.end(), r.name) == unknown.end()) unknown.push_back(r.name);
+    return ex.text;
+}
+
+std::string ProductReferences::whereWhy(std::string_view raw, const Expansion& ex, size_t longestFile,
+                                        std::string_view example) const {
+    // Told where the reference stands, so that the publisher mends the text that holds it.
+    if (!ex.circular.empty()) {
+        const Reference& r = ex.circular.front();
+        return (r.where.empty() ? std::string("refers to ^") : "uses " + r.where + ", which refers to ^") +
+               r.name + "^, and that value leads back to itself: Setup would make a folder of \"" +
+               CircularText + "\"";
+    }
+    if (!ex.unknown.empty()) {
+        const Reference& r = ex.unknown.front();
+        return (r.where.empty() ? std::string("names ^") : "uses " + r.where + ", which names ^") + r.name +
+               "^, which is no string variable of the product (or one left empty)" + NoPlace;
+    }
+    if (!isWhole(ex.text))
+        return std::string("is not a whole path") +
+               (ex.text == raw ? std::string() : " (it comes to " + inQuotes(ex.text) + ")") + NoPlace +
+               ". Start it with a drive or a folder variable, for example " + std::string(example) + ".";
+    // Names that the variables made are judged as Setup meets them.
+    if (ex.text != raw)
+        if (std::string why = pakomo::field_problem(pakomo::Field::ComponentFolder, ex.text); !why.empty()) {
+            if (why.starts_with("takes at most")) why = "is longer than its field";
+            return "comes to " + inQuotes(ex.text) + ", which " + why;
+        }
+    const size_t folder = ex.text.size() - (ex.text.ends_with('\\') || ex.text.ends_with('/') ? 1 : 0);
+    const size_t longest = folder + (longestFile > 0 ? 1 + longestFile : 0);
+    if (longest > pakomo::MaxSetupPath) {
+        std::string why = ex.text == raw ? std::string("is ") : "comes to " + inQuotes(ex.text) + ", ";
+        why += std::to_string(folder) + " characters long";
+        if (longestFile > 0)
+            why +=
+                ", and with the longest name of its files, " + std::to_string(longestFile) + " characters,";
+        return why + " Setup would write a path of " + std::to_string(longest) +
+               " characters, longer than the " + std::to_string(pakomo::MaxSetupPath) + " Windows takes";
+    }
+    return {};
+}
+
+std::string ProductReferences::folderWhy(const Component& c) const {
+    size_t longestFile = 0;
+    for (const ProductFile& f : product_.files)
+        if (f.componentId == c.id) longestFile = std::max(longestFile, f.name.size());
+    return whereWhy(c.destination, expandAll(c.destination), longestFile,
+                    "^SETUPPATH^\\" + (c.destination.empty() ? c.name : c.destination));
+}
+
+std::string ProductReferences::destinationWhy() const {
+    return whereWhy(product_.defaultDestination, expandAll(product_.defaultDestination), 0,
+                    "^PROGRAMFILESDIR^\\^PRODUCTNAME^");
 }
 
 std::string ProductReferences::folderProblem(const Component& c) const {
-    const std::string what = "Component " + inQuotes(c.name) + ": its folder " + inQuotes(c.destination);
-    std::vector<std::string> unknown;
-    const std::string folder = expand(c.destination, unknown);
-    if (!unknown.empty())
-        return what + " names ^" + unknown.front() +
-               "^, which is no string variable of the product. Setup could not tell where to install it.";
-    if (!isWhole(folder))
-        return what + " is not a whole path" +
-               (folder == c.destination ? std::string() : " (it comes to " + inQuotes(folder) + ")") +
-               ": Setup could not tell where to install it. Start it with a drive or a folder variable, for "
-               "example ^SETUPPATH^\\" +
-               (c.destination.empty() ? c.name : c.destination) + ".";
-    return {};
+    const std::string why = folderWhy(c);
+    return why.empty()
+               ? why
+               : "Component " + inQuotes(c.name) + ": its folder " + inQuotes(c.destination) + " " + why;
+}
+
+std::string ProductReferences::destinationProblem() const {
+    const std::string why = destinationWhy();
+    return why.empty()
+               ? why
+               : "The product's destination folder " + inQuotes(product_.defaultDestination) + " " + why;
 }
 
 std::vector<std::string> ProductReferences::unknownReferences() const {
     std::vector<std::string> lines;
     auto look = [&](const std::string& field, std::string_view text) {
-        std::vector<std::string> unknown;
-        expand(text, unknown);
-        for (const std::string& name : unknown) lines.push_back(field + ": ^" + name + "^");
+        // Named only where it stands: a value that a reference brings in is looked at as its own text.
+        for (const Reference& r : expandAll(text).unknown)
+            if (r.where.empty()) lines.push_back(field + ": ^" + r.name + "^");
     };
     const Product& p = product_;
-    look("The default destination", p.defaultDestination);
+    look("The product's destination folder", p.defaultDestination);
     look("The window title", p.title);
     for (size_t i = 0; i < p.backgroundTexts.size(); ++i)
         look("Background text " + std::to_string(i + 1), p.backgroundTexts[i].text);
@@ -155,6 +223,22 @@ std::vector<std::string> ProductReferences::unknownReferences() const {
     }
     for (const ProductFile& f : p.files)
         if (f.shortcut) look("File " + inQuotes(f.name) + "'s shortcut text", f.linkText);
+    return lines;
+}
+
+std::vector<std::string> ProductReferences::circularVariables() const {
+    std::vector<std::string> lines;
+    for (const StringVariable& v : product_.variables) {
+        if (v.value.empty()) continue;
+        // Expanded as a reference to it is: a circle that comes back to it has it in it.
+        Expansion out;
+        std::vector<Frame> stack{{upper(v.name), {}}};
+        expandInto(v.value, out, stack);
+        const std::string id = upper(v.name);
+        if (std::any_of(out.circular.begin(), out.circular.end(),
+                        [&id](const Reference& r) { return upper(r.name) == id; }))
+            lines.push_back("String variable " + inQuotes(v.name) + ": " + v.value);
+    }
     return lines;
 }
 

@@ -2,8 +2,10 @@
 // The ^NAME^ references of a product's texts, resolved as Setup will resolve them: the reserved
 // string variables (the machine's folders stand in as they are on a common machine), the
 // product's string variables, SETUPPATH and the component path variables PATH_<component>.
-// The build uses it to refuse a component folder that would not be a whole path on the user's
-// machine and to name the references Setup would leave in a text unresolved.
+// The build uses it to refuse a folder that would not be a whole path on the user's machine, or
+// one whose files would have paths longer than Setup writes, and to name the references Setup
+// would leave in a text unresolved or that lead back to themselves; the project window uses it to
+// refuse such a folder where it is typed.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,19 +18,51 @@ class ProductReferences {
 public:
     explicit ProductReferences(const Product& product);
 
+    // A reference that resolves to nothing, or that leads back into a value being expanded.
+    struct Reference {
+        std::string name;   // as written
+        std::string where;  // the text it stands in: "" for the text expanded itself, else the
+                            // value that a reference brought in ("string variable \"DOCS\" (...)")
+        bool operator==(const Reference&) const = default;
+    };
+    struct Expansion {
+        std::string text;
+        std::vector<Reference> unknown;   // each name once per text it stands in, in the order met
+        std::vector<Reference> circular;  // where Setup would put "<Circular reference!>"
+    };
+    Expansion expandAll(std::string_view text) const;
     // The text with its references resolved; the names that resolve to nothing are added to
     // `unknown` (each once, in the order met).
     std::string expand(std::string_view text, std::vector<std::string>& unknown) const;
-    // The first reason a component's folder would not be a whole path at Setup, or "".
+
+    // Why a component's folder cannot be installed as it comes to at Setup (not a whole path, a
+    // level Windows cannot hold, longer than Setup writes, alone or with the longest file name
+    // under it), as the words that follow the folder's name; "" when it can.
+    std::string folderWhy(const Component& component) const;
+    // The same for the product's destination folder (SETUPPATH), which Setup's destination page
+    // proposes.
+    std::string destinationWhy() const;
+    // The build's message: "Component \"Main\": its folder \"...\" " + folderWhy; "" when none.
     std::string folderProblem(const Component& component) const;
-    // "<field>: ^NAME^" for each reference to no variable in a text that Setup expands.
+    std::string destinationProblem() const;
+
+    // "<field>: ^NAME^" for each reference to no variable in a text that Setup expands, named
+    // in the text where it stands.
     std::vector<std::string> unknownReferences() const;
+    // "String variable \"LOOP\": a^LOOP^b" for each variable whose value leads back to itself.
+    std::vector<std::string> circularVariables() const;
 
 private:
-    // The value of a name, or false when no variable has it (an empty value counts as none).
-    bool lookup(std::string_view name, std::string& value) const;
-    std::string expandInto(std::string_view text, std::vector<std::string>& unknown,
-                           std::vector<std::string>& stack) const;
+    struct Frame {
+        std::string id;     // the name in capitals
+        std::string where;  // how a message names the value
+    };
+    // The value of a name, or false when no variable has it (an empty value counts as none);
+    // `where` says how a message names that value.
+    bool lookup(std::string_view name, std::string& value, std::string& where) const;
+    void expandInto(std::string_view text, Expansion& out, std::vector<Frame>& stack) const;
+    std::string whereWhy(std::string_view raw, const Expansion& ex, size_t longestFile,
+                         std::string_view example) const;
 
     const Product& product_;
 };

@@ -137,7 +137,7 @@ private:
                        p.minimalOffered = flag(c[4]);
                        p.customOffered = flag(c[5]);
                        p.defaultDestination = text(c[6]);
-                       label = text(c[7]);
+                       out_.label = label = text(c[7]);
                    }))
             return false;
         if (!found)

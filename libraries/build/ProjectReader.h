@@ -21,6 +21,7 @@ namespace pakomo {
 struct ProjectProduct {
     build::Product product;
     std::string fullName;  // name, version and label, joined by blanks and trimmed
+    std::string label;     // the product's label, which Setup is not given
     std::string error;     // the first reason it cannot be built, naming the file or field
     // What belongs to no component and so is left out of the build, one line each: file groups
     // (with their number of files), then registry entries.

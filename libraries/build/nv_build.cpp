@@ -8,6 +8,7 @@
 
 #include "authoring/core/nv_registry_create_setup.h"
 #include "authoring/core/pakomo.h"
+#include "libraries/build/FieldRules.h"
 #include "libraries/build/ProductReferences.h"
 #include "libraries/build/ProjectReader.h"
 #include "libraries/build/SetupWriter.h"
@@ -28,22 +29,6 @@ constexpr const char* BoxTitle = "Build";
 constexpr uint32_t DefaultCompressionLevel = w_build_settings::default_compression_level;
 constexpr const char* SetupProgramFile = "Setup";
 constexpr const char* DecompressorFile = "libruxdecompress.so";
-
-// The full product name becomes one folder level below "FileDestination".
-std::string checkFolderName(const std::string& name) {
-    if (name.empty()) return "The product has no name, version or label to name its build folder";
-    if (name == "." || name == "..") return "The full product name \"" + name + "\" cannot name a folder";
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 ||
-            std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
-            return "The full product name \"" + name +
-                   "\" holds a character that a folder name cannot hold (" +
-                   (static_cast<unsigned char>(c) < 0x20 ? std::string("a control character")
-                                                         : std::string(1, c)) +
-                   ")";
-    }
-    return {};
-}
 
 // Where Setup and its decompression library come from: the "Redist" folder when it is set,
 // else the folder of the running program.
@@ -78,14 +63,27 @@ std::string withoutShortcutText(const ProjectProduct& read) {
     return text + "\n\nUse a program group (the product's wizard pages) to have their shortcuts made.";
 }
 
-// The references Setup would leave unresolved, with the question whether to build all the same.
-std::string unknownText(const std::string& fullName, const std::vector<std::string>& lines) {
+// The references Setup would leave unresolved or that lead back to themselves, with the question
+// whether to build all the same.
+std::string referencesText(const std::string& fullName, const std::vector<std::string>& unknown,
+                           const std::vector<std::string>& circular) {
     constexpr size_t Shown = 15;
-    std::string text = "These texts of \"" + fullName +
-                       "\" refer to string variables the product does not have (or leaves empty); Setup "
-                       "would show or write them as they stand:\n";
-    for (size_t i = 0; i < lines.size() && i < Shown; ++i) text += "\n" + lines[i];
-    if (lines.size() > Shown) text += "\n... and " + std::to_string(lines.size() - Shown) + " more";
+    auto list = [](const std::vector<std::string>& lines, size_t shown) {
+        std::string text;
+        for (size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n" + lines[i];
+        if (lines.size() > shown) text += "\n... and " + std::to_string(lines.size() - shown) + " more";
+        return text;
+    };
+    std::string text;
+    if (!circular.empty())
+        text = "These string variables of \"" + fullName +
+               "\" lead back to themselves; Setup would show \"<Circular reference!>\" in their place:\n" +
+               list(circular, Shown);
+    if (!unknown.empty())
+        text += std::string(text.empty() ? "" : "\n\n") + "These texts of \"" + fullName +
+                "\" refer to string variables the product does not have (or leaves empty); Setup "
+                "would show or write them as they stand:\n" +
+                list(unknown, circular.empty() ? Shown : Shown / 2);
     return text + "\n\nBuild all the same?";
 }
 
@@ -164,20 +162,25 @@ int16_t nv_build::fnv_build() {
     nv_registry_create_setup& settings = *a.gnv_registry;
 
     const std::string failed = "\"" + read.fullName + "\" cannot be built.\n\n";
-    std::string problem = read.ok() ? checkFolderName(read.fullName) : read.error;
+    std::string problem =
+        read.ok() ? product_name_message(read.product.name, read.product.version, read.label) : read.error;
     // What Setup would fail on half way (and roll back) is refused before anything is written.
     const build::ProductReferences references(read.product);
     if (problem.empty()) problem = build::checkProduct(read.product);
+    if (problem.empty()) problem = references.destinationProblem();
     for (const build::Component& c : read.product.components)
         if (problem.empty()) problem = references.folderProblem(c);
     if (!problem.empty()) {
         settings.fnv_set_compiled(0);
         return report(failed + problem);
     }
-    // A reference to no variable stays in the installed text as typed: the publisher decides.
-    if (const std::vector<std::string> unknown = references.unknownReferences(); !unknown.empty()) {
-        if (runtime::messageBox(BoxTitle, unknownText(read.fullName, unknown), runtime::MessageIcon::Exclamation,
-                                runtime::MessageButtons::YesNo, 2) != 1) {
+    // A reference to no variable stays in the installed text as typed, and one that leads back to
+    // itself shows as "<Circular reference!>": the publisher decides.
+    const std::vector<std::string> unknown = references.unknownReferences();
+    const std::vector<std::string> circular = references.circularVariables();
+    if (!unknown.empty() || !circular.empty()) {
+        if (runtime::messageBox(BoxTitle, referencesText(read.fullName, unknown, circular),
+                                runtime::MessageIcon::Exclamation, runtime::MessageButtons::YesNo, 2) != 1) {
             tellOutcome("Not built: the build of " + read.fullName + " was stopped.");
             return 0;
         }
@@ -236,12 +239,17 @@ int16_t nv_build::fnv_build() {
     if (!read.withoutShortcut.empty())
         runtime::messageBox(BoxTitle, withoutShortcutText(read), runtime::MessageIcon::Exclamation);
 
-    auto output = machine->hostPath(destination + "\\" + read.fullName);
+    // Named as the user typed it, with what keeps the discs from it.
+    const std::string discs = destination + "\\" + read.fullName;
+    if (std::string why = w_build_settings::fw_folder_problem(*machine, discs); !why.empty())
+        return report(failed + "The discs cannot be written to " + discs + ": " + why);
+    auto output = machine->hostPath(discs);
     if (!output)
         return report(failed + "The folder " + destination + " cannot be used: " + output.error().text);
 
     build::BuildOptions options;
     options.outputFolder = *output;
+    options.pathText = [&machine](const fs::path& p) { return machine->windowsPath(p); };
     const uint32_t level = settings.fnv_get_compression_level(DefaultCompressionLevel);
     if (level < 1 || level > 19)
         return report(failed + "The compression level (CompressionLevel) is " + std::to_string(level) +

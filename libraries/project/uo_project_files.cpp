@@ -358,6 +358,15 @@ bool uo_project_files::fu_validate() {
                           (name.empty() ? std::string("A component") : "The component \"" + name + "\"") +
                               " cannot be saved.\n" + error);
     }
+    // Where Setup would put each component's files, from the values the window holds now.
+    const build::Product product = fu_product();
+    for (long r = 1; r <= ids_proggrp->rowCount(); ++r) {
+        const std::string name = runtime::trim(ids_proggrp->getItemString(r, "name"));
+        const std::string error =
+            fu_folder_error(product, id_of(*ids_proggrp, r), runtime::trim(ids_proggrp->getItemString(r, "installpth")));
+        if (!error.empty())
+            return refuse('c', id_of(*ids_proggrp, r), "The component \"" + name + "\" cannot be saved.\n" + error);
+    }
     const RowIndex groups(*ids_filegrp, "proggrpid");
     for (long r = 1; r <= ids_filegrp->rowCount(); ++r) {
         const std::string name = runtime::trim(ids_filegrp->getItemString(r, "name"));
@@ -423,6 +432,7 @@ bool uo_project_files::fu_component_properties(long al_id) {
     const std::string before = snapshot();
     auto form = runtime::create<w_proggrp_properties>();
     form->fw_set_row(*ids_proggrp, row);
+    form->fw_set_product(fu_product());
     form->open();  // returns once the form has closed
     if (form) runtime::destroy(form);
     const bool changed = snapshot() != before;
@@ -656,6 +666,7 @@ void uo_project_files::fu_popup(const std::string& as_event) {
                                               "entries of them all stay, without a component."
                                             : "\nIts file groups and registry entries stay, without a component.")
                        : "Delete the file group \"" + item.label + "\" with its files?";
+        if (level == 1) what += requirement_note(id);
         if (level == 2)
             if (const long readme = readme_of_group(id)) what += readme_note(readme);
         if (runtime::messageBox(BoxTitle, what, runtime::MessageIcon::Question,

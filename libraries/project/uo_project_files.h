@@ -14,6 +14,7 @@
 #include "authoring/core/u_ds_create_setup_a.h"
 #include "authoring/project/nv_filegrp.h"
 #include "authoring/project/nv_proggrp.h"
+#include "libraries/build/SetupWriter.h"
 #include "libraries/project/uo_project_pane.h"
 #include "standard/u_lv_a.h"
 #include "standard/u_tv_a.h"
@@ -63,6 +64,12 @@ public:
                                           long al_required);
     // The same for file group row `al_row` of `ads_filegrp` named `as_name`.
     static std::string fu_filegrp_error(runtime::DataStore& ads_filegrp, long al_row, const std::string& as_name);
+    // The product as the window holds it now, for what Setup will make of its folders: the name,
+    // version, destination folder and string variables as typed, the components with their files.
+    build::Product fu_product() const;
+    // What keeps component `al_id` of `a_product` from being installed in `as_folder`, as Setup
+    // will expand it: a message naming the field, or "" when nothing does.
+    static std::string fu_folder_error(const build::Product& a_product, long al_id, const std::string& as_folder);
 
     // Size and modified as wide as their texts, or as the user left them; the name (the file's
     // path) takes the rest of the list's width, so that nothing needs scrolling sideways.
@@ -96,6 +103,9 @@ private:
     bool is_readme(long al_file_id) const;
     long readme_of_group(long al_filegrp) const;  // the readme file among the group's files, or 0
     std::string readme_note(long al_file_id) const;  // what the question adds for it
+    // What the question to delete component `al_id` adds for the components outside it that
+    // require it or one of its subcomponents: deleting it leaves them requiring none.
+    std::string requirement_note(long al_id) const;
     bool ib_refilling = false;       // the list is emptied to be filled again: its rows stay
     bool ib_readme_deleted = false;  // since the last load or save
     std::vector<int16_t> ii_widths;  // name, size and modified as the user left them, in units

@@ -7,6 +7,7 @@
 #include "authoring/core/pakomo.h"
 #include "authoring/core/u_ds_a.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/build/FieldRules.h"
 #include "libraries/preview/preview_library.h"
 #include "libraries/project/reserved_values.h"
 #include "libraries/project/w_project.h"
@@ -256,6 +257,33 @@ bool uo_project_pages::fu_load(int16_t ai_prod_id) {
 bool uo_project_pages::fu_is_modified() const {
     return std::any_of(i_fields.begin(), i_fields.end(),
                        [this](const Field& f) { return fu_value(f) != f.saved; });
+}
+
+// The texts that become names (a registry key, a folder of the Start menu) by the rules of their
+// fields; the page that holds a refused one shows it, with the focus in it.
+bool uo_project_pages::fu_validate() {
+    auto* group_page = dynamic_cast<runtime::CheckBox*>(fu_field("WINDOWS.PROGGROUP"));
+    const struct {
+        const char* column;
+        ::pakomo::Field field;
+        bool used;
+    } named[] = {{"WUSER.REGKEY", ::pakomo::Field::UserKey, true},
+                 // The default group is Setup's only while its page is shown.
+                 {"WCREGRP.GROUPNAME", ::pakomo::Field::DefaultGroup, group_page && group_page->checked()}};
+    for (const auto& n : named) {
+        runtime::Control* control = fu_field(n.column);
+        if (!control || !n.used) continue;
+        const std::string text = runtime::trim(control->text());
+        const std::string message = field_message(n.field, text);
+        if (message.empty()) continue;
+        for (const Field& f : i_fields)
+            if (f.control.get() == control) fu_show_page(f.page);
+        control->setFocus();
+        if (auto* edit = dynamic_cast<runtime::SingleLineEdit*>(control))
+            edit->selectText(1, static_cast<int>(edit->text().size()));
+        return report(message);
+    }
+    return true;
 }
 
 bool uo_project_pages::fu_save() {

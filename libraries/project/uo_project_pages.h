@@ -19,6 +19,7 @@ public:
 
     bool fu_load(int16_t ai_prod_id) override;
     bool fu_is_modified() const override;
+    bool fu_validate() override;
     bool fu_save() override;
     void fu_saved() override;
 

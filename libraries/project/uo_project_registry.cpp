@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "authoring/core/pakomo.h"
+#include "libraries/build/FieldRules.h"
 #include "libraries/build/RegistryNames.h"
 #include "libraries/project/uo_project_files.h"
 #include "libraries/project/w_project.h"
@@ -27,7 +28,7 @@ using runtime::Value;
 namespace {
 
 constexpr const char* BoxTitle = "Project";
-constexpr int16_t reg_sz = 1, reg_expand_sz = 2, reg_dword = 4, reg_dword_big_endian = 5, reg_default = 255;
+constexpr int16_t reg_sz = 1, reg_expand_sz = 2;
 
 const char* root_name(long code) {
     switch (code) {
@@ -52,8 +53,6 @@ const char* type_name(long code) {
     return code >= 0 && code <= 10 ? names[code] : nullptr;
 }
 
-bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
 // The entry as the user knows it: its place in the list, its key and value name.
 std::string entry_name(const runtime::DataStore& ds, long row) {
     const std::string key = ds.getItemString(row, "stringvar_regkey");
@@ -65,31 +64,7 @@ std::string entry_name(const runtime::DataStore& ds, long row) {
 }
 
 // Why `data` is no data of type `type`, as the installer reads it; empty when it is.
-std::string data_problem(long type, const std::string& data) {
-    switch (type) {
-        case reg_sz:
-        case reg_expand_sz:
-            if (data.find('\0') != std::string::npos) return "its text holds a zero byte";
-            return {};
-        case reg_dword:
-        case reg_dword_big_endian: {
-            bool ok = data.size() == 10 && data[0] == '0' && (data[1] | 0x20) == 'x';
-            for (size_t i = 2; ok && i < data.size(); ++i) ok = is_hex(data[i]);
-            if (!ok) return "a double word is written as 0x and eight hexadecimal digits, such as 0x0000002a";
-            return {};
-        }
-        case reg_default:
-            return {};
-        default:
-            if (type < 0 || type > 10) return "its type is none the registry knows";
-            if (data.empty()) return {};
-            bool ok = (data.size() + 1) % 3 == 0;
-            for (size_t i = 0; ok && i < data.size(); i += 3)
-                ok = is_hex(data[i]) && is_hex(data[i + 1]) && (i + 2 == data.size() || data[i + 2] == ',');
-            if (!ok) return "its data is written as hexadecimal pairs separated by commas, such as 0a,1b,ff";
-            return {};
-    }
-}
+std::string data_problem(long type, const std::string& data) { return registry_data_problem(type, data); }
 
 bool report(const std::string& text) {
     runtime::messageBox(BoxTitle, text, runtime::MessageIcon::StopSign);
@@ -312,10 +287,10 @@ std::string uo_project_registry::fu_typed_problem(const runtime::DataStore& ads,
                                                   const std::string& as_column, const std::string& as_text) {
     std::string problem;
     if (as_column == "stringvar_regkey") {
-        problem = registry_key_problem(as_text);
+        problem = field_problem(Field::RegistryKey, as_text);
         if (!problem.empty()) problem = "the key " + problem;
     } else if (as_column == "stringvar_valuename") {
-        problem = registry_value_name_problem(as_text);
+        problem = field_problem(Field::RegistryValueName, as_text);
         if (!problem.empty()) problem = "the value name " + problem;
     } else if (as_column == "stringvar_regdata") {
         problem = data_problem(static_cast<long>(ads.getItemNumber(al_row, "valuetype")), as_text);

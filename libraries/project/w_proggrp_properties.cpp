@@ -5,6 +5,7 @@
 
 
 #include "authoring/core/pakomo.h"
+#include "libraries/build/FieldRules.h"
 #include "libraries/project/uo_project_files.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
@@ -183,6 +184,17 @@ bool w_proggrp_properties::fw_validate() {
             sle_name->setFocus();
         return false;
     }
+    // The folder as Setup will expand it, with the longest name of the files under it.
+    const std::string folder = runtime::trim(sle_installpth->text());
+    const std::string folder_error =
+        i_product ? uo_project_files::fu_folder_error(*i_product, number_of(*ds, il_row, "id"), folder)
+                  : field_message(Field::ComponentFolder, folder);
+    if (!folder_error.empty()) {
+        runtime::messageBox("Component properties", folder_error, runtime::MessageIcon::Exclamation);
+        sle_installpth->setFocus();
+        sle_installpth->selectText(1, static_cast<int>(sle_installpth->text().size()));
+        return false;
+    }
     const int types = (cbx_normal->checked() ? setuptype_normal : 0) |
                       (cbx_minimal->checked() ? setuptype_minimal : 0) |
                       (cbx_custom->checked() ? setuptype_custom : 0);
@@ -194,7 +206,7 @@ bool w_proggrp_properties::fw_validate() {
     };
     put("name", Value(name));
     put("descript", Value(mle_descript->text()));
-    put("installpth", Value(runtime::trim(sle_installpth->text())));
+    put("installpth", Value(folder));
     put("setuptypes", Value(types));
     put("reqprogid", Value(required));
     put("visible", Value(cbx_visible->checked() ? 1 : 0));

@@ -6,10 +6,12 @@
 // component rows and saves nothing: the window's Save writes it with the rest of the product.
 // OK checks what was typed first; Cancel changes nothing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "authoring/core/u_ds_create_setup_a.h"
+#include "libraries/build/SetupWriter.h"
 #include "standard/u_cb_a.h"
 #include "standard/u_checkbox_a.h"
 #include "standard/u_ddlb_a.h"
@@ -33,6 +35,9 @@ public:
 
     // Edits row `al_row` of `ads_proggrp`; call before opening.
     void fw_set_row(u_ds_create_setup_a& ads_proggrp, long al_row);
+    // The product as its window holds it, for what Setup will make of the folder typed here;
+    // without it only the folder's own rules are kept.
+    void fw_set_product(build::Product a_product) { i_product = std::move(a_product); }
     bool fw_validate() override;
 
     runtime::Ref<u_st_a> st_name, st_descript, st_installpth, st_reqprogid;
@@ -47,6 +52,7 @@ public:
     runtime::Ref<u_ds_create_setup_a> ids_proggrp;
     long il_row = 0;
     std::vector<long> il_required_ids;  // the component id of each entry of ddlb_reqprogid
+    std::optional<build::Product> i_product;
 
 private:
     void fw_show_row();

@@ -8,6 +8,8 @@
 #include "authoring/core/pakomo.h"
 #include "authoring/menus/m_popups.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/build/FieldRules.h"
+#include "libraries/build/ProductReferences.h"
 #include "libraries/project/layouts/project_layouts.h"
 #include "libraries/project/reserved_values.h"
 #include "libraries/project/u_ds_file.h"
@@ -413,8 +415,13 @@ bool w_project::fw_save() {
         if (runtime::lower(other) == full)
             return report("Another product is called \"" + other + "\" already. Change the name, version or label.");
     }
+    if (!fw_check_product()) return false;
     for (auto& pane : i_panes)
-        if (!pane->fu_validate()) return false;
+        if (!pane->fu_validate()) {
+            // The pane's tab shows what it refused.
+            tab_panes->selectTab(tab_panes->indexOf(*pane));
+            return false;
+        }
     // What is about to be written makes the last build outdated; a save without changes keeps it.
     const bool changed = fw_is_modified();
     const char* const product_columns[] = {"prodname", "prodvers", "label", "basepath", "readme"};
@@ -480,6 +487,36 @@ bool w_project::fw_save() {
     if (w_mdi* frame = a.g_w_frame.get())
         frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +
                              (s->fnv_get_compiled() ? "" : " Build it before a test."));
+    return true;
+}
+
+bool w_project::fw_check_product() {
+    auto refuse = [this](runtime::SingleLineEdit& field, const std::string& text) {
+        tab_panes->selectTab(tab_panes->indexOf(*uo_product));
+        field.setFocus();
+        field.selectText(1, static_cast<int>(field.text().size()));
+        return report(text);
+    };
+    const std::string name = runtime::trim(sle_prodname->text());
+    const std::string vers = runtime::trim(sle_prodvers->text());
+    const std::string label = runtime::trim(sle_label->text());
+    const std::string basepath = runtime::trim(sle_basepath->text());
+    const std::pair<runtime::SingleLineEdit*, std::string> fields[] = {
+        {sle_prodname.get(), field_message(Field::ProductName, name)},
+        {sle_prodvers.get(), field_message(Field::ProductVersion, vers)},
+        {sle_label.get(), field_message(Field::ProductLabel, label)},
+        // The full name they make names the folder of the discs.
+        {sle_prodname.get(), product_name_message(name, vers, label)},
+        {sle_basepath.get(), field_message(Field::DefaultDestination, basepath)}};
+    for (const auto& [field, message] : fields)
+        if (!message.empty()) return refuse(*field, message);
+    // The folder as Setup will expand it, from the string variables as the window lists them.
+    for (auto& pane : i_panes)
+        if (auto* files = dynamic_cast<uo_project_files*>(pane.get())) {
+            const build::Product product = files->fu_product();
+            if (std::string why = build::ProductReferences(product).destinationWhy(); !why.empty())
+                return refuse(*sle_basepath, field_sentence(Field::DefaultDestination, why));
+        }
     return true;
 }
 

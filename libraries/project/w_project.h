@@ -80,6 +80,9 @@ private:
     // How the product is left as the window closes, by its saved name; empty when it is gone.
     std::string fw_closed_text();
     bool fw_open_product();
+    // The product's own fields by their rules, its destination folder as Setup will expand it; a
+    // refused one is shown with the focus in it, and false answered.
+    bool fw_check_product();
     void fw_show_fullname();
     // The name, version and folder as typed.
     nv_create_setup::str_edited_values fw_product_values() const;

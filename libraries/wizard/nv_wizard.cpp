@@ -8,6 +8,9 @@
 #include "authoring/core/layouts/core_layouts.h"
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/build/FieldRules.h"
+#include "libraries/build/ProductReferences.h"
+#include "libraries/project/reserved_values.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/w_regkey_wizard.h"
 #include "libraries/wizard/w_stringtable_wizard.h"
@@ -41,25 +44,6 @@ std::shared_ptr<const runtime::DataLayout> renamed_layout() {
 }
 
 nv_create_setup* service() { return app().gnv_create_setup.as<nv_create_setup>().get(); }
-
-// Why `text` cannot be (part of) a folder name on Windows; empty when it can.
-std::string folder_name_problem(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c < 32) return "it holds a control character";
-        if (std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos)
-            return std::string("it holds the character ") + static_cast<char>(c);
-    }
-    if (!text.empty() && (text.back() == '.' || text.back() == ' ')) return "it ends in a point";
-    // The device names, alone or before an extension.
-    std::string stem = runtime::upper(text.substr(0, text.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
-                                          "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
-                                          "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-    for (const char* device : devices)
-        if (stem == device) return std::string("it is the name of the device ") + device;
-    return {};
-}
 
 // The single-row page tables, each written as one INSERT of the product's row.
 struct PageTable {
@@ -332,25 +316,30 @@ bool nv_wizard::fnv_check_page(int ai_page) {
         if (w.fw_get_page() != ai_page) w.fw_show_page(ai_page);
         return report(text);
     };
+    // A field refused shows with the focus in it and its text chosen, to be typed over.
+    auto refuse_in = [&](runtime::SingleLineEdit& field, const std::string& text) {
+        if (w.fw_get_page() != ai_page) w.fw_show_page(ai_page);
+        field.setFocus();
+        field.selectText(1, static_cast<int>(field.text().size()));
+        return report(text);
+    };
     if (ai_page == 0) {
         const std::string name = runtime::trim(w.sle_prodname->text());
         if (name.empty()) return refuse("Type the product's name.");
-        // The full product name names the folder the build writes the discs into.
-        const struct {
-            const char* field;
-            runtime::SingleLineEdit* edit;
-        } parts[] = {{"product name", w.sle_prodname.get()},
-                     {"version", w.sle_prodvers.get()},
-                     {"label", w.sle_label.get()}};
-        for (const auto& part : parts) {
-            const std::string text = runtime::trim(part.edit->text());
-            if (std::string problem = folder_name_problem(text); !problem.empty()) {
-                part.edit->setFocus();
-                return refuse(std::string("The ") + part.field + " \"" + text +
-                              "\" cannot be part of a folder name: " + problem + ". Type another " +
-                              part.field + ".");
-            }
-        }
+        // The full product name names the folder the build writes the discs into; the folder
+        // Setup proposes must be one it can install into.
+        const std::string vers = runtime::trim(w.sle_prodvers->text());
+        const std::string label = runtime::trim(w.sle_label->text());
+        const std::string basepath = runtime::trim(w.sle_basepath->text());
+        const std::pair<runtime::SingleLineEdit*, std::string> fields[] = {
+            {w.sle_prodname.get(), field_message(Field::ProductName, name)},
+            {w.sle_prodvers.get(), field_message(Field::ProductVersion, vers)},
+            {w.sle_label.get(), field_message(Field::ProductLabel, label)},
+            {w.sle_prodname.get(), product_name_message(name, vers, label)},
+            {w.sle_basepath.get(), field_message(Field::DefaultDestination, basepath)},
+            {w.sle_basepath.get(), fnv_destination_message()}};
+        for (const auto& [field, message] : fields)
+            if (!message.empty()) return refuse_in(*field, message);
         if (!w.cbx_setupnorm->checked() && !w.cbx_setupmin->checked() && !w.cbx_setupcust->checked())
             return refuse("Choose at least one setup type.");
         // The full name names the product's settings and build folder, so no two products share one.
@@ -366,6 +355,15 @@ bool nv_wizard::fnv_check_page(int ai_page) {
                 return refuse("Another product is called \"" + other +
                               "\" already. Change the name, version or label.");
         }
+    } else if (ai_page == 1) {
+        if (std::string message = field_message(Field::UserKey, runtime::trim(w.sle_userkey->text())); !message.empty())
+            return refuse_in(*w.sle_userkey, message);
+    } else if (ai_page == 2) {
+        // The default group is Setup's only while its page is shown.
+        const std::string group = runtime::trim(w.sle_groupname->text());
+        if (w.cbx_proggroup->checked())
+            if (std::string message = field_message(Field::DefaultGroup, group); !message.empty())
+                return refuse_in(*w.sle_groupname, message);
     } else if (ai_page == 3) {
         const std::string color = runtime::trim(w.sle_bgcolor->text());
         const bool digits =
@@ -386,6 +384,20 @@ bool nv_wizard::fnv_check_page(int ai_page) {
         if (!w.iw_regkey->fw_validate()) return false;
     }
     return true;
+}
+
+std::string nv_wizard::fnv_destination_message() const {
+    const w_product_wizard& w = *iw_wizard;
+    build::Product p;
+    p.name = runtime::trim(w.sle_prodname->text());
+    p.version = runtime::trim(w.sle_prodvers->text());
+    p.defaultDestination = runtime::trim(w.sle_basepath->text());
+    // The variables as the wizard's page lists them, the one being typed included.
+    if (w.iw_stringtable && w.iw_stringtable->dw_strings)
+        for (const auto& [name, value] : fu_listed_variables(*w.iw_stringtable->dw_strings))
+            p.variables.push_back({runtime::trim(name), runtime::trim(value)});
+    const std::string why = build::ProductReferences(p).destinationWhy();
+    return why.empty() ? why : field_sentence(Field::DefaultDestination, why);
 }
 
 bool nv_wizard::fnv_finish() {

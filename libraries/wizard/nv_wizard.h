@@ -50,6 +50,9 @@ public:
     bool fnv_finish();
     // Checks what page ai_page holds; false (with a message, the page shown) when it is wrong.
     bool fnv_check_page(int ai_page);
+    // Why the destination folder typed cannot be Setup's, as it expands it from the name,
+    // version and string variables typed: the message naming the field, or "".
+    std::string fnv_destination_message() const;
     // Cancel (also Escape, Alt+F4 and the close box): ends the wizard without saving. Reworking a
     // product, edits are thrown away only once the user agrees; false when the wizard stays.
     bool fnv_cancel();

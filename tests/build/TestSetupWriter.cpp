@@ -89,15 +89,15 @@ TEST(SetupWriter, RefusesWhatTheInstallerRefuses) {
     };
     const std::vector<Case> cases = {
         {"name too wide", [&](auto& p) { p.name = long33; }, "product name is 33 characters"},
-        {"name with separator", [](auto& p) { p.name = "a\\b"; }, "may not hold"},
-        {"version with colon", [](auto& p) { p.version = "C:1"; }, "may not hold"},
+        {"name with separator", [](auto& p) { p.name = "a\\b"; }, "holds the character \"\\\""},
+        {"version with colon", [](auto& p) { p.version = "C:1"; }, "version \"C:1\" holds the character \":\""},
         {"text with zero byte", [](auto& p) { p.title = std::string("a\0b", 3); }, "zero byte"},
         {"destination too wide", [](auto& p) { p.components[0].destination = std::string(255, 'd'); }, "at most 254"},
         {"destination on the host's root", [](auto& p) { p.components[0].destination = "Z:\\tmp\\x"; }, "outside the machine's drive C:"},
         {"destination on another drive", [](auto& p) { p.components[0].destination = "d:\\x"; }, "outside"},
         {"destination a host path", [](auto& p) { p.components[0].destination = "/tmp/x"; }, "outside"},
         {"destination a network path", [](auto& p) { p.components[0].destination = "\\\\server\\share"; }, "outside"},
-        {"default destination on Z:", [](auto& p) { p.defaultDestination = "z:\\x"; }, "default destination lies outside"},
+        {"default destination on Z:", [](auto& p) { p.defaultDestination = "z:\\x"; }, "destination folder \"z:\\x\" lies outside"},
         {"file name with ..", [](auto& p) { p.files[0].name = "..\\x"; }, "leaves its folder"},
         {"file name inner ..", [](auto& p) { p.files[0].name = "a\\..\\..\\x"; }, "leaves its folder"},
         {"absolute file name", [](auto& p) { p.files[0].name = "\\Windows\\x"; }, "relative"},
@@ -105,7 +105,7 @@ TEST(SetupWriter, RefusesWhatTheInstallerRefuses) {
         {"forward slash", [](auto& p) { p.files[0].name = "a/b"; }, "does not allow"},
         {"empty level", [](auto& p) { p.files[0].name = "a\\\\b"; }, "empty folder level"},
         {"file name too wide", [](auto& p) { p.files[0].name = std::string(260, 'f'); }, "at most 259"},
-        {"shortcut with separator", [](auto& p) { p.files[0].shortcut = true; p.files[0].linkText = "..\\x"; }, "leaves"},
+        {"shortcut with separator", [](auto& p) { p.files[0].shortcut = true; p.files[0].linkText = "..\\x"; }, "holds the character \"\\\""},
         {"orphan file", [](auto& p) { p.files[0].componentId = 9; }, "belongs to no component"},
         {"component id 0", [](auto& p) { p.components[0].id = 0; p.files.clear(); }, "id 0"},
         {"duplicate id", [](auto& p) { p.components.push_back(p.components[0]); }, "Two components"},
@@ -117,10 +117,10 @@ TEST(SetupWriter, RefusesWhatTheInstallerRefuses) {
         {"self parent", [](auto& p) { p.components[0].parentId = 1; }, "its own ancestor"},
         {"bad root", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 5, .key = "K"}); }, "root code 5"},
         {"root 0", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 0, .key = "K"}); }, "root code 0"},
-        {"type 11", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 11}); }, "value type 11"},
-        {"short dword", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 4, .data = "0x2A"}); }, "8 hexadecimal"},
+        {"type 11", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 11}); }, "its type is none the registry knows"},
+        {"short dword", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 4, .data = "0x2A"}); }, "eight hexadecimal"},
         {"bad hex", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 3, .data = "0g,11"}); }, "hexadecimal pairs"},
-        {"hex without separator", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 3, .data = "0a1b"}); }, "separator"},
+        {"hex without separator", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "K", .type = 3, .data = "0a1b"}); }, "separated by commas"},
         {"registry orphan", [](auto& p) { p.registryEntries.push_back({.componentId = 4, .root = 3, .key = "K", .type = 1}); }, "no component"},
         {"empty key", [](auto& p) { p.registryEntries.push_back({.componentId = 1, .root = 3, .key = "", .type = 1}); }, "key path"},
     };
@@ -220,7 +220,7 @@ TEST(SetupWriter, RefusesNamesWindowsCannotHoldNamingThem) {
                     break;
                 case DefaultDestination:
                     p.defaultDestination = "C:\\Program Files\\" + name;
-                    where = "The default destination";
+                    where = "The product's destination folder";
                     break;
                 case Group: p.defaultGroup = "Maker\\" + name; where = "The default program group"; break;
                 case Link: p.files[0].linkText = name; where = "The file \"a.txt\" of the component \"Main\"'s shortcut text"; break;

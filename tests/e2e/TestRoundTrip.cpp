@@ -119,7 +119,8 @@ build::Product widest(const fs::path& source) {
                          {"second", 0, 0, 8, false, true, false, 0, "Arial"}};
     p.protectionWarning = true;
     p.licenseText = std::string(70000, 'L') + std::string("\0inside", 7);
-    p.userKey = w(255, 'K');
+    // The longest key Setup can write below HKEY_CURRENT_USER\Software, not the field's width.
+    p.userKey = w(251, 'K');
     p.userText = "user ^PRODUCTNAME^";
     p.finishedText = "done";
     p.offerRestart = true;

@@ -421,7 +421,7 @@ TEST_F(ProductBuildTest, WhatSetupWouldFailOnIsRefusedAndUnknownReferencesAreAsk
     for (const Case& c :
          {Case{"Samples", "Component \"Docs\": its folder \"Samples\" is not a whole path"},
           Case{"^NOSUCHDIR^\\Docs", "Component \"Docs\": its folder \"^NOSUCHDIR^\\Docs\" names ^NOSUCHDIR^, which is "
-                                    "no string variable of the product."},
+                                    "no string variable of the product (or one left empty)"},
           Case{"^MAKER^\\Docs", "(it comes to \"Maker Ltd\\Docs\")"}}) {
         SCOPED_TRACE(c.folder);
         executeSql({std::string("UPDATE PROGGRP SET INSTALLPTH = '") + c.folder + "' WHERE PRODID = 3 AND ID = 2"});
@@ -597,7 +597,8 @@ TEST_F(ProductBuildTest, AFullNameThatCannotNameAFolderIsRefused) {
     boxes.answer(1);
     EXPECT_EQ(build(), -1);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_NE(boxes.shown()[0].text.find("cannot hold (\\)"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_NE(boxes.shown()[0].text.find("The field \"Label\" holds the character \"\\\""), std::string::npos)
+        << boxes.shown()[0].text;
     EXPECT_TRUE(fs::is_empty(out.path()));
 }
 

@@ -250,7 +250,7 @@ TEST_P(ProductWizardTest, ExistingProductDropsItsOldSettingsOnlyWhenItsFullNameC
         const char* basepath;
         bool dropped;
     };
-    for (const Case c : {Case{"Pro", "C:\\App", true}, Case{"Empty", "D:\\Elsewhere", false},
+    for (const Case c : {Case{"Pro", "C:\\App", true}, Case{"Empty", "C:\\Elsewhere", false},
                          Case{"EMPTY", "C:\\App", true}}) {
         SCOPED_TRACE(c.label);
         clearProducts();
@@ -304,7 +304,7 @@ TEST_P(ProductWizardTest, AChangeOnAnyPageMakesTheProductNotBuiltAndNoChangeKeep
     };
     const std::vector<Case> cases = {
         {"nothing", nullptr},
-        {"destination folder", [](w_product_wizard& w) { w.sle_basepath->setText("D:\\Elsewhere"); }},
+        {"destination folder", [](w_product_wizard& w) { w.sle_basepath->setText("C:\\Elsewhere"); }},
         {"setup types", [](w_product_wizard& w) { w.cbx_setupmin->setChecked(!w.cbx_setupmin->checked()); }},
         {"licence", [](w_product_wizard& w) { w.mle_lictext->setText("Other licence"); }},
         {"user information", [](w_product_wizard& w) { w.sle_userkey->setText("Other key"); }},

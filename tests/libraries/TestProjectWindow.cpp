@@ -82,10 +82,10 @@ TEST_P(ProjectWindowTest, OpeningTakesTheProductAndClosingGivesItBack) {
 
 TEST_P(ProjectWindowTest, SaveWritesTheRowAndDropsTheOldSettingsOnARename) {
     auto project = openProject(1);
-    project->sle_basepath->setText("D:\\Apps\\Alpha");
+    project->sle_basepath->setText("C:\\Apps\\Alpha");
     project->cb_save->click();
     application().sqlca.rollback();  // committed: nothing to take back
-    EXPECT_EQ(text("SELECT BASEPATH FROM PRODUCT WHERE ID = 1"), "D:\\Apps\\Alpha");
+    EXPECT_EQ(text("SELECT BASEPATH FROM PRODUCT WHERE ID = 1"), "C:\\Apps\\Alpha");
     EXPECT_TRUE(reg::getNumber(oldKey, "UpToDate"));  // the full name is the same
 
     project->sle_prodvers->setText("1.10");
@@ -118,7 +118,7 @@ TEST_P(ProjectWindowTest, EverySavedChangeMakesTheProductNotBuiltAndNoChangeKeep
     };
     const std::vector<Case> cases = {
         {"nothing", nullptr},
-        {"product", [&] { project->sle_basepath->setText("D:\\Apps"); }},
+        {"product", [&] { project->sle_basepath->setText("C:\\Apps"); }},
         {"components and files", [&] { files->ids_proggrp->setItem(1, "installpth", Value("^SETUPPATH^\\Sub")); }},
         {"string variables", [&] { strings->dw_strings->store().setItem(1, "stringvar_value", Value("other")); }},
         {"registry entries", [&] { registry->dw_regkeys->store().setItem(1, "stringvar_regdata", Value("E")); }},
@@ -154,7 +154,7 @@ TEST_P(ProjectWindowTest, SaveMarksItsOwnProductWhateverTheServiceHeld) {
     auto project = openProject(1);
     ASSERT_EQ(service().fnv_retrieve_product_stringtable(2), 1);  // as the chooser does
     application().gi_prod_id = 2;
-    project->sle_basepath->setText("D:\\Apps");
+    project->sle_basepath->setText("C:\\Apps");
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(reg::getNumber(oldKey, "UpToDate"), 0u);
     EXPECT_EQ(reg::getNumber(otherKey, "UpToDate"), 1u);

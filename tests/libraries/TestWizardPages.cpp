@@ -151,23 +151,54 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
         return [text](w_product_wizard& w) { w.sle_prodname->setText(text); };
     };
     const std::vector<Case> cases = {
+        // Each field by its rule, the message naming it; the full name as the folder it names.
         {0, name("<Your productname>"),
-         "The product name \"<Your productname>\" cannot be part of a folder name: it holds the character <. "
-         "Type "
-         "another product name."},
+         "The field \"Product name\" holds the character \"<\", which Windows does not allow in the names of "
+         "the product's disc folder and uninstall record."},
         {0, name("A:B"),
-         "The product name \"A:B\" cannot be part of a folder name: it holds the character :. Type another "
-         "product "
-         "name."},
-        {0, name("con"),
-         "The product name \"con\" cannot be part of a folder name: it is the name of the device CON. Type "
-         "another "
-         "product name."},
+         "The field \"Product name\" holds the character \":\", which Windows does not allow in the names of "
+         "the product's disc folder and uninstall record."},
+        {0,
+         [](w_product_wizard& w) {
+             w.sle_prodname->setText("con");
+             w.sle_prodvers->setText("");
+             w.sle_label->setText("");
+         },
+         "The full product name \"con\" (the fields \"Product name\", \"Version\" and \"Label\") names the "
+         "folder of its discs, but it is the device name con, which Windows does not allow in a folder name."},
         {0, [](w_product_wizard& w) { w.sle_prodvers->setText("1/2"); },
-         "The version \"1/2\" cannot be part of a folder name: it holds the character /. Type another "
-         "version."},
-        {0, [](w_product_wizard& w) { w.sle_label->setText("Pro."); },
-         "The label \"Pro.\" cannot be part of a folder name: it ends in a point. Type another label."},
+         "The field \"Version\" holds the character \"/\", which Windows does not allow in the names of the "
+         "product's disc folder and uninstall record."},
+        {0,
+         [](w_product_wizard& w) {
+             w.sle_prodvers->setText("");
+             w.sle_label->setText("Pro.");
+         },
+         "The full product name \"Gamma Pro.\" (the fields \"Product name\", \"Version\" and \"Label\") names "
+         "the folder of its discs, but it ends with a dot, which Windows does not allow in a folder name."},
+        {0, [](w_product_wizard& w) { w.sle_basepath->setText("C:\\Tools\\<Gamma>"); },
+         "The field \"Destination folder\" has the level \"<Gamma>\" that holds the character \"<\", which "
+         "Windows does not allow."},
+        {0, [](w_product_wizard& w) { w.sle_basepath->setText("D:\\Gamma"); },
+         "The field \"Destination folder\" lies outside the machine's drive C:, the only one Setup installs on."},
+        {0, [](w_product_wizard& w) { w.sle_basepath->setText("^NOPE^\\Gamma"); },
+         "The field \"Destination folder\" names ^NOPE^, which is no string variable of the product (or one "
+         "left empty): Setup could not tell where to install it."},
+        {1, [](w_product_wizard& w) { w.sle_userkey->setText("Maker\\\\Gamma"); },
+         "The field \"Registry key\" holds an empty key name (two backslashes in a row)."},
+        {2,
+         [](w_product_wizard& w) {
+             w.cbx_proggroup->setChecked(true);
+             w.sle_groupname->setText("A:B");
+         },
+         "The field \"Default group\" names a drive; a program group is a folder of the Start menu."},
+        {2,
+         [](w_product_wizard& w) {
+             w.cbx_proggroup->setChecked(true);
+             w.sle_groupname->setText("Maker\\Tools|Gamma");
+         },
+         "The field \"Default group\" has the level \"Tools|Gamma\" that holds the character \"|\", which "
+         "Windows does not allow."},
         {3, [](w_product_wizard& w) { w.sle_bgcolor->setText("blue"); },
          "The background colour \"blue\" is no colour: type a number from 0 to 16777215 (red + 256 x green + "
          "65536 x "
