@@ -281,6 +281,36 @@ TEST_F(FileProperties, TypedShortcutTextCountsForOkAndGoesWithCancel) {
     EXPECT_EQ(item(1, "linktext").toText(), "Typed");
 }
 
+// The shortcut text names the shortcut's file: what Windows cannot hold as a name is refused by
+// Ok, typed, naming the field and the rule; the dialog stays, with the text as typed.
+TEST_F(FileProperties, AShortcutTextWindowsCannotHoldIsRefusedNamingTheField) {
+    properties(1, [&](w_file_properties& w) {
+        w.dw_1->store().setItem(1, "exe", 1);
+        for (const auto& [typed, message] :
+             {std::pair{"Start|Tool", "The field \"Shortcut text\" holds the character \"|\", which Windows does "
+                                      "not allow in a shortcut's name."},
+              std::pair{"Tools\\Start", "The field \"Shortcut text\" holds the character \"\\\", which "
+                                         "Windows does not allow in a shortcut's name."},
+              std::pair{"con", "The field \"Shortcut text\" is the device name con, which Windows does not "
+                               "allow in a shortcut's name."}}) {
+            SCOPED_TRACE(typed);
+            w.dw_1->setRow(1);
+            w.dw_1->setColumn("stringvar_linktext");
+            EXPECT_EQ(w.dw_1->setEditText(typed), 1);
+            boxes.answer(1);
+            w.cb_2->click();
+            core_test::settle();
+            ASSERT_EQ(boxes.unansweredCount(), 0u);
+            EXPECT_EQ(boxes.shown().back().text, message);
+            EXPECT_TRUE(w.isOpen());
+            EXPECT_EQ(w.dw_1->getColumnName(), "stringvar_linktext");
+        }
+        w.dw_1->setEditText("Start Tool");
+        w.cb_2->click();
+    });
+    EXPECT_EQ(item(1, "linktext").toText(), "Start Tool");
+}
+
 // Return in the shortcut text presses OK at once, the text typed taken; text pasted with line
 // breaks is taken on one line, as the field shows it.
 TEST_F(FileProperties, ReturnOnceInTheShortcutTextPressesOkAndAPasteKeepsToOneLine) {

@@ -94,4 +94,64 @@ TEST(UnknownReferences, AreListedByFieldAndOnlyInTextsSetupExpands) {
                                         "File \"a.exe\"'s shortcut text: ^LINK^"}));
 }
 
+// A reference to no variable is named in the text where it stands: a destination folder that
+// names one is told as the product's, not as each component's that uses it; the folders that use
+// it cannot be placed, and say which value holds the reference.
+TEST(UnknownReferences, AreNamedWhereTheyStand) {
+    build::Product p = product();
+    p.defaultDestination = "^NOPE^\\Tool";
+    p.components = {{.id = 1, .name = "Data", .destination = "^SETUPPATH^\\Data"}};
+    const build::ProductReferences refs(p);
+    EXPECT_EQ(refs.unknownReferences(), std::vector<std::string>{"The product's destination folder: ^NOPE^"});
+    EXPECT_EQ(refs.folderProblem(p.components[0]),
+              "Component \"Data\": its folder \"^SETUPPATH^\\Data\" uses the product's destination folder "
+              "\"^NOPE^\\Tool\", which names ^NOPE^, which is no string variable of the product (or one left "
+              "empty): Setup could not tell where to install it");
+    EXPECT_EQ(refs.destinationProblem(),
+              "The product's destination folder \"^NOPE^\\Tool\" names ^NOPE^, which is no string variable of "
+              "the product (or one left empty): Setup could not tell where to install it");
+}
+
+// A variable whose value leads back to itself is named for the build's question; a folder that
+// uses one is refused, since Setup would make a folder of the circle's text.
+TEST(CircularReferences, AreNamedAndRefusedInFolders) {
+    build::Product p = product();
+    p.variables.push_back({"A", "a^B^"});
+    p.variables.push_back({"B", "b^A^"});
+    p.variables.push_back({"USESLOOP", "x^LOOP^"});
+    p.components = {{.id = 1, .name = "Main", .destination = "C:\\^USESLOOP^"}};
+    const build::ProductReferences refs(p);
+    EXPECT_EQ(refs.circularVariables(), (std::vector<std::string>{"String variable \"LOOP\": a^LOOP^",
+                                                                  "String variable \"A\": a^B^",
+                                                                  "String variable \"B\": b^A^"}));
+    EXPECT_EQ(refs.folderProblem(p.components[0]),
+              "Component \"Main\": its folder \"C:\\^USESLOOP^\" uses string variable \"LOOP\" (\"a^LOOP^\"), "
+              "which refers to ^LOOP^, and that value leads back to itself: Setup would make a folder of "
+              "\"<Circular reference!>\"");
+    // A component folder that names itself.
+    p.components[0].destination = "^PATH_Main^\\x";
+    EXPECT_NE(build::ProductReferences(p).folderProblem(p.components[0]).find("leads back to itself"),
+              std::string::npos);
+}
+
+// Setup writes a file at its component's folder, a backslash and its name: the longest name of a
+// component's files with the folder as expanded takes at most 259 characters, as Windows does.
+TEST(ComponentFolders, WithTheLongestFileFitWhatSetupWrites) {
+    build::Product p = product();
+    p.defaultDestination = "C:\\" + std::string(200, 'p');  // 203 characters
+    p.components = {{.id = 1, .name = "Main", .destination = "^SETUPPATH^\\" + std::string(40, 'm')},
+                    {.id = 2, .name = "Empty", .destination = "^SETUPPATH^\\" + std::string(60, 'e')}};
+    // 203 + 1 + 40 = 244 characters of folder; a file of 14 makes 259, one of 15 260.
+    p.files = {{.componentId = 1, .name = std::string(14, 'f')}};
+    EXPECT_EQ(build::ProductReferences(p).folderWhy(p.components[0]), "");
+    p.files.push_back({.componentId = 1, .name = std::string(15, 'g')});
+    EXPECT_EQ(build::ProductReferences(p).folderWhy(p.components[0]),
+              "comes to \"C:\\" + std::string(200, 'p') + "\\" + std::string(40, 'm') +
+                  "\", 244 characters long, and with the longest name of its files, 15 characters, Setup would "
+                  "write a path of 260 characters, longer than the 259 Windows takes");
+    // Without files the folder alone counts: 264 characters.
+    EXPECT_NE(build::ProductReferences(p).folderWhy(p.components[1]).find("264 characters long, longer than the 259 characters of a path Windows takes"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "installer/logic/SetupInfo.h"
 #include "libraries/build/nv_build.h"
 #include "libraries/project/uo_project_files.h"
+#include "libraries/project/uo_project_strings.h"
 #include "libraries/project/w_proggrp_properties.h"
 #include "runtime/services/System.h"
 
@@ -262,8 +263,28 @@ TEST_P(ComponentPropertiesTest, TheFormRefusesWhatCannotBeSavedNamingTheField) {
         const char* name;
         const char* required;  // entry of the list, nullptr: as it is
         std::string message;
+        std::string folder = "^SETUPPATH^\\Tools";
     };
+    // Tools holds tool.exe: with it, a folder of 251 characters makes a path of 260.
+    const std::string folder251 = "C:\\" + std::string(248, 'x');
     const Case cases[] = {
+        {"Tools", "Tools", nullptr,
+         "The field \"Destination folder\" has the level \"a|b\" that holds the character \"|\", which "
+         "Windows does not allow.",
+         "^SETUPPATH^\\a|b"},
+        {"Tools", "Tools", nullptr,
+         "The field \"Destination folder\" lies outside the machine's drive C:, the only one Setup installs "
+         "on.",
+         "D:\\Tools"},
+        {"Tools", "Tools", nullptr,
+         "The field \"Destination folder\" names ^NOPE^, which is no string variable of the product (or one "
+         "left empty): Setup could not tell where to install it.",
+         "^NOPE^\\Tools"},
+        {"Tools", "Tools", nullptr,
+         "The field \"Destination folder\" is 251 characters long, and with the longest name of its files, 8 "
+         "characters, Setup would write a path of 260 characters, longer than the 259 Windows takes.",
+         folder251},
+
         {"Tools", "  ", nullptr, "The field \"Name\" is empty: every component needs a name."},
         {"Tools", "A^B", nullptr,
          "The field \"Name\" cannot hold \"^\": ^PATH_A^B^ would not name the component's folder."},
@@ -278,6 +299,7 @@ TEST_P(ComponentPropertiesTest, TheFormRefusesWhatCannotBeSavedNamingTheField) {
         SCOPED_TRACE(c.message);
         properties(c.component, [&](w_proggrp_properties& form) {
             form.sle_name->setText(c.name);
+            form.sle_installpth->setText(c.folder);
             if (c.required) {
                 EXPECT_GT(form.ddlb_reqprogid->selectItem(c.required), 0);
             }
@@ -291,6 +313,43 @@ TEST_P(ComponentPropertiesTest, TheFormRefusesWhatCannotBeSavedNamingTheField) {
         });
         EXPECT_FALSE(project->fw_is_modified()) << "Cancel changes nothing";
     }
+    // A folder of string variables, expanded from them as the window lists them, typed values too.
+    auto* strings = dynamic_cast<pakomo::uo_project_strings*>(project->findControl("uo_strings"));
+    ASSERT_NE(strings, nullptr);
+    runtime::DataStore& variables = strings->dw_strings->store();
+    ASSERT_EQ(variables.getItemString(2, "name"), "TOOLDIR");
+    variables.setItem(2, "stringvar_value", Value("^SETUPPATH^\\Uti|ities"));
+    properties("Tools", [&](w_proggrp_properties& form) {
+        form.sle_installpth->setText("^TOOLDIR^\\Bin");
+        boxes.answer(1);
+        form.cb_ok->click();
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text,
+                  "The field \"Destination folder\" comes to \"C:\\App\\Uti|ities\\Bin\", which has the level "
+                  "\"Uti|ities\" that holds the character \"|\", which Windows does not allow.");
+        form.cb_cancel->click();
+    });
+    ASSERT_TRUE(strings->fu_load(1));
+    // Typed by keys, 400 characters: the field keeps the 254 of its column, and with tool.exe that
+    // is more than Setup writes; the focus goes back into the field, its text chosen.
+    properties("Tools", [&](w_proggrp_properties& form) {
+        QLineEdit* edit = form.sle_installpth->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, "C:\\" + QString(397, QChar('y')));
+        EXPECT_EQ(edit->text().size(), 254);
+        boxes.answer(1);
+        form.cb_ok->click();
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_NE(boxes.shown().back().text.find("Setup would write a path of 263 characters"), std::string::npos)
+            << boxes.shown().back().text;
+        EXPECT_TRUE(form.isOpen());
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        form.cb_cancel->click();
+    });
+    EXPECT_FALSE(project->fw_is_modified());
 }
 
 TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTheField) {
@@ -315,7 +374,41 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
               "The field \"Name\" takes at most 32 characters; \"" + long33.toStdString() + "\" has 33.");
     EXPECT_GT(item("Tool files"), 0);
     EXPECT_EQ(item(long33.toStdString()), 0);
+    // Nor a character Windows does not allow in a name.
+    boxes.answer(1);
+    rename("Tool files", "Do<c>s:?");
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Name\" holds the character \"<\", which Windows does not allow in a name.");
+    EXPECT_GT(item("Tool files"), 0);
     EXPECT_FALSE(project->fw_is_modified());
+
+    // The product's destination folder, typed on its tab, by its own rule and by what its
+    // components' folders then come to: Save refuses it, with the focus back in the field.
+    const std::string long251 = "C:\\" + std::string(248, 'p');
+    for (const auto& [typed, message] :
+         {std::pair{std::string("D:\\App"),
+                    std::string("The field \"Destination folder\" lies outside the machine's drive C:, the only "
+                                "one Setup installs on.")},
+          std::pair{std::string("App"),
+                    std::string("The field \"Destination folder\" is not a whole path: Setup could not tell "
+                                "where to install it. Start it with a drive or a folder variable, for example "
+                                "^PROGRAMFILESDIR^\\^PRODUCTNAME^.")},
+          // Main is installed in it, with its file "read me.txt".
+          std::pair{long251, std::string("The component \"Main\" cannot be saved.\nThe field \"Destination "
+                                         "folder\" comes to \"") +
+                                 long251 + "\", 251 characters long, and with the longest name of its files, 11 "
+                                           "characters, Setup would write a path of 263 characters, longer than "
+                                           "the 259 Windows takes."}}) {
+        SCOPED_TRACE(typed);
+        project->sle_basepath->setText(typed);
+        boxes.answer(1);
+        EXPECT_FALSE(project->fw_save());
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text, message);
+        EXPECT_EQ(count("PRODUCT WHERE ID = 1 AND BASEPATH = 'C:\\App'"), 1);
+    }
+    project->sle_basepath->setText("C:\\App");
 
     // Rows that came to be wrong another way are refused by the save, which writes nothing.
     struct Case {

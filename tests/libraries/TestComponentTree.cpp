@@ -156,6 +156,32 @@ TEST_P(ComponentTreeTest, ASubcomponentMadeAndComponentsMovedAreSavedBuiltAndSho
         << boxes.shown().back().text;
 }
 
+// The question to delete a component names the components outside it that require it or one of
+// its subcomponents: deleting it leaves them requiring none, as Yes then does.
+TEST_P(ComponentTreeTest, TheDeleteQuestionNamesTheComponentsThatLoseTheirRequirement) {
+    auto rowOf = [&](long id) {
+        for (long r = 1; r <= pane->ids_proggrp->rowCount(); ++r)
+            if (pane->ids_proggrp->getItem(r, "id").toInt() == id) return r;
+        return 0L;
+    };
+    pane->ids_proggrp->setItem(rowOf(2), "reqprogid", Value(5));  // Extra requires Sub
+    boxes.answer(2);  // No
+    menu("Extra", "ue_popup_delete");
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text.find("require no component"), std::string::npos)
+        << "none requires Extra: " << boxes.shown().back().text;
+    boxes.answer(1);  // Yes
+    menu("Main", "ue_popup_delete");
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "Delete the component \"Main\"?\nIts subcomponents are deleted with it; the file groups and registry "
+              "entries of them all stay, without a component.\nThese components will require no component "
+              "then:\n\"Extra\" requires \"Sub\"\n\"Tools\" requires \"Main\"");
+    EXPECT_EQ(tree(), "Extra(Docs) Tools Files");
+    EXPECT_EQ(pane->ids_proggrp->getItem(rowOf(2), "reqprogid").toInt(), 0);
+    EXPECT_EQ(pane->ids_proggrp->getItem(rowOf(3), "reqprogid").toInt(), 0);
+}
+
 // Each move is the component's own place changed, or nothing at all: under itself or below it is
 // refused with a message, and a move that breaks a requirement waits for OK on message 11.
 TEST_P(ComponentTreeTest, AMoveIsRefusedUnderItselfAndWaitsForTheRequirementsCheck) {

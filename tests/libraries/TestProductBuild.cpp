@@ -449,6 +449,88 @@ TEST_F(ProductBuildTest, WhatSetupWouldFailOnIsRefusedAndUnknownReferencesAreAsk
     EXPECT_EQ(build(), 1);
 }
 
+// A string variable whose value leads back to itself is named before anything is written, as one
+// that does not exist is: Setup would show "<Circular reference!>" in its place. No stops the
+// build; Yes builds all the same.
+TEST_F(ProductBuildTest, AVariableThatLeadsBackToItselfIsAskedAboutBeforeTheBuild) {
+    executeSql({"INSERT INTO STRINGS VALUES (3, 3, 'LOOP', 'a^LOOP^b')",
+                "UPDATE WMAIN SET TITLE = 'Setup of ^LOOP^' WHERE PRODID = 3"});
+    useDestination();
+    boxes.answer(2);  // No: stop
+    EXPECT_EQ(build(), 0);
+    const runtime::MessageBoxRequest& asked = boxes.shown().back();
+    EXPECT_EQ(asked.buttons, runtime::MessageButtons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(asked.text, "These string variables of \"" + Alpha +
+                              "\" lead back to themselves; Setup would show \"<Circular reference!>\" in their "
+                              "place:\n\nString variable \"LOOP\": a^LOOP^b\n\nBuild all the same?");
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    boxes.answer(1);  // Yes: build all the same
+    boxes.answer(1);  // Yes: the stored settings
+    EXPECT_EQ(build(), 1);
+}
+
+// A reference to no variable is named in the field where it stands: in the product's destination
+// folder, not in the folders of the components that use it.
+TEST_F(ProductBuildTest, AnUnknownVariableIsNamedInTheFieldWhereItStands) {
+    useDestination();
+    executeSql({"UPDATE PRODUCT SET BASEPATH = '^NOPE^\\Alpha' WHERE ID = 3"});
+    boxes.answer(1);
+    EXPECT_EQ(build(), -1);
+    EXPECT_EQ(boxes.shown().back().text,
+              "\"" + Alpha + "\" cannot be built.\n\nThe product's destination folder \"^NOPE^\\Alpha\" names "
+              "^NOPE^, which is no string variable of the product (or one left empty): Setup could not tell where "
+              "to install it");
+    // Brought into a text by a variable, it is asked about as the variable's, where it is mended.
+    executeSql({"UPDATE PRODUCT SET BASEPATH = '^PROGRAMFILESDIR^\\Alpha' WHERE ID = 3",
+                "INSERT INTO STRINGS VALUES (3, 3, 'VENDOR', '^NOPE^')",
+                "UPDATE WMAIN SET TITLE = 'Setup of ^VENDOR^' WHERE PRODID = 3"});
+    boxes.answer(2);
+    EXPECT_EQ(build(), 0);
+    const std::string asked = boxes.shown().back().text;
+    EXPECT_NE(asked.find("\nString variable \"VENDOR\": ^NOPE^\n"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("window title"), std::string::npos) << asked;
+    EXPECT_TRUE(fs::is_empty(out.path()));
+}
+
+// A disc folder where nothing can be written is refused where it is typed and by the build, as
+// the publisher typed it and with what keeps the discs from it; the folders made to find out are
+// gone again.
+TEST_F(ProductBuildTest, ADiscFolderThatCannotBeWrittenIsNamedAsTypedWithTheReason) {
+    testing_support::writeFile(out.path() / "a file", "x");
+    const std::string file = machine.windowsPath(out.path() / "a file");
+    std::vector<std::string> refused;
+    answerSettings(
+        [&](pakomo::w_build_settings& form) {
+            for (const std::string& folder : {std::string("Z:\\proc\\Builds"), file + "\\Builds"}) {
+                form.sle_folder->setText(folder);
+                boxes.answer(1);
+                form.trigger("ue_ok");
+                ASSERT_EQ(boxes.unansweredCount(), 0u);
+                refused.push_back(boxes.shown().back().text);
+                EXPECT_TRUE(form.isOpen());
+            }
+        },
+        false);
+    EXPECT_EQ(build(), 0);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0], "The disc folder Z:\\proc\\Builds cannot be used: no folder can be made in Z:\\proc. Access "
+                          "is denied.");
+    EXPECT_EQ(refused[1], "The disc folder " + file + "\\Builds cannot be used: " + file + " is a file, not a folder.");
+    // Stored before, the folder is refused by the build in the same words, nothing made.
+    ASSERT_EQ(settings().fnv_set_filedest("Z:\\proc\\Builds"), 1);
+    boxes.answer(1);  // Yes: the stored folder
+    boxes.answer(1);
+    EXPECT_EQ(build(), -1);
+    EXPECT_EQ(boxes.shown().back().text, "\"" + Alpha + "\" cannot be built.\n\nThe discs cannot be written to "
+                                         "Z:\\proc\\Builds\\" + Alpha + ": no folder can be made in Z:\\proc. "
+                                         "Access is denied.");
+    ASSERT_EQ(settings().fnv_set_filedest(machine.windowsPath(out.path()) + "\\New\\Discs"), 1);
+    boxes.answer(1);
+    EXPECT_EQ(build(), 1);
+    EXPECT_TRUE(fs::exists(out.path() / "New" / "Discs" / Alpha / "Disc1" / "Setup.exe"));
+}
+
 // A stored folder is named before each build: Yes builds there, No chooses another, which is
 // then kept, and Cancel (or a cancelled choice) builds nothing and leaves a built product so.
 TEST_F(ProductBuildTest, TheStoredFolderIsNamedAndAnotherCanBeChosen) {

@@ -127,6 +127,48 @@ TEST_P(ProjectPagesTest, UnsavedEditsAreGoneAfterARefusedSaveIsRolledBack) {
     EXPECT_EQ(built().license.text, "Licence");
 }
 
+// The texts that become names are refused by Save with their fields' rules: the page that holds
+// one shows, with the focus in it; nothing is written. The default group is Setup's only while
+// its page is shown.
+TEST_P(ProjectPagesTest, SaveRefusesANameSetupCannotMakeShowingItsField) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        bool groupPage;
+        std::string message;  // "" when it is saved
+    };
+    const Case cases[] = {
+        {"WUSER.REGKEY", "Maker\\\\Tool", true,
+         "The field \"Registry key\" holds an empty key name (two backslashes in a row)."},
+        {"WCREGRP.GROUPNAME", "A:B", true,
+         "The field \"Default group\" names a drive; a program group is a folder of the Start menu."},
+        {"WCREGRP.GROUPNAME", "Tools\\CON", true,
+         "The field \"Default group\" has the level \"CON\" that is the device name CON, which Windows does "
+         "not allow."},
+        {"WCREGRP.GROUPNAME", "A:B", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        dynamic_cast<runtime::CheckBox&>(*pane->fu_field("WINDOWS.PROGGROUP")).setChecked(c.groupPage);
+        runtime::Control* field = pane->fu_field(c.field);
+        field->setText(c.typed);
+        pane->fu_show_page(0);
+        if (c.message.empty()) {
+            EXPECT_TRUE(project->fw_save());
+            continue;
+        }
+        boxes.answer(1);
+        EXPECT_FALSE(project->fw_save());
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text, c.message);
+        EXPECT_TRUE(field->visible()) << "its page shows";
+        EXPECT_EQ(project->tab_panes->selectedTab(), project->tab_panes->indexOf(*pane));
+        EXPECT_EQ(count("WUSER WHERE PRODID = 1 AND REGKEY = 'Key'"), 1);
+        EXPECT_EQ(count("WCREGRP WHERE PRODID = 1 AND GROUPNAME = 'Group'"), 1);
+        field->setText(std::string(c.field) == "WUSER.REGKEY" ? "Key" : "Group");
+    }
+}
+
 // Each page opens its preview over what is typed, the product's name included.
 TEST_P(ProjectPagesTest, EachPagesPreviewShowsWhatIsTyped) {
     project->sle_prodname->setText("Typed");

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
@@ -519,6 +521,38 @@ TEST_P(ProjectRegistryTest, ARefusedTextKeepsItsCellAndIsNamed) {
         application().sqlca.rollback();
         EXPECT_EQ(text("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1"), "1 D");
     }
+}
+
+// Lines pasted into a value name are refused with the registry's rule, the field keeping them to
+// be mended, and never joined into a name with a blank; a key takes pasted lines on one line.
+TEST_P(ProjectRegistryTest, LinesPastedIntoAValueNameAreRefusedAndNotJoined) {
+    auto paste = [&](const char* column, const QString& lines) {
+        dw().setRow(1);
+        dw().setColumn(column);
+        core_test::settle();
+        auto* field = qobject_cast<QLineEdit*>(dw().editField());
+        EXPECT_NE(field, nullptr);
+        if (!field) return std::string();
+        field->setFocus();
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(lines);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        return field->text().toStdString();
+    };
+    EXPECT_EQ(paste("stringvar_valuename", QStringLiteral("Install\r\nDir")), "Install\r\nDir");
+    boxes.answer(1);
+    EXPECT_EQ(dw().acceptText(), -1);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): the value name holds a line break.");
+    EXPECT_EQ(dw().store().getItemString(1, "stringvar_valuename"), "V");
+    dw().setText("InstallDir");  // mended
+    ASSERT_EQ(dw().acceptText(), 1);
+    EXPECT_EQ(dw().store().getItemString(1, "stringvar_valuename"), "InstallDir");
+
+    EXPECT_EQ(paste("stringvar_regkey", QStringLiteral("Software\nMaker")), "Software Maker");
+    EXPECT_EQ(dw().acceptText(), 1);
 }
 
 // The component and the type are chosen from the cells' lists by the keys a list answers (the
