@@ -67,7 +67,7 @@ std::string levelProblem(std::string_view value, std::string_view level, const s
 // machine's own drive C:; another drive ("Z:" is the host's root), a host path or a network path
 // it would refuse. Every further level is a name Windows can hold; empty levels, "." and ".."
 // are Setup's to resolve, and references are judged once expanded.
-std::string folderProblem(std::string_view folder) {
+std::string folderPathProblem(std::string_view folder) {
     const bool drive =
         folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
     if ((drive && (folder[0] | 0x20) != 'c') || folder.starts_with('/') ||
@@ -136,7 +136,7 @@ std::string field_problem(Field field, std::string_view value) {
             return {};
         case Field::DefaultDestination:
         case Field::ComponentFolder:
-            return folderProblem(value);
+            return folder_path_problem(value);
         case Field::ComponentName:
             if (value.find('^') != std::string_view::npos)
                 return "cannot hold \"^\": ^PATH_" + std::string(value) +
@@ -183,6 +183,8 @@ std::string field_message(Field field, std::string_view value) {
     const std::string problem = field_problem(field, value);
     return problem.empty() ? problem : field_sentence(field, problem);
 }
+
+std::string folder_path_problem(std::string_view folder) { return folderPathProblem(folder); }
 
 std::string product_name_message(std::string_view name, std::string_view version, std::string_view label) {
     for (auto [field, value] : {std::pair{Field::ProductName, name},

@@ -55,6 +55,10 @@ std::string field_sentence(Field field, std::string_view problem);
 // message naming the field, or "" when they can.
 std::string product_name_message(std::string_view name, std::string_view version, std::string_view label);
 
+// Why a folder as Setup meets it (typed, or as its variables expand) cannot be installed into:
+// on drive C:, every level a name Windows holds; the words that follow its name, or "".
+std::string folder_path_problem(std::string_view folder);
+
 // Why `data` is no data of the registry value type `type` as Setup writes it; empty when it is.
 std::string registry_data_problem(long type, std::string_view data);
 

@@ -31,7 +31,12 @@ constexpr const char* NoPlace = ": Setup could not tell where to install it";
 
 }  // namespace
 
-ProductReferences::ProductReferences(const Product& product) : product_(product) {}
+ProductReferences::ProductReferences(const Product& product) : product_(product) {
+    for (const ProductFile& f : product.files) {
+        size_t& longest = longestFile_[f.componentId];
+        longest = std::max(longest, f.name.size());
+    }
+}
 
 bool ProductReferences::lookup(std::string_view name, std::string& value, std::string& where) const {
     value.clear();
@@ -138,31 +143,29 @@ std::string ProductReferences::whereWhy(std::string_view raw, const Expansion& e
     if (!isWhole(ex.text))
         return std::string("is not a whole path") +
                (ex.text == raw ? std::string() : " (it comes to " + inQuotes(ex.text) + ")") + NoPlace +
-               ". Start it with a drive or a folder variable, for example " + std::string(example) + ".";
+               ". Start it with a drive or a folder variable, for example " + std::string(example);
     // Names that the variables made are judged as Setup meets them.
     if (ex.text != raw)
-        if (std::string why = pakomo::field_problem(pakomo::Field::ComponentFolder, ex.text); !why.empty()) {
-            if (why.starts_with("takes at most")) why = "is longer than its field";
+        if (std::string why = pakomo::folder_path_problem(ex.text); !why.empty())
             return "comes to " + inQuotes(ex.text) + ", which " + why;
-        }
     const size_t folder = ex.text.size() - (ex.text.ends_with('\\') || ex.text.ends_with('/') ? 1 : 0);
     const size_t longest = folder + (longestFile > 0 ? 1 + longestFile : 0);
     if (longest > pakomo::MaxSetupPath) {
         std::string why = ex.text == raw ? std::string("is ") : "comes to " + inQuotes(ex.text) + ", ";
         why += std::to_string(folder) + " characters long";
-        if (longestFile > 0)
-            why +=
-                ", and with the longest name of its files, " + std::to_string(longestFile) + " characters,";
-        return why + " Setup would write a path of " + std::to_string(longest) +
-               " characters, longer than the " + std::to_string(pakomo::MaxSetupPath) + " Windows takes";
+        const std::string most = std::to_string(pakomo::MaxSetupPath);
+        if (longestFile == 0)
+            return why + ", longer than the " + most + " characters of a path Windows takes";
+        return why + ", and with the longest name of its files, " + std::to_string(longestFile) +
+               " characters, Setup would write a path of " + std::to_string(longest) +
+               " characters, longer than the " + most + " Windows takes";
     }
     return {};
 }
 
 std::string ProductReferences::folderWhy(const Component& c) const {
-    size_t longestFile = 0;
-    for (const ProductFile& f : product_.files)
-        if (f.componentId == c.id) longestFile = std::max(longestFile, f.name.size());
+    const auto longest = longestFile_.find(c.id);
+    const size_t longestFile = longest == longestFile_.end() ? 0 : longest->second;
     return whereWhy(c.destination, expandAll(c.destination), longestFile,
                     "^SETUPPATH^\\" + (c.destination.empty() ? c.name : c.destination));
 }

@@ -6,8 +6,10 @@
 // one whose files would have paths longer than Setup writes, and to name the references Setup
 // would leave in a text unresolved or that lead back to themselves; the project window uses it to
 // refuse such a folder where it is typed.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "libraries/build/SetupWriter.h"
@@ -65,6 +67,7 @@ private:
                          std::string_view example) const;
 
     const Product& product_;
+    std::unordered_map<uint32_t, size_t> longestFile_;  // per component id: its longest file name
 };
 
 }  // namespace build

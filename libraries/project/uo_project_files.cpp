@@ -14,6 +14,8 @@
 #include "authoring/core/nv_registry_create_setup.h"
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/build/FieldRules.h"
+#include "libraries/build/ProductReferences.h"
 #include "libraries/project/NameCheck.h"
 #include "libraries/project/w_proggrp_properties.h"
 #include "runtime/services/MessageBox.h"
@@ -360,12 +362,14 @@ bool uo_project_files::fu_validate() {
     }
     // Where Setup would put each component's files, from the values the window holds now.
     const build::Product product = fu_product();
-    for (long r = 1; r <= ids_proggrp->rowCount(); ++r) {
-        const std::string name = runtime::trim(ids_proggrp->getItemString(r, "name"));
-        const std::string error =
-            fu_folder_error(product, id_of(*ids_proggrp, r), runtime::trim(ids_proggrp->getItemString(r, "installpth")));
+    const build::ProductReferences references(product);
+    for (const build::Component& c : product.components) {
+        std::string error = field_message(Field::ComponentFolder, c.destination);
+        if (error.empty())
+            if (const std::string why = references.folderWhy(c); !why.empty())
+                error = field_sentence(Field::ComponentFolder, why);
         if (!error.empty())
-            return refuse('c', id_of(*ids_proggrp, r), "The component \"" + name + "\" cannot be saved.\n" + error);
+            return refuse('c', c.id, "The component \"" + c.name + "\" cannot be saved.\n" + error);
     }
     const RowIndex groups(*ids_filegrp, "proggrpid");
     for (long r = 1; r <= ids_filegrp->rowCount(); ++r) {
