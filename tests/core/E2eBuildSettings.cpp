@@ -282,39 +282,19 @@ TEST_F(BuildSettingsProcess, TheDiscSizeAndCompressionReachTheBuildAndAreKept) {
 
 // A component folder Setup could not place stops the build before anything is asked or written,
 // the message naming the component; a reference to no variable is asked about: No stops, Yes
-// builds all the same.
+// builds all the same. The properties refuse such a folder where it is typed: it is one stored
+// before, which the build meets all the same.
 TEST_F(BuildSettingsProcess, WhatSetupWouldFailOnIsStoppedAtTheBuild) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const QPoint documents(60, 127);
-    auto documentsFolder = [&](const std::string& folder, const std::string& shot) {
-        ASSERT_NO_FATAL_FAILURE(openComponents(shot + "-components"));
-        ui.click(frame, documents);
-        settle();
-        ui.click(frame, QPoint(80, 343));  // Properties...
-        const std::string properties = ui.waitFor("Properties of Documents", 15);
-        ASSERT_FALSE(properties.empty()) << ui.transcript;
-        ASSERT_TRUE(ui.waitActive(properties));
-        ui.click(properties, QPoint(350, 118));  // the folder
-        ui.keys("ctrl+a");
-        ui.type(folder);
-        keep(properties, shot + "-folder");
-        ui.click(properties, QPoint(401, 292));  // Ok
-        ASSERT_TRUE(ui.waitGone("Properties of Documents")) << ui.transcript;
-        ui.keys("alt+s");
-        std::string saved;
-        for (int i = 0; i < 100 && saved != folder; ++i, ::usleep(100000))
-            saved = query("SELECT INSTALLPTH FROM PROGGRP WHERE PRODID = 1 AND ID = 2")[0].value_or("");
-        ASSERT_EQ(saved, folder);
-        frameShot = ui.screenshot(frame);
-        ui.keys("alt+c");
-        ASSERT_TRUE(frameChanged()) << "the project window did not close";
+    auto documentsFolder = [&](const std::string& folder) {
+        ASSERT_NO_FATAL_FAILURE(execute({"UPDATE PROGGRP SET INSTALLPTH = '" + folder + "' WHERE PRODID = 1 AND ID = 2"}));
     };
     const fs::path builds = machine / "drive_c" / "Builds";
     int step = 1;
     for (const std::string folder : {"Samples", "^NOSUCHDIR^\\Docs"}) {
         SCOPED_TRACE(folder);
         const std::string shot = "0" + std::to_string(step++);
-        ASSERT_NO_FATAL_FAILURE(documentsFolder(folder, shot));
+        ASSERT_NO_FATAL_FAILURE(documentsFolder(folder));
         ASSERT_NO_FATAL_FAILURE(pressBuild());
         ASSERT_NO_FATAL_FAILURE(answerBuildBox(shot + "-refused", "Return"));
         settle();
@@ -324,7 +304,7 @@ TEST_F(BuildSettingsProcess, WhatSetupWouldFailOnIsStoppedAtTheBuild) {
     }
 
     // The folder mended; the registry entry's data refers to no variable.
-    ASSERT_NO_FATAL_FAILURE(documentsFolder("^SETUPPATH^\\Docs", "03"));
+    ASSERT_NO_FATAL_FAILURE(documentsFolder("^SETUPPATH^\\Docs"));
     ASSERT_NO_FATAL_FAILURE(openComponents("04-components"));
     ui.keys("alt+r");
     settle();
