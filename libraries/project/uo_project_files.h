@@ -65,7 +65,8 @@ public:
     // The same for file group row `al_row` of `ads_filegrp` named `as_name`.
     static std::string fu_filegrp_error(runtime::DataStore& ads_filegrp, long al_row, const std::string& as_name);
     // The product as the window holds it now, for what Setup will make of its folders: the name,
-    // version, destination folder and string variables as typed, the components with their files.
+    // version, destination folder and string variables as typed, the components, and of their
+    // files the longest name of each component's.
     build::Product fu_product() const;
     // What keeps component `al_id` of `a_product` from being installed in `as_folder`, as Setup
     // will expand it: a message naming the field, or "" when nothing does.

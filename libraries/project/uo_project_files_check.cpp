@@ -49,18 +49,30 @@ build::Product uo_project_files::fu_product() const {
         p.components.push_back({.id = static_cast<uint32_t>(number(components, r, "id")),
                                 .name = runtime::trim(components.getItemString(r, "name")),
                                 .destination = runtime::trim(components.getItemString(r, "installpth"))});
-    // Each file under its group's component, by the name Setup gives it: the path's last part.
+    // Of the files only what Setup's paths need: each component's longest file name (the path's
+    // last part, as Setup names the file), read by column number, since a product may have a
+    // hundred thousand files.
     std::unordered_map<long, long> component_of;
     for (long g = 1; g <= ids_filegrp->rowCount(); ++g)
         component_of[number(*ids_filegrp, g, "id")] = number(*ids_filegrp, g, "proggrpid");
-    for (long f = 1; f <= ids_file->rowCount(); ++f) {
-        const auto owner = component_of.find(number(*ids_file, f, "filegrpid"));
+    runtime::DataStore& files = *ids_file;
+    const int group_column = files.columnNumber("filegrpid"), path_column = files.columnNumber("path");
+    std::unordered_map<long, std::string> longest;
+    for (long f = 1; f <= files.rowCount(); ++f) {
+        const Value group = files.getItem(f, group_column);
+        const auto owner = component_of.find(group.isNull() ? 0 : static_cast<long>(group.toInt()));
         if (owner == component_of.end() || owner->second == 0) continue;
-        const std::string path = runtime::trim(ids_file->getItemString(f, "path"));
-        const size_t slash = path.find_last_of("\\/");
-        p.files.push_back({.componentId = static_cast<uint32_t>(owner->second),
-                           .name = slash == std::string::npos ? path : path.substr(slash + 1)});
+        const Value path = files.getItem(f, path_column);
+        if (path.isNull()) continue;
+        const std::string text = runtime::trim(path.toText());
+        const size_t slash = text.find_last_of("\\/");
+        const std::string_view name =
+            slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
+        std::string& kept = longest[owner->second];
+        if (name.size() > kept.size()) kept = name;
     }
+    for (auto& [component, name] : longest)
+        p.files.push_back({.componentId = static_cast<uint32_t>(component), .name = std::move(name)});
     return p;
 }
 
