@@ -311,12 +311,14 @@ int CInstallEngine::RunInstallation() {
         const auto& component = info.components[ci];
         result_ = PositionAtComponent(ci);
         if (result_ != result::Complete) break;
-        std::string folder = app_.ExpandVariables(component.destination);
-        while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-        if (!app_.CheckChangeable(folder) || !app_.CreateFolderPath(folder)) {
+        // The folder as Windows names it: its files are made and logged below that name.
+        const std::string expanded = app_.ExpandVariables(component.destination);
+        const auto resolved = app_.CheckChangeable(expanded) ? app_.ResolveFolder(expanded) : std::nullopt;
+        if (!resolved || !app_.CreateFolderPath(*resolved)) {
             result_ = result::Error;
             break;
         }
+        const std::string& folder = *resolved;
         IndexFolder(folder);
         sharedFiles_.clear();
         for (std::size_t fi = 0; fi < info.files.size(); ++fi) {

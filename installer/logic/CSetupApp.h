@@ -101,6 +101,15 @@ public:
     // Refuses, with a message naming it, a path that Setup may not change: one outside the
     // machine's own drives or reached through a link that leads out of them. True in test mode.
     bool CheckChangeable(std::string_view path);
+    // The folder as Windows names it once its "." and ".." levels are resolved (ResolveDotLevels);
+    // nullopt, after a box naming it, when they climb out of its drive. Every folder Setup makes
+    // or writes into goes through it before anything is created or logged.
+    std::optional<std::string> ResolveFolder(std::string_view path);
+    // Why Setup may not install into a folder typed on the destination page, or empty: not a full
+    // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
+    // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is
+    // accepted as it stands (SETUPPATH then keeps the setup's own default).
+    std::string DestinationProblem(std::string_view folder, std::string& resolved) const;
     // A box naming what could not be written ("HKEY_...\\Key\\Value", a path), with the system's text.
     void ShowWriteError(uint32_t code, std::string_view what);
     static std::string RegistryName(platform::RegRoot root, std::string_view key,

@@ -27,6 +27,30 @@ bool isAbsoluteFolder(std::string_view p) {
 
 // ---- Folders ----
 
+std::optional<std::string> CSetupApp::ResolveFolder(std::string_view path) {
+    auto resolved = ResolveDotLevels(path);
+    if (!resolved) ShowSystemError(platform::err::BadPathname, path);
+    return resolved;
+}
+
+std::string CSetupApp::DestinationProblem(std::string_view folder, std::string& resolved) const {
+    resolved = std::string(folder);
+    if (folder.empty()) return {};
+    if (!isAbsoluteFolder(withBackslashes(folder)))
+        return "It is not a full path, which begins with a drive and a backslash, such as C:\\Tools";
+    if (std::string why = FolderPathProblem(folder); !why.empty()) return why;
+    auto dotless = ResolveDotLevels(folder);
+    if (!dotless) return "Its \"..\" levels climb out of its drive";
+    if (!machine_.changeablePath(*dotless)) {
+        const std::string drive = dotless->starts_with("\\\\") ? std::string() : dotless->substr(0, 2);
+        if (drive.empty()) return "Setup cannot write to folders of the network";
+        if (!machine_.changeablePath(drive + "\\")) return "Setup cannot write to the drive " + drive;
+        return "Setup cannot write there: it lies outside this computer's drives";
+    }
+    resolved = *dotless;
+    return {};
+}
+
 bool CSetupApp::CreateFolder(std::string_view path) {
     if (testMode) return true;
     if (files_.exists(path)) return files_.isFolder(path);
@@ -36,9 +60,11 @@ bool CSetupApp::CreateFolder(std::string_view path) {
 
 bool CSetupApp::CreateFolderPath(std::string_view pathText) {
     if (testMode) return true;
-    std::string path = withBackslashes(pathText);
-    // A closing backslash names the same folder; a drive root has no level to create.
-    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    // "." and ".." levels are resolved before anything is made or logged, as Windows does: an
+    // uninstall record never names a level that climbs.
+    auto resolved = ResolveFolder(pathText);
+    if (!resolved) return false;
+    const std::string& path = *resolved;
     if (!isAbsoluteFolder(path)) {
         ShowSystemError(platform::err::BadPathname, path);
         return false;
@@ -71,15 +97,13 @@ bool CSetupApp::CreateProgramGroup() {
     programGroupFolder.clear();
     std::string programs = machine_.programsFolder();
     if (programs.empty()) return false;
-    // The group stays inside Programs, whatever the user typed; a nested group ("Outer\Inner") is
-    // made only when its outer folder is there already.
-    if (!IsSafeRelativePath(programGroupName)) {
-        ui_.MessageBox(ids::FailedCreateProgramGroup, MsgButtons::Ok, MsgIcon::Exclamation, programGroupName);
-        return false;
-    }
-    std::string folder = programs + "\\" + programGroupName;
-    if (!CheckPathFits(folder)) return false;
-    while (!CreateFolder(folder)) {
+    // The group stays inside Programs, whatever the user typed, its "." and ".." levels resolved;
+    // a nested group ("Outer\Inner") is made only when its outer folder is there already. A name
+    // that cannot be a group is asked about like a folder that cannot be made.
+    const ResolvedGroup group = ResolveProgramGroup(programGroupName);
+    const std::string folder = programs + "\\" + group.name;
+    if (group.problem.empty() && !CheckPathFits(folder)) return false;
+    while (!group.problem.empty() || !CreateFolder(folder)) {
         if (ui_.MessageBox(ids::FailedCreateProgramGroup, MsgButtons::RetryCancel, MsgIcon::Exclamation,
                            programGroupName) != answer::Retry)
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Names from a setup or typed by the user that become parts of paths: none may lead outside the
 // folder it is put into, and each level is a name Windows can hold.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,22 @@ bool IsSafeSingleName(std::string_view name);
 // every level after the drive is a name Windows can hold. A first level that ends with ":" is
 // the drive ("C:", "^WINDOWSDRIVE^:"); empty levels (a closing backslash) are passed over.
 std::string FolderPathProblem(std::string_view path);
+
+// The path as Windows resolves it before it makes or opens anything: "/" read as "\", empty
+// levels dropped, "." levels dropped and each ".." taking away the level before it. The root stays
+// as written: a drive ("C:\", or "C:" before a relative rest), a share ("\\server\share\") or a
+// leading "\"; a path without one is resolved within itself ("a\.." is ""). nullopt when a ".."
+// would climb above the root.
+std::optional<std::string> ResolveDotLevels(std::string_view path);
+
+// A program group typed by the user or given by the setup, resolved as Windows resolves the
+// folder it names below the Programs folder ("Outer\..\Tools" is "Tools"), or why it cannot be
+// one: empty, an empty level, a level Windows cannot hold, or not below the Programs folder.
+struct ResolvedGroup {
+    std::string name;     // the group, when it can be one
+    std::string problem;  // a phrase ("\"A:B\" holds the character \":\""), or empty
+};
+ResolvedGroup ResolveProgramGroup(std::string_view name);
 
 // Longest path (without its NUL) that Setup keeps in a 260-byte field.
 inline constexpr std::size_t MaxPathText = 259;

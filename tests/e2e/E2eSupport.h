@@ -8,6 +8,8 @@
 #include "libraries/decompress/ruxdecompress.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -121,5 +123,19 @@ struct SetupRun {
 private:
     bool readyQueued_ = false;
 };
+
+// Runs the uninstaller as Windows would, through the command line the product registered,
+// without its question ("/S"); its exit code, or -1 when the product is not registered.
+inline int uninstall(const SetupRun& run, const std::string& displayName) {
+    platform::Registry registry(run.machine);
+    auto command = registry.queryValue(platform::RegRoot::LocalMachine,
+                                       std::string(setup::UninstallKeyPrefix) + displayName, "UninstallString");
+    if (!command || command->data.empty()) return -1;
+    std::string commandLine(command->data.begin(), command->data.end() - 1);
+    commandLine.insert(commandLine.find(' '), " /S");
+    auto rc = platform::runCommandLine(run.machine, commandLine, true);
+    EXPECT_TRUE(rc.ok()) << rc.error().text;
+    return rc ? *rc : -1;
+}
 
 }  // namespace e2e

@@ -131,7 +131,7 @@ TEST_F(Writers, TestModeCreatesAndLogsNothing) {
 TEST_F(Writers, ProgramGroupStaysInsidePrograms) {
     for (const char* name : {"..", "..\\..\\Windows", "Outer\\..\\..\\x", "\\Lead", "C:x", "/etc", ""}) {
         app.programGroupName = name;
-        run.ui.message(ids::FailedCreateProgramGroup, answer::Ok, name);
+        run.ui.message(ids::FailedCreateProgramGroup, answer::Cancel, name);
         EXPECT_FALSE(app.CreateProgramGroup()) << name;
     }
     EXPECT_TRUE(app.changeLog.entries.empty());
