@@ -220,6 +220,8 @@ Result<FileTimes> Files::times(std::string_view path) const {
 Status Files::setTimes(std::string_view path, const FileTimes& times) const {
     auto host = changing(path);
     if (!host) return host.error();
+    // Setting a file's times opens it for writing, as on Windows.
+    if (Status s = checkFault(machine_, FaultKind::OpenFile, path); !s) return s;
     struct timespec ts[2] = {toTimespec(times.lastAccess), toTimespec(times.lastWrite)};
     if (::utimensat(AT_FDCWD, host->c_str(), ts, 0) != 0) {
         if (errno == ENOENT) return missing(*host, path);

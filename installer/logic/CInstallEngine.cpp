@@ -265,23 +265,22 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
     const std::string key = lowerAscii(name);
     const bool knownNew = folderIndexed_ && plain && !folderNames_.contains(key);
     if (knownNew || app_.ShouldReplaceFile(outputTempPath_, destination, fileIndex)) {
-        // The replace test of a later installation reads the time the record gives.
+        // The replace test of a later installation reads the time the record gives. A time that
+        // cannot be set is reported; the file itself is installed all the same.
         platform::FileTime t{file.time};
-        if (auto stamped = app_.files().setTimes(outputTempPath_, {t, t, t}); !stamped) {
+        if (auto stamped = app_.files().setTimes(outputTempPath_, {t, t, t}); !stamped)
             app_.ShowWriteError(stamped.code(), destination);
-            return result::Error;
-        }
         bool copied = knownNew ? MoveNewFile(outputHost, destination, folderHost_ / name)
                                : app_.CopyInstalledFile(outputTempPath_, destination, file.componentId);
         if (!copied) return result::Error;
         if (plain) folderNames_.insert(key);
-        if (file.readme) app_.readmePath = destination;
     }
-    // Without a program group the product has no place for links, and none is made; a link
-    // that cannot be made in the group has been reported and fails the run.
-    if (file.shortcut && !app_.programGroupFolder.empty() &&
-        app_.CreateShortcut(folder, destination, app_.ExpandVariables(file.shortcutText)) != 0)
-        return result::Error;
+    // Copied or kept, the readme is in its place and can be shown.
+    if (file.readme) app_.readmePath = destination;
+    // Without a program group the product has no place for links, and none is made. A link that
+    // cannot be made has been reported; the product is complete without it.
+    if (file.shortcut && !app_.programGroupFolder.empty())
+        (void)app_.CreateShortcut(folder, destination, app_.ExpandVariables(file.shortcutText));
     if (file.shared) sharedFiles_.push_back(destination);  // counted with the component's registry entries
     return result::Complete;
 }

@@ -165,6 +165,8 @@ public:
     bool ShouldReplaceFile(std::string_view tempPath, std::string_view destination, std::size_t fileIndex);
     // A new destination receives the temporary file itself (moved there); an existing one a copy.
     bool CopyInstalledFile(std::string_view tempPath, std::string_view destination, uint32_t componentId);
+    // 0 once the link is there; otherwise the platform's code, after a box naming the link (none
+    // without a program group, where no link is made).
     uint32_t CreateShortcut(std::string_view workingFolder, std::string_view target, std::string_view text);
     // False, after a box naming it, when the count cannot be written.
     bool RaiseSharedCount(std::string_view destination);
@@ -195,6 +197,8 @@ public:
     void KeepReplacedValue(platform::RegRoot root, std::string_view key, platform::RegValue old);
     // Puts back, newest first, the originals kept since the change log held `logSize` entries.
     void RestoreKeptSince(std::size_t logSize);
+    // Puts back at once the original last kept of `path`, which could not be written over after all.
+    void PutBackKept(std::string_view path);
     // Deletes the kept copies of a run that needs them no more.
     void DiscardKept();
     std::string runTempFolder;  // the engine's temporary folder, while it runs

@@ -214,12 +214,19 @@ uint32_t CSetupApp::CreateShortcut(std::string_view workingFolder, std::string_v
     if (!CheckPathFits(link)) return platform::err::FilenameExcedRange;
     if (!CheckChangeable(link)) return platform::err::AccessDenied;
     const bool existed = files_.exists(link);
+    const std::size_t logged = changeLog.entries.size();
     AddLogEntry(entrytype::File, link, "", existed ? EntryOrigin::ExistedBefore : EntryOrigin::File);
     if (existed) link = ExistingSpelling(link);
     if (existed && !KeepReplacedFile(link)) return platform::err::AccessDenied;
     platform::ShellLink shellLink{std::string(target), std::string(text), std::string(workingFolder)};
     auto written = platform::writeShellLink(machine_, link, shellLink);
-    if (!written) ShowWriteError(written.code(), link);
+    if (!written) {
+        // The run goes on without the link: the one that was there stays, and no record names
+        // what this run did not make.
+        if (existed) PutBackKept(link);
+        while (changeLog.entries.size() > logged) changeLog.RemoveLogEntry(changeLog.entries.size() - 1);
+        ShowWriteError(written.code(), link);
+    }
     return written.code();
 }
 

@@ -1,6 +1,8 @@
 // The originals of what a run replaces, kept so that a cancelled or failed run can put them back.
 #include "installer/logic/CSetupApp.h"
 
+#include <iterator>
+
 namespace setup {
 
 std::string CSetupApp::ExistingSpelling(std::string_view path) const {
@@ -46,6 +48,18 @@ void CSetupApp::RestoreKeptSince(std::size_t logSize) {
             (void)files_.move(k.copy, k.path);
         }
         kept_.pop_back();
+    }
+}
+
+void CSetupApp::PutBackKept(std::string_view path) {
+    for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
+        if (k->value || k->path != path) continue;
+        // As in a rollback: a copy that cannot be put back stays where it is rather than be lost,
+        // and is kept no more, so that the end of the run does not delete it.
+        if (files_.exists(k->path)) (void)files_.remove(k->path);
+        (void)files_.move(k->copy, k->path);
+        kept_.erase(std::next(k).base());
+        return;
     }
 }
 

@@ -299,8 +299,16 @@ int CSetupProgram::InitInstance() {
         MessageBox(ids::InstallationNotCompleted, MsgButtons::Ok, MsgIcon::Exclamation, {}, {});
     } else {
         const auto& info = app_->info();
-        if (info.readme.mode == 2 && info.header.readmeOffered) CReadmeDialog(*app_, Owner()).exec();
-        if (app_->showReadme) {
+        // The readme is offered and shown whenever there is one: the product's readme file in its
+        // place after the run, copied or kept (in test mode, where it would have gone, or the file
+        // named on the command line).
+        const bool readmeArgument = app_->testMode && arguments_.size() > 1;
+        const std::string& installed = app_->readmePath;
+        const bool readmeThere =
+            readmeArgument || (!installed.empty() && (app_->testMode || (app_->files().exists(installed) &&
+                                                                         !app_->files().isFolder(installed))));
+        if (readmeThere && info.readme.mode == 2 && info.header.readmeOffered) CReadmeDialog(*app_, Owner()).exec();
+        if (readmeThere && app_->showReadme) {
             // A readme path that does not fit its field is refused, never cut to another name.
             if (app_->testMode && arguments_.size() > 1)
                 app_->readmePath = app_->CheckPathFits(arguments_[1]) ? arguments_[1] : std::string();

@@ -158,7 +158,6 @@ TEST(Cancel, RefusedWritesEndInABoxNamingThemAndTheRunIsRolledBack) {
     using platform::FaultKind;
     const std::string hklmKey = "HKEY_LOCAL_MACHINE\\Software\\Maker\\Stopped";
     const std::string shared = "HKEY_LOCAL_MACHINE\\" + std::string(setup::SharedDllsKey);
-    const std::string link = "C:\\Windows\\Start Menu\\Programs\\Stopped\\Stopped.lnk";
     struct Case {
         const char* name;
         std::function<void(build::Product&)> change;  // the product, where the case needs its own
@@ -189,7 +188,6 @@ TEST(Cancel, RefusedWritesEndInABoxNamingThemAndTheRunIsRolledBack) {
          "HKEY_CURRENT_USER\\Software\\Maker\\Stopped",
          "HKEY_CURRENT_USER\\Software\\Maker\\Stopped",
          "Access is denied"},
-        {"a link", {}, false, FaultKind::OpenFile, link, link, "Access is denied"},
         {"the product's registration",
          {},
          false,
@@ -225,5 +223,59 @@ TEST(Cancel, RefusedWritesEndInABoxNamingThemAndTheRunIsRolledBack) {
         const auto after = testing_support::snapshotMachine(run.machine);
         EXPECT_EQ(testing_support::differences(before.files, after.files), std::vector<std::string>{});
         EXPECT_EQ(testing_support::differences(before.registry, after.registry), std::vector<std::string>{});
+    }
+}
+
+// A link or a file time that cannot be written is reported in a box naming it, and the product is
+// installed all the same: complete, recorded, registered, and removed whole by its uninstaller. A
+// link that was there before stays as it was.
+TEST(Cancel, ALinkOrAFileTimeThatCannotBeWrittenIsReportedAndTheProductIsInstalled) {
+    using platform::FaultKind;
+    const std::string group = "C:\\Windows\\Start Menu\\Programs\\Stopped";
+    const std::string link = group + "\\Stopped.lnk";
+    const std::string file = "C:\\Stopped\\one\\f2.bin";
+    enum Fault { NewLink, LinkThere, FileTime };
+    Sources sources;
+    const Built built(threeDiscProduct(sources), 0);
+    for (Fault fault : {NewLink, LinkThere, FileTime}) {
+        SCOPED_TRACE(fault);
+        SetupRun run;
+        platform::Files files(run.machine);
+        if (fault == LinkThere) {
+            ASSERT_TRUE(files.createFolder(group));
+            testing_support::writeFile(*run.machine.hostPath(link), "the user's own link");
+        }
+        const auto before = testing_support::snapshotMachine(run.machine);
+        ASSERT_TRUE(run.prepare(built.disc(1)));
+        run.ready();
+        if (fault == FileTime) {
+            // The stamp of the file's decompressed copy, just before it is copied.
+            run.ui.onFile = [&](const std::string& destination) {
+                if (destination != file) return;
+                ASSERT_TRUE(platform::injectFault(run.machine, FaultKind::OpenFile, run.ui.engine->OutputTempPath(),
+                                                  platform::err::AccessDenied, 1));
+            };
+            run.ui.systemError(file, "Access is denied");
+        } else {
+            ASSERT_TRUE(platform::injectFault(run.machine, FaultKind::OpenFile, link));
+            run.ui.systemError(link, "Access is denied");
+        }
+        EXPECT_EQ(run.install(), setup::result::Complete);
+        EXPECT_TRUE(run.ui.done());
+        ASSERT_TRUE(platform::clearFaults(run.machine).ok());
+        EXPECT_EQ(testing_support::readFile(*run.machine.hostPath(file)), sources.content("f2.bin"));
+        if (fault == LinkThere) {
+            EXPECT_EQ(testing_support::readFile(*run.machine.hostPath(link)), "the user's own link");
+        } else {
+            EXPECT_EQ(files.exists(link), fault == FileTime);
+        }
+        EXPECT_EQ(uninstall(run, "Stopped 1"), 0);
+        const auto after = testing_support::snapshotMachine(run.machine);
+        EXPECT_EQ(testing_support::differences(before.files, after.files), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::differences(before.registry, after.registry), std::vector<std::string>{});
+        if (fault == LinkThere) {
+            ASSERT_TRUE(files.remove(link));
+            ASSERT_TRUE(files.removeFolder(group));
+        }
     }
 }

@@ -79,7 +79,12 @@ std::optional<std::string> ScriptedUi::AskForDisc(uint16_t disc, std::string_vie
     return s->folder;
 }
 
-int ScriptedUi::RunProgressDialog(setup::CInstallEngine& engine) { return engine.RunInstallation(); }
+int ScriptedUi::RunProgressDialog(setup::CInstallEngine& engine) {
+    this->engine = &engine;
+    const int result = engine.RunInstallation();
+    this->engine = nullptr;
+    return result;
+}
 
 void ScriptedUi::ProgressFile(std::string_view destinationPath) {
     progressFiles.emplace_back(destinationPath);

@@ -32,6 +32,9 @@ public:
     // Called before each file's extraction, with its destination.
     std::function<void(const std::string& destination)> onFile;
 
+    // The engine while the progress dialog runs it.
+    setup::CInstallEngine* engine = nullptr;
+
     bool done() const { return script_.empty(); }
     // Every box and prompt shown, one line each ("message 16395", "system <caption>: <text>", ...).
     std::vector<std::string> transcript;

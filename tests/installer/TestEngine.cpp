@@ -415,9 +415,9 @@ TEST(UnusualNames, AreRecordedExactlyAndRolledBackWhole) {
     }
 }
 
-// A variable whose value Windows cannot hold as a name, in a folder, the program group or a
-// shortcut text: the run stops with a message naming the expanded text before that place is
-// made, and what the run made before goes again.
+// A variable whose value Windows cannot hold as a name, in a folder or the program group: the run
+// stops with a message naming the expanded text before that place is made, and what the run made
+// before goes again. In a shortcut text the link alone is left out, with the same message.
 TEST(ExpandedNames, ThatWindowsCannotHoldStopTheRunAndLeaveTheMachineAsBefore) {
     enum Place { Folder, LaterFolder, Group, Link };
     for (Place place : {Folder, LaterFolder, Group, Link}) {
@@ -436,14 +436,20 @@ TEST(ExpandedNames, ThatWindowsCannotHoldStopTheRunAndLeaveTheMachineAsBefore) {
                 fx.components[1].destination = "^SETUPPATH^\\^BAD^\\Docs";
                 run.ui.systemError(kDest + "\\a|b\\Docs");
                 break;
-            case Group: fx.programGroup = "Tool ^BAD^"; run.ui.message(16391, 1, "Tool a|b"); break;
+            case Group: fx.programGroup = "Tool ^BAD^"; run.ui.message(16391, 2, "Tool a|b"); break;
             case Link: fx.files[0].linkText = "App ^BAD^"; run.ui.systemError("App a|b"); break;
         }
         run.prepare(fx);
         const auto before = snapshot(run.machine);
-        EXPECT_EQ(run.install(), 2);
-        EXPECT_EQ(snapshot(run.machine), before);
+        EXPECT_EQ(run.install(), place == Link ? 0 : 2);
+        EXPECT_EQ(snapshot(run.machine) == before, place != Link);
         EXPECT_TRUE(run.ui.done());
+        if (place == Link) {
+            platform::Files files(run.machine);
+            EXPECT_TRUE(files.exists(kDest + "\\app.exe"));
+            EXPECT_TRUE(files.exists(kDest + "\\Docs\\doc.txt"));
+            EXPECT_FALSE(files.exists(run.machine.programsFolder() + "\\Tool\\App a|b.lnk"));
+        }
     }
 }
 
