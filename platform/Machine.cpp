@@ -1,5 +1,6 @@
 #include "platform/Machine.h"
 
+#include "platform/InstallerLock.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/detail/HostIo.h"
@@ -77,6 +78,10 @@ Status createMachine(const fs::path& root) {
         fs::path hive = detail::hivePath(root, r);
         if (fs::exists(hive, ec)) continue;
         if (Status s = detail::writeFileAtomic(hive, detail::seedHive(r)); !s) return s;
+    }
+    // There from the start, so that the first installer run adds nothing to the machine folder.
+    if (!fs::exists(root / InstallerLockFile, ec)) {
+        if (Status s = detail::writeFileAtomic(root / InstallerLockFile, ""); !s) return s;
     }
     if (!fs::exists(root / kEnvironmentFile, ec)) {
         if (Status s = detail::writeFileAtomic(root / kEnvironmentFile, seedEnvironment()); !s) return s;

@@ -33,6 +33,20 @@ void CSetupApp::InitRun(const std::vector<std::string>& arguments, std::string_v
     currentDisc = 1;
 }
 
+bool CSetupApp::TakeInstallerLock() {
+    if (testMode || installerLock_) return true;
+    auto lock = platform::InstallerLock::tryAcquire(machine_);
+    if (lock) {
+        installerLock_.emplace(std::move(*lock));
+        return true;
+    }
+    if (lock.code() == platform::err::SharingViolation)
+        ui_.MessageBox(ids::SetupAlreadyRunning, MsgButtons::Ok, MsgIcon::Exclamation);
+    else
+        ShowWriteError(lock.code(), ErrorCaption);
+    return false;
+}
+
 void CSetupApp::ShowSystemError(uint32_t code, std::string_view caption) {
     std::string text = platform::systemErrorText(code);
     if (text.empty()) return;

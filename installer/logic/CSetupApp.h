@@ -15,6 +15,7 @@
 #include "installer/logic/ISetupUi.h"
 #include "installer/logic/SetupInfo.h"
 #include "platform/Files.h"
+#include "platform/InstallerLock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 
@@ -89,6 +90,11 @@ public:
     // Sets test mode from the arguments after the program's name (only exactly "Test"), the
     // module path and the source folder from the program's own path, disc 1, an empty log.
     void InitRun(const std::vector<std::string>& arguments, std::string_view modulePathText);
+
+    // One Setup at a time on the machine: takes the installer lock for the rest of the run, or,
+    // while another Setup holds it, says so and answers false; nothing has been changed then. A
+    // run in test mode changes nothing and needs no lock.
+    bool TakeInstallerLock();
 
     // ---- Boxes ----
     // The system's text for a code in a box with the caption ("An error has occurred." when
@@ -210,6 +216,7 @@ private:
     void PutBackEarlierRecord();
 
     platform::Machine machine_;
+    std::optional<platform::InstallerLock> installerLock_;
     platform::Files files_;
     platform::Registry registry_;
     ISetupUi& ui_;

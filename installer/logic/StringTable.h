@@ -20,6 +20,10 @@ inline constexpr uint32_t ReadyToInstall = 16395;
 inline constexpr uint32_t DecompressError = 16396;
 inline constexpr uint32_t ReadError = 16397;
 inline constexpr uint32_t WriteError = 16398;
+// Texts of our own, apart from the numbers above.
+inline constexpr uint32_t SetupAlreadyRunning = 16420;
+inline constexpr uint32_t ProgramGroupRefused = 16421;
+inline constexpr uint32_t DestinationRefused = 16422;
 }  // namespace ids
 
 // The text of a string-table id as stored ("%1", "%2" unfilled); empty for an unknown id.

@@ -278,6 +278,8 @@ int CSetupProgram::RunWizard() {
 
 int CSetupProgram::InitInstance() {
     app_->InitRun(arguments_, modulePath_);
+    // Before anything else: a second Setup says so and ends.
+    if (!app_->TakeInstallerLock()) return result::Cancelled;
     if (app_->CheckDisc() != 0) return result::Cancelled;
 
     int outcome = result::Cancelled;

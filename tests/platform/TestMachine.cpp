@@ -1,9 +1,11 @@
+#include "platform/InstallerLock.h"
 #include "platform/Machine.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +54,38 @@ TEST(Machine, FirstUseCreatesTheWindowsFoldersHivesAndEnvironment) {
         EXPECT_TRUE(reg.openKey(RegRoot::LocalMachine, key).ok()) << key;
     for (const char* hive : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"})
         EXPECT_TRUE(fs::is_regular_file(m.root() / "registry" / (std::string(hive) + ".reg"))) << hive;
+}
+
+// One installer at a time: the lock is refused while another process holds it and free again
+// once that process is killed, with nothing left to clear; its file is there from the start.
+TEST(Machine, TheInstallerLockDiesWithItsHolder) {
+    Machine m = openMachine();
+    EXPECT_TRUE(fs::exists(m.root() / InstallerLockFile));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto held = InstallerLock::tryAcquire(m);
+        const char answer = held ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+    EXPECT_EQ(InstallerLock::tryAcquire(m).code(), err::SharingViolation);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    {
+        auto mine = InstallerLock::tryAcquire(m);
+        ASSERT_TRUE(mine) << mine.error().text;
+        EXPECT_EQ(InstallerLock::tryAcquire(m).code(), err::SharingViolation) << "a second holder in this process";
+    }
+    EXPECT_TRUE(InstallerLock::tryAcquire(m).ok()) << "let go with its holder";
 }
 
 TEST(Machine, DefaultFolderIsUnderXdgDataHome) {

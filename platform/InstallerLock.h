@@ -1,0 +1,27 @@
+#pragma once
+// One installer run at a time on a machine, as Windows keeps to one installation at a time: an
+// exclusive lock that the running process holds. The system lets go of it when the process ends,
+// however it ends, so a killed run never leaves it held.
+#include "platform/Machine.h"
+#include "platform/Result.h"
+
+namespace platform {
+
+// The file the lock is taken on, in the machine folder; made with the machine.
+inline constexpr const char* InstallerLockFile = ".installer.lock";
+
+class InstallerLock {
+public:
+    // Takes the machine's installer lock without waiting: SharingViolation while another process
+    // (or another holder in this one) has it.
+    static Result<InstallerLock> tryAcquire(const Machine& machine);
+    InstallerLock(InstallerLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    InstallerLock& operator=(InstallerLock&&) = delete;
+    ~InstallerLock();
+
+private:
+    explicit InstallerLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace platform
