@@ -103,6 +103,11 @@ void CWizardPage::ValidateAndNext(bool ok, uint32_t messageId, QWidget* focusCon
     if (focusControl) focusControl->setFocus();
 }
 
+void CWizardPage::FocusRefused(QLineEdit* field) {
+    field->setFocus();
+    field->selectAll();
+}
+
 void CWizardPage::HideControl(int id) {
     if (auto* w = control(id)) w->hide();
 }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace setup {
@@ -48,6 +49,9 @@ protected:
     virtual void GoBack();
     void ValidateAndNext(bool ok, uint32_t messageId, QWidget* focusControl);
     void HideControl(int id);
+    // After a box that refused a field's text: the keyboard back in the field, its text chosen to
+    // be typed over.
+    void FocusRefused(QLineEdit* field);
     void reject() override;  // Cancel, Escape and the close box
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "installer/setup/SetupPages.h"
 
+#include "installer/logic/SafeNames.h"
 #include "installer/logic/StringTable.h"
 #include "installer/setup/CSortedListItem.h"
 #include "installer/setup/DialogUnits.h"
@@ -8,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace setup {
 
@@ -26,6 +30,31 @@ QLineEdit* addEdit(QWidget* parent, int id, QRect where, const std::string& text
     return edit;
 }
 
+// An edit's limit as Windows keeps it: what the user types or pastes cannot make the text longer
+// than `limit` characters, cut to the room left, while a longer text the field was given stays
+// whole and may only get shorter.
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit), length_(int(edit->text().size())) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { length_ = int(text.size()); });
+    }
+
+    State validate(QString& input, int& pos) const override {
+        const int room = std::max(limit_, length_);
+        const int excess = int(input.size()) - room;
+        if (excess <= 0) return Acceptable;
+        // The text grew by what was typed or pasted, which ends at the cursor.
+        if (pos < excess) return Invalid;
+        input.remove(pos - excess, excess);
+        pos -= excess;
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+    int length_;  // of the text before the change
+};
+
 }  // namespace
 
 // ---- Welcome ----
@@ -41,8 +70,10 @@ CWelcomePage::CWelcomePage(CSetupApp& app, QWidget* owner)
               QStringLiteral("The installation program cannot update files that are in use by other Windows-programs.\n"
                              "Please close all currently active programs before proceeding.\n\n"
                              "Click <Next> to proceed the installation."));
-    // The protection warning (1007) is no control of this template, so hiding it changes nothing;
-    // the advice above always stays.
+    // The protection warning, in the free room below the advice, for a product that asks for it.
+    addStatic(1007, dlu(91, 118, 199, 40),
+              QStringLiteral("Warning: this program is protected by copyright law. Copying or passing it on, in "
+                             "whole or in part, without the publisher's permission is not allowed."));
     if (!app.info().welcome.protectionWarning) HideControl(1007);
     HideControl(page::Back);
 }
@@ -70,9 +101,13 @@ CUserInfoPage::CUserInfoPage(CSetupApp& app, QWidget* owner)
     : CWizardPage(app, 135, QStringLiteral("User information"), owner) {
     addStatic(1011, dlu(93, 7, 204, 64), qs(app.ExpandVariables(app.info().user.text)));
     addStatic(0, dlu(93, 74, 22, 8), QStringLiteral("Name:"));
-    name_ = addEdit(this, 1014, dlu(149, 71, 147, 14), app.userName, 64);
+    // An earlier installation's name and company are shown and kept whole; 64 characters is the
+    // limit of what is typed.
+    name_ = addEdit(this, 1014, dlu(149, 71, 147, 14), app.userName, 0);
+    name_->setValidator(new TypingLimit(name_, 64));
     addStatic(0, dlu(93, 95, 32, 8), QStringLiteral("Company:"));
-    company_ = addEdit(this, 1013, dlu(149, 92, 147, 14), app.company, 64);
+    company_ = addEdit(this, 1013, dlu(149, 92, 147, 14), app.company, 0);
+    company_->setValidator(new TypingLimit(company_, 64));
     name_->setFocus();
 }
 
@@ -112,9 +147,40 @@ void CProgramGroupPage::showEvent(QShowEvent* event) {
     group_->deselect();
 }
 
-void CProgramGroupPage::OnNext() { ValidateAndNext(!group_->text().isEmpty(), ids::EnterProgramGroup, group_); }
+namespace {
 
-void CProgramGroupPage::StorePageValues() { app_.programGroupName = ss(group_->text()); }
+// The group a page's text names below the Programs folder, or why it cannot be one.
+ResolvedGroup GroupOfText(const CSetupApp& app, const std::string& text) {
+    ResolvedGroup group = ResolveProgramGroup(text);
+    if (group.problem.empty() && app.machine().programsFolder().size() + 1 + group.name.size() > MaxPathText)
+        group.problem = "\"" + text + "\" is too long for a folder of the Programs folder";
+    return group;
+}
+
+}  // namespace
+
+void CProgramGroupPage::OnNext() {
+    if (group_->text().isEmpty()) {
+        ValidateAndNext(false, ids::EnterProgramGroup, group_);
+        return;
+    }
+    // A name that cannot be a folder below the Programs folder is refused here, before the start
+    // question, not when the group is created.
+    const std::string text = ss(group_->text());
+    if (const ResolvedGroup group = GroupOfText(app_, text); !group.problem.empty()) {
+        app_.ui().MessageBox(ids::ProgramGroupRefused, MsgButtons::Ok, MsgIcon::Exclamation, text, group.problem);
+        FocusRefused(group_);
+        return;
+    }
+    ValidateAndNext(true, 0, nullptr);
+}
+
+void CProgramGroupPage::StorePageValues() {
+    // Its "." and ".." levels resolved, as the folder will be named.
+    const std::string text = ss(group_->text());
+    const ResolvedGroup group = GroupOfText(app_, text);
+    app_.programGroupName = group.problem.empty() ? group.name : text;
+}
 
 // ---- Setup type ----
 
@@ -180,14 +246,27 @@ CDestinationPage::CDestinationPage(CSetupApp& app, QWidget* owner)
 }
 
 void CDestinationPage::OnNext() {
-    if (!app_.CheckFolderFits(ss(folder_->text()))) {
+    // A folder Setup may not write is refused here, before the start question.
+    const std::string text = ss(folder_->text());
+    std::string resolved;
+    if (const std::string why = app_.DestinationProblem(text, resolved); !why.empty()) {
+        app_.ui().MessageBox(ids::DestinationRefused, MsgButtons::Ok, MsgIcon::Exclamation, text, why);
+        FocusRefused(folder_);
+        return;
+    }
+    if (!app_.CheckFolderFits(resolved)) {
         folder_->setFocus();
         return;
     }
     CWizardPage::OnNext();
 }
 
-void CDestinationPage::StorePageValues() { app_.info().header.defaultDestination = ss(folder_->text()); }
+void CDestinationPage::StorePageValues() {
+    // Its "." and ".." levels resolved, so that SETUPPATH names the folder as Windows does.
+    const std::string text = ss(folder_->text());
+    std::string resolved;
+    app_.info().header.defaultDestination = app_.DestinationProblem(text, resolved).empty() ? resolved : text;
+}
 
 // ---- Finished ----
 
