@@ -22,8 +22,8 @@ constexpr std::array<std::pair<uint32_t, std::string_view>, 16> kStrings{{
     {ids::WriteError, "An error has occurred while writing\n%1."},
     {ids::SetupAlreadyRunning, "Another Setup is running on this computer.\nPlease wait until it has ended, then start "
                                "this Setup again."},
-    {ids::ProgramGroupRefused, "The programgroup %1 cannot be created:\n%2.\nPlease choose another name."},
-    {ids::DestinationRefused, "Setup cannot install into the folder %1:\n%2.\nPlease choose another folder."},
+    {ids::ProgramGroupRefused, "The programgroup \"%1\" cannot be created:\n%2.\nPlease choose another name."},
+    {ids::DestinationRefused, "Setup cannot install into the folder \"%1\":\n%2.\nPlease choose another folder."},
 }};
 }  // namespace
 

@@ -177,12 +177,12 @@ TEST_F(PageChecks, GroupsAndDestinationsThatCannotBeUsedAreRefusedWhereTyped) {
         .progress(false);
     EXPECT_EQ(runSetup(*discs), 0);
     const std::string transcript = answers.transcriptText();
-    EXPECT_TRUE(contains(transcript, "The programgroup A:B cannot be created:\\n\"A:B\" holds the character \":\"."))
+    EXPECT_TRUE(contains(transcript, "The programgroup \"A:B\" cannot be created:\\n\"A:B\" holds the character \":\"."))
         << transcript;
     EXPECT_TRUE(contains(transcript, "\"..\\Tools\" does not lie inside the Programs folder")) << transcript;
-    EXPECT_TRUE(contains(transcript, "Setup cannot install into the folder D:\\:\\nSetup cannot write to the drive D:."))
+    EXPECT_TRUE(contains(transcript, "Setup cannot install into the folder \"D:\\\":\\nSetup cannot write to the drive D:."))
         << transcript;
-    EXPECT_TRUE(contains(transcript, "Setup cannot install into the folder Tools:\\nIt is not a full path")) << transcript;
+    EXPECT_TRUE(contains(transcript, "Setup cannot install into the folder \"Tools\":\\nIt is not a full path")) << transcript;
     EXPECT_TRUE(contains(transcript, "Its \"..\" levels climb out of its drive")) << transcript;
     EXPECT_TRUE(files.exists("C:\\Tools2\\tool.exe"));
     EXPECT_FALSE(files.exists("C:\\Apps"));

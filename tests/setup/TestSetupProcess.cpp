@@ -7,9 +7,11 @@
 #include "installer/setup/CProgressDialog.h"
 #include "installer/setup/DialogUnits.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
+#include "uninstaller/MachineSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -129,34 +131,90 @@ bool plain(const QImage& shot, const QRect& area) {
 
 }  // namespace
 
+// The road a user takes by keys alone, with what the pages refuse on the way: a second Setup
+// started meanwhile says so and ends; an earlier long user name stays whole; a group Windows
+// cannot hold and a destination on another drive are refused on their pages, the refused text
+// chosen so that what is typed next replaces it; a destination with a ".." level is installed as
+// Windows names it, and the uninstaller then leaves the machine as it was.
 TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     build::Product product = smallProduct(sources.path());
     product.showLicense = product.showFinished = false;
-    product.useProgramGroup = false;
     product.minimalOffered = product.customOffered = false;
     product.readmeMode = 0;
-    product.files.front().shortcut = false;
     auto discs = writeDiscs(product, 0, true);
     ASSERT_TRUE(fs::exists(discs->disc(1) / "Setup.exe"));
+    platform::Registry registry(machine);
+    const std::string userKey = "Software\\Maker\\Tool";
+    std::string earlier;
+    for (int i = 0; i < 10; ++i) earlier += "Earlie" + std::to_string(i) + "-ab";
+    ASSERT_EQ(earlier.size(), 100u);
+    ASSERT_TRUE(registry.createKey(platform::RegRoot::CurrentUser, userKey));
+    ASSERT_TRUE(registry.setString(platform::RegRoot::CurrentUser, userKey, "User", earlier));
+    const auto before = testing_support::snapshotMachine(machine);
     start(*discs);
 
-    // Welcome, user information (the name typed), destination folder, the question, progress.
+    // The welcome page, with the product's protection warning below the advice.
     std::string w = ui.waitFor("Welcome");
     ASSERT_FALSE(w.empty()) << ui.transcript;
-    ui.keys(w, "Return");
-    w = ui.waitFor("User information");
-    ASSERT_FALSE(w.empty()) << ui.transcript;
-    ui.type(w, "Ann Smith");
-    ui.keys(w, "Tab");
-    ui.type(w, "Maker Ltd");
-    ui.keys(w, "Return");
-    w = ui.waitFor("Destination folder");
-    ASSERT_FALSE(w.empty()) << ui.transcript;
-    ui.keys(w, "ctrl+a");
-    ui.type(w, "C:\\Tools\\Tool");
-    ui.keys(w, "Return");
+    const std::string welcome = w;
+    ui.screenshot(welcome).save(QString::fromStdString(artefact("welcome-warning.png")));
+    // A second Setup meanwhile: its box, and nothing else, and it ends.
+    Child second({(discs->disc(1) / "Setup.exe").string()},
+                 {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.root().string()});
     w = ui.waitFor("Setup");
     ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.screenshotWithFrame(w).save(QString::fromStdString(artefact("second-setup.png")));
+    ui.keys(w, "Return");
+    auto secondCode = second.wait(30);
+    ASSERT_TRUE(secondCode) << "the second Setup did not end\n" << ui.transcript;
+    EXPECT_EQ(*secondCode, 1);
+    EXPECT_TRUE(ui.exists("Welcome")) << "the first Setup goes on";
+
+    // User information: the earlier name whole; a key typed at its end adds nothing.
+    ui.keys(welcome, "Return");
+    w = ui.waitFor("User information");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "End");
+    ui.type("x");
+    ui.screenshot(w).save(QString::fromStdString(artefact("user-earlier-name.png")));
+    ui.keys("Tab");
+    ui.type("Maker Ltd");
+    ui.keys("Return");
+
+    // Program group: "A:B" is refused; what is typed after the box replaces it.
+    w = ui.waitFor("Choose a programgroup");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    const std::string group = w;
+    ui.keys(group, "ctrl+a");
+    ui.type("A:B");
+    ui.keys("Return");
+    w = ui.waitFor("Setup");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.screenshotWithFrame(w).save(QString::fromStdString(artefact("group-refused.png")));
+    ui.keys(w, "Return");
+    ASSERT_TRUE(ui.waitGone("Setup")) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(group)) << ui.transcript;
+    ui.type("Tools");
+    ui.keys("Return");
+
+    // Destination: D:\ is refused the same way; a ".." level is taken as Windows takes it.
+    w = ui.waitFor("Destination folder");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    const std::string destination = w;
+    ui.keys(destination, "ctrl+a");
+    ui.type("D:\\");
+    ui.keys("Return");
+    w = ui.waitFor("Setup");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.screenshotWithFrame(w).save(QString::fromStdString(artefact("destination-refused.png")));
+    ui.keys(w, "Return");
+    ASSERT_TRUE(ui.waitGone("Setup")) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(destination)) << ui.transcript;
+    ui.type("C:\\Tools\\Old\\..\\Tool");
+    ui.keys("Return");
+    w = ui.waitFor("Setup");  // "Setup is now ready ..."
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.screenshotWithFrame(w).save(QString::fromStdString(artefact("ready.png")));
     ui.keys(w, "Return");
     w = ui.waitFor("Progress");
     ASSERT_FALSE(w.empty()) << ui.transcript;
@@ -170,18 +228,30 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     auto host = machine.hostPath("C:\\Tools\\Tool\\tool.exe");
     ASSERT_TRUE(host && fs::exists(*host)) << ui.transcript;
     EXPECT_EQ(testing_support::readFile(*host), "program bytes");
-    platform::Registry registry(machine);
-    auto user = registry.queryValue(platform::RegRoot::CurrentUser, "Software\\Maker\\Tool", "User");
+    EXPECT_FALSE(files.exists("C:\\Tools\\Old"));
+    EXPECT_TRUE(files.exists(machine.programsFolder() + "\\Tools\\Tool.lnk"));
+    auto user = registry.queryValue(platform::RegRoot::CurrentUser, userKey, "User");
     ASSERT_TRUE(user);
-    EXPECT_EQ(std::string(user->data.begin(), user->data.end()), std::string("Ann Smith\0", 10));
-    auto company = registry.queryValue(platform::RegRoot::CurrentUser, "Software\\Maker\\Tool", "Company");
+    EXPECT_EQ(std::string(user->data.begin(), user->data.end()), earlier + std::string(1, '\0'));
+    auto company = registry.queryValue(platform::RegRoot::CurrentUser, userKey, "Company");
     ASSERT_TRUE(company);
     EXPECT_EQ(std::string(company->data.begin(), company->data.end()), std::string("Maker Ltd\0", 10));
     // Registered for removal, with its record in the Windows folder.
-    EXPECT_TRUE(registry.keyExists(platform::RegRoot::LocalMachine,
-                                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool 1.0")
-                    .valueOr(false));
+    auto command = registry.queryValue(platform::RegRoot::LocalMachine,
+                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool 1.0",
+                                       "UninstallString");
+    ASSERT_TRUE(command);
     EXPECT_TRUE(files.exists("C:\\Windows\\UninstTool10.RUX"));
+
+    // The uninstaller, as Windows starts it (without its question), leaves the machine as it was.
+    std::string commandLine(command->data.begin(), command->data.end() - 1);
+    commandLine.insert(commandLine.find(' '), " /S");
+    auto removed = platform::runCommandLine(machine, commandLine, true);
+    ASSERT_TRUE(removed) << removed.error().text;
+    EXPECT_EQ(*removed, 0);
+    const auto after = testing_support::snapshotMachine(machine);
+    EXPECT_EQ(testing_support::differences(before.files, after.files), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::differences(before.registry, after.registry), std::vector<std::string>{});
 }
 
 TEST_F(SetupProcess, CustomInstallByKeysAndClicksWithTheBarMovingDuringALargeFile) {
