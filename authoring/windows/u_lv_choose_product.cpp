@@ -5,6 +5,7 @@
 #include "authoring/core/nv_message.h"
 #include "authoring/core/pakomo.h"
 #include "authoring/menus/m_popups.h"
+#include "authoring/windows/w_choose_product.h"
 #include "standard/w_mdi.h"
 
 namespace pakomo {
@@ -21,6 +22,10 @@ u_lv_choose_product::u_lv_choose_product() : u_lv_create_setup_a("u_lv_choose_pr
         on(event, [this, chooserEvent](Args) { return raise_on_chooser(chooserEvent), Value(); });
     on("ue_popup_delete", [this](Args) {
         if (!follow_selection()) return Value();
+        // A product that cannot be deleted now is not asked about: the reason comes first.
+        if (auto* chooser = dynamic_cast<w_choose_product*>(iw_parent.get());
+            chooser && chooser->fw_refuse_delete(Value(int{ii_current_prod_id})))
+            return Value();
         if (app().gnv_message->fnv_display_message(1, ilvi_item.label) == 1) raise_on_chooser("ue_delete_product");
         return Value();
     });

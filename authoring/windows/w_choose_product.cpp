@@ -97,6 +97,7 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
                                 runtime::MessageIcon::StopSign);
             return Value();
         }
+        if (!fw_load_product(id)) return Value();
         app().gi_prod_id = static_cast<int16_t>(id.toInt());
         post("ue_start_wizard", {"existing"});
         return Value();
@@ -189,17 +190,9 @@ void w_choose_product::ue_start_wizard(const std::string& as_action) {
 
 void w_choose_product::ue_delete_product(const runtime::Value& ai_prod_id) {
     if (no_product(ai_prod_id)) return;
-    // Deleted under an open project window, the product would be lost to that window's Save.
-    if (fw_is_edited(static_cast<int16_t>(ai_prod_id.toInt()))) {
-        const std::string name = product_label(ai_prod_id);
-        runtime::messageBox(
-            "Delete product",
-            (name.empty() ? std::string("The product") : "\"" + name + "\"") +
-                " is open in the project window and cannot be deleted now.\n\nClose the project "
-                "window (saving what you want to keep), then delete the product.",
-            runtime::MessageIcon::StopSign);
-        return;
-    }
+    if (fw_refuse_delete(ai_prod_id)) return;
+    // The settings key deleted is the one of the product the service holds.
+    if (!fw_load_product(ai_prod_id)) return;
     const std::string deleted = product_label(ai_prod_id);
     if (!project().fnv_delete_product(ai_prod_id)) {
         // Nothing was deleted (the service rolls back); without a word the user would think it was.
@@ -216,6 +209,34 @@ void w_choose_product::ue_delete_product(const runtime::Value& ai_prod_id) {
     fw_refresh();
     post("ue_itemchanged");
     tell((deleted.empty() ? std::string("The product") : "\"" + deleted + "\"") + " is deleted.");
+}
+
+// Deleted under an open project window, the product would be lost to that window's Save.
+bool w_choose_product::fw_refuse_delete(const runtime::Value& ai_prod_id) {
+    if (no_product(ai_prod_id) || !fw_is_edited(static_cast<int16_t>(ai_prod_id.toInt()))) return false;
+    const std::string name = product_label(ai_prod_id);
+    runtime::messageBox("Delete product",
+                        (name.empty() ? std::string("The product") : "\"" + name + "\"") +
+                            " is open in the project window and cannot be deleted now.\n\nClose the project "
+                            "window (saving what you want to keep), then delete the product.",
+                        runtime::MessageIcon::StopSign);
+    return true;
+}
+
+bool w_choose_product::fw_load_product(const runtime::Value& ai_prod_id) {
+    if (no_product(ai_prod_id)) return false;
+    nv_create_setup& p = project();
+    const int16_t id = static_cast<int16_t>(ai_prod_id.toInt());
+    if (p.fnv_retrieve_product_stringtable(id) >= 0 && p.fnv_retrieve_proggrp_stringtable(id) >= 0) return true;
+    const std::string name = product_label(ai_prod_id);
+    tell("Nothing was done: " + (name.empty() ? std::string("the product") : "\"" + name + "\"") +
+         " could not be read.");
+    runtime::messageBox("Product selection",
+                        (name.empty() ? std::string("The product") : "\"" + name + "\"") +
+                            " could not be read from the project database: " + app().sqlca.sqlErrText +
+                            "\n\nNothing was done. Check the database, then choose the command again.",
+                        runtime::MessageIcon::StopSign);
+    return false;
 }
 
 void w_choose_product::tell(const std::string& as_text) {
@@ -254,6 +275,8 @@ std::string w_choose_product::product_label(const runtime::Value& ai_prod_id) co
 
 void w_choose_product::ue_test(const runtime::Value& ai_prod_id) {
     nv_create_setup& p = project();
+    // The list passes the product it shows chosen; without one the service's product is tested.
+    if (!no_product(ai_prod_id) && !fw_load_product(ai_prod_id)) return;
     if (!p.fnv_get_compiled()) {
         // Products may share name and version; only the full name tells them apart.
         const std::string ls_prod = p.fnv_get_fullprodname();
@@ -265,6 +288,7 @@ void w_choose_product::ue_test(const runtime::Value& ai_prod_id) {
 
 void w_choose_product::with_product(const runtime::Value& ai_prod_id, const char* className) {
     if (no_product(ai_prod_id)) return;
+    if (!fw_load_product(ai_prod_id)) return;
     pakomo& a = app();
     const int16_t previous = a.gi_prod_id;
     a.gi_prod_id = static_cast<int16_t>(ai_prod_id.toInt());

@@ -24,6 +24,13 @@ public:
     bool fw_is_edited(int16_t ai_prod_id) const;
     // The project window that has the product open, if one has.
     runtime::Window* fw_edited_in(int16_t ai_prod_id) const;
+    // Whether the product must not be deleted now (its project window is open); then the user
+    // has been told why. Asked before the question whether to delete it.
+    bool fw_refuse_delete(const runtime::Value& ai_prod_id);
+    // Points the project service at the product, so that what a command reads and changes (its
+    // name, settings, built state, installer) is this product's, whatever another window loaded
+    // since it was chosen; false, with a message, when its row cannot be read.
+    bool fw_load_product(const runtime::Value& ai_prod_id);
 
     runtime::Ref<u_lv_choose_product> lv_choice;
     runtime::Ref<u_cb_ok> cb_ok;

@@ -107,16 +107,17 @@ TEST_P(ProductInUseTest, AProductOpenInTheProjectWindowIsNotDeletedUnderIt) {
     executeSql({productRow(4, "Delta", "1", "Old")});
     ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
 
+    // Refused before the question whether to delete it, with the reason.
     click("clicked", 2);
-    boxes.answer(1);  // yes, delete it
     boxes.answer(1);  // OK to the refusal
     list().post("ue_popup_delete");
     core_test::settle();
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(boxes.shown()[1].title, "Delete product");
-    EXPECT_NE(boxes.shown()[1].text.find("\"Product 3 1.00.00 Empty\" is open in the project window"),
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Delete product");
+    EXPECT_EQ(boxes.shown()[0].icon, runtime::MessageIcon::StopSign);
+    EXPECT_NE(boxes.shown()[0].text.find("\"Product 3 1.00.00 Empty\" is open in the project window"),
               std::string::npos)
-        << boxes.shown()[1].text;
+        << boxes.shown()[0].text;
     EXPECT_EQ(count("PRODUCT WHERE ID = 3"), 1);
     EXPECT_EQ(count("FILE WHERE PRODID = 3"), 1);
     EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty", "Delta 1 Old"}));
@@ -138,7 +139,7 @@ TEST_P(ProductInUseTest, AProductOpenInTheProjectWindowIsNotDeletedUnderIt) {
     list().post("ue_popup_delete");
     core_test::settle();
     EXPECT_EQ(count("PRODUCT WHERE ID = 3"), 0);
-    EXPECT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(boxes.shown().size(), 3u);
 }
 
 // A build reads the database: what the product's project window holds unsaved is saved first

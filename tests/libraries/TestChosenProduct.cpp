@@ -1,0 +1,196 @@
+// Two products, Alpha open in its project window and Beta chosen in the chooser beside it: every
+// command of the chooser reads and changes Beta's rows and settings only, whatever the window did
+// to the project service before (saved, closed), and Alpha's settings stay whole.
+#include <QMainWindow>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "EditingFixture.h"
+#include "authoring/ChooserFixture.h"
+#include "authoring/windows/w_summary.h"
+#include "libraries/build/nv_build.h"
+#include "libraries/duplicate/nv_duplicate.h"
+#include "runtime/services/RegistryFunctions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace reg = runtime::registry;
+using authoring_test::ChooserFixture;
+using authoring_test::kSettingsRoot;
+
+const std::string Alpha = "Alpha 1.00.00 Empty", Beta = "Beta 1.00.00 Empty";
+
+class ChosenProductTest : public ChooserFixture, public ::testing::WithParamInterface<testing_support::DatabaseSystem> {
+protected:
+    testing_support::DatabaseSystem databaseSystem() const override { return GetParam(); }
+    void SetUp() override {
+        ChooserFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pakomo::register_wizard_library();
+        pakomo::register_project_library();
+        pakomo::register_project();
+        pakomo::register_build_library();
+        pakomo::register_duplicate_library();
+        runtime::registerClass<pakomo::w_summary>("w_summary");
+        application().gnv_regobjects = runtime::createByName("nv_regobjects").as<pakomo::nv_a>();
+        const fs::path bin = fs::path(std::getenv("RUX_BUILD_DIR")) / "bin";
+        ASSERT_EQ(settings().fnv_set_string("Redist", "Path", machine.windowsPath(bin)), 1);
+
+        executeSql(everyTable(1, "C:\\src\\alpha readme.txt"));
+        executeSql({"UPDATE PRODUCT SET PRODNAME = 'Alpha', BASEPATH = '^PROGRAMFILESDIR^\\Alpha' WHERE ID = 1"});
+        ASSERT_NO_FATAL_FAILURE(productSettings(Alpha));
+        ASSERT_NO_FATAL_FAILURE(freshBeta());
+    }
+    // Beta as at the start, whatever the last command made of it: its rows, and its settings
+    // under its name only.
+    void freshBeta() {
+        // Nothing to delete is no failure here.
+        for (const char* table : {"FILE", "FILEGRP", "PROGGRP", "PROGRESS", "README", "REGKEYS", "STRINGS",
+                                  "WCREGRP", "WFINISH", "WINDOWS", "WLICAGR", "WMAIN", "MAINTEXT", "WUSER",
+                                  "WWELCOME"})
+            application().sqlca.executeImmediate(std::string("DELETE FROM ") + table + " WHERE PRODID <> 1");
+        application().sqlca.executeImmediate("DELETE FROM PRODUCT WHERE ID <> 1");
+        std::vector<std::string> sql;
+        for (const std::string& s : everyTable(2, "C:\\src\\beta readme.txt")) sql.push_back(s);
+        sql.push_back("UPDATE PRODUCT SET PRODNAME = 'Beta', BASEPATH = '^PROGRAMFILESDIR^\\Beta' WHERE ID = 2");
+        sql.push_back("UPDATE PROGGRP SET NAME = 'BetaMain' WHERE PRODID = 2");
+        executeSql(sql);
+        for (const std::string& product : reg::subkeys(kSettingsRoot + "\\Products").value_or(std::vector<std::string>{}))
+            if (product != Alpha) deleteTree(kSettingsRoot + "\\Products\\" + product);
+        ASSERT_NO_FATAL_FAILURE(productSettings(Beta));
+        fs::remove_all(machine.hostPath("C:\\Out\\Beta").value());
+        writeMachineFile("C:\\Out\\Beta\\" + Beta + "\\Disc1\\Setup.exe");
+    }
+    // Built, with its own disc folder, built state and file dialog's folder.
+    void productSettings(const std::string& full) {
+        const std::string name = full.substr(0, full.find(' '));
+        ASSERT_TRUE(reg::setString(key(full) + "\\BuildParms", "FileDestination", "C:\\Out\\" + name));
+        ASSERT_TRUE(reg::setString(key(full) + "\\SelectFiles", "Path", "C:\\Sources\\" + name));
+        ASSERT_TRUE(reg::setNumber(key(full), "UpToDate", 1));
+        writeMachineFile("C:\\Out\\" + name + "\\" + full + "\\Disc1\\Setup.exe");
+        writeMachineFile("C:\\src\\" + runtime::lower(name) + " readme.txt");
+    }
+    static void deleteTree(const std::string& path) {
+        for (const std::string& sub : reg::subkeys(path).value_or(std::vector<std::string>{})) deleteTree(path + "\\" + sub);
+        reg::deleteKey(path);
+    }
+    void TearDown() override {
+        if (application().gnv_regobjects) runtime::destroy(application().gnv_regobjects);
+        ChooserFixture::TearDown();
+    }
+
+    static std::string key(const std::string& full) { return kSettingsRoot + "\\Products\\" + full; }
+    // Every setting of a product, "<none>" for a key that is gone.
+    static std::map<std::string, std::string> settingsOf(const std::string& full) {
+        std::map<std::string, std::string> out;
+        if (!reg::subkeys(key(full))) return {{"key", "<none>"}};
+        out["UpToDate"] = std::to_string(reg::getNumber(key(full), "UpToDate").value_or(99));
+        out["FileDestination"] = reg::getString(key(full) + "\\BuildParms", "FileDestination").value_or("<none>");
+        out["SelectFiles"] = reg::getString(key(full) + "\\SelectFiles", "Path").value_or("<none>");
+        return out;
+    }
+    pakomo::w_project& project() { return *frame->w_project.as<pakomo::w_project>(); }
+
+    // Alpha (item 2) open in its window, the chooser again beside it (File > Open), Beta (item 3)
+    // chosen there by a click; then the window saves or closes.
+    void alphaOpenBetaChosen(bool close) {
+        if (!frame) openChooser();
+        if (!frame->w_project) {
+            chooser().fw_refresh();
+            click("doubleclicked", 2);
+            ASSERT_TRUE(frame->w_project.isValid());
+        }
+        application().g_str_pass.string[1] = "choose_product";
+        frame->post("ue_fileopen");
+        core_test::settle();
+        ASSERT_TRUE(frame->w_choose_product.isValid());
+        chooser().fw_refresh();
+        click("clicked", 3);
+        if (close) {
+            project().cb_close->click();
+            core_test::settle();
+            ASSERT_FALSE(frame->w_project.isValid());
+        } else {
+            ASSERT_TRUE(project().fw_save());
+        }
+        ASSERT_TRUE(frame->w_choose_product.isValid());
+        EXPECT_EQ(list().selectedIndex(), 3) << "Beta is shown chosen";
+    }
+};
+
+INSTANTIATE_DATABASE_TEST_SUITE_P(ChosenProductTest);
+
+TEST_P(ChosenProductTest, EveryCommandActsOnTheChosenProductAfterTheOtherOnesWindowSavedOrClosed) {
+    struct Command {
+        const char* name;
+        const char* event;                // of the chooser's list
+        std::function<void()> prepare;    // answers, acts on windows that open
+        std::function<void()> expect;     // what became of Beta
+    };
+    const Command commands[] = {
+        {"Delete", "ue_popup_delete", [&] { boxes.answer(1); },
+         [&] {
+             EXPECT_EQ(count("PRODUCT WHERE ID = 2"), 0);
+             EXPECT_EQ(count("FILE WHERE PRODID = 2"), 0);
+             EXPECT_EQ(count("PRODUCT WHERE ID = 1"), 1);
+             EXPECT_EQ(settingsOf(Beta), (std::map<std::string, std::string>{{"key", "<none>"}}));
+         }},
+        {"Test", "ue_popup_test", [] {},
+         [&] {
+             EXPECT_EQ(takeRuns(), std::vector<std::string>{"\"C:\\Out\\Beta\\" + Beta +
+                                                            "\\Disc1\\Setup.exe\" Test \"C:\\src\\beta readme.txt\""});
+         }},
+        {"Build", "ue_popup_build", [&] { boxes.answer(1); },  // Yes: into the folder named
+         [&] {
+             EXPECT_TRUE(fs::exists(machine.hostPath("C:\\Out\\Beta\\" + Beta + "\\Disc1\\SetupInfo.RUX").value()));
+             EXPECT_FALSE(fs::exists(machine.hostPath("C:\\Out\\Alpha\\" + Alpha + "\\Disc1\\SetupInfo.RUX").value()));
+             EXPECT_EQ(settingsOf(Beta)["UpToDate"], "1");
+         }},
+        {"Summary", "ue_popup_summary",
+         [&] {
+             runtime::whenWindowOpen("w_summary", [](runtime::Window& w) {
+                 auto& summary = dynamic_cast<pakomo::w_summary&>(w);
+                 EXPECT_EQ(summary.dw_1->store().getItemString(1, "proggrp"), "BetaMain");
+                 summary.cb_1->click();
+             });
+         },
+         [] {}},
+        {"Duplicate", "ue_popup_duplicate", [] {},
+         [&] {
+             EXPECT_EQ(count("PRODUCT WHERE PRODNAME = 'Beta' AND LABEL = 'Copy'"), 1);
+             EXPECT_EQ(count("PROGGRP WHERE NAME = 'BetaMain'"), 2);
+             EXPECT_EQ(settingsOf(Beta)["UpToDate"], "1");
+         }},
+        {"Rework", "ue_popup_wizard", [] {},
+         [&] {
+             auto* wizard = chooser().inv_wizard.as<pakomo::nv_wizard>().get();
+             ASSERT_NE(wizard, nullptr);
+             EXPECT_EQ(wizard->iw_wizard->sle_prodname->text(), "Beta");
+             wizard->iw_wizard->sle_label->setText("Gold");
+             wizard->iw_wizard->cb_finish->click();
+             core_test::settle();
+             EXPECT_EQ(count("PRODUCT WHERE ID = 2 AND LABEL = 'Gold'"), 1);
+             // The renamed product's old settings go with its old name; Alpha's stay.
+             EXPECT_EQ(settingsOf(Beta), (std::map<std::string, std::string>{{"key", "<none>"}}));
+         }},
+    };
+    for (bool close : {false, true}) {
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + (close ? " after Alpha's window closed" : " after Alpha's window saved"));
+            ASSERT_NO_FATAL_FAILURE(alphaOpenBetaChosen(close));
+            const auto alpha = settingsOf(Alpha);
+            c.prepare();
+            list().post(c.event);
+            core_test::settle();
+            c.expect();
+            EXPECT_EQ(boxes.unansweredCount(), 0u);
+            EXPECT_EQ(settingsOf(Alpha), alpha) << "Alpha's settings changed";
+            EXPECT_EQ(count("PRODUCT WHERE ID = 1 AND PRODNAME = 'Alpha'"), 1);
+            ASSERT_NO_FATAL_FAILURE(freshBeta());
+        }
+    }
+}
+
+}  // namespace
