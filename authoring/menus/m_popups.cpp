@@ -165,7 +165,18 @@ void m_popups::fm_paste() {
 void m_popups::fm_get_stringvar() {
     runtime::Ref<runtime::Window> picker = runtime::createByName("w_choose_stringvar").as<runtime::Window>();
     if (!picker) throw runtime::RuntimeError("w_choose_stringvar is not a window");
-    picker->open();
+    // The picker lists the product of the window that pastes, as that window holds it (the
+    // project service may hold another: the one the chooser shows). A window that edits no
+    // product has no such event.
+    runtime::Ref<runtime::Object> from(&opener());
+    from->trigger("ue_edited_values", {true});
+    try {
+        picker->open();
+    } catch (...) {
+        if (from) from->trigger("ue_edited_values", {false});
+        throw;
+    }
+    if (from) from->trigger("ue_edited_values", {false});
     pakomo& a = app();
     if (a.g_str_pass.button_clicked != 1) return;
     const std::string name = a.g_str_pass.string.get(1);

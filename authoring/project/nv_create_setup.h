@@ -105,15 +105,16 @@ public:
     int16_t fnv_check_reserved_stringtable_names(const runtime::Value& as_string) const;
     bool fnv_evaluate_string_check_circular_reference(const runtime::Value& as_string) const;
 
-    // What a preview of a product being edited expands in place of the saved product's rows: its
-    // name, version and destination folder as typed, and its own string variables as listed.
-    // Without components of its own (a new product), a component's path variable stays unknown.
+    // What the window that edits a product lists and expands in place of the rows the service
+    // holds (which may be another product's, the one the chooser shows): its name, version and
+    // destination folder as typed, its own string variables and its components as listed there.
     struct str_edited_values {
         std::string prodname, prodvers, basepath;
-        std::vector<std::pair<std::string, std::string>> variables;  // name, value
-        bool own_components = true;
+        std::vector<std::pair<std::string, std::string>> variables;   // name, value
+        std::vector<std::pair<std::string, std::string>> components;  // name, destination folder
     };
-    // Set while the previews of the edited values show; nullopt: the saved rows again.
+    // Set while a preview or the string-constant picker of that window shows; nullopt: the rows
+    // the service holds again.
     void fnv_set_edited_values(std::optional<str_edited_values> values) { i_edited = std::move(values); }
 
     // Lists of string variables: the picker's list, the reserved values shown in a page's text

@@ -154,12 +154,17 @@ Value nv_create_setup::stringtable_value(const std::string& as_name, bool ab_com
                          .value_or(std::string()));
     default: break;
     }
-    // A new product has no components yet: its variables may still bear such a name.
-    const bool components = ab_components && !(i_edited && !i_edited->own_components);
-    if (components && name.starts_with(is_prefix_proggrp_stringtable)) {
+    if (ab_components && name.starts_with(is_prefix_proggrp_stringtable)) {
         const std::string rest = name.substr(is_prefix_proggrp_stringtable.size());
-        if (const long row = find_row(*ids_proggrp_stringtable, "upper(name) = " + runtime::quoteForExpression(rest)); row > 0)
+        if (i_edited) {
+            // The edited product's components, an unsaved one included; without one of that name
+            // its variables may still bear it.
+            for (const auto& [component, folder] : i_edited->components)
+                if (runtime::upper(runtime::trim(component)) == rest) return Value(folder);
+        } else if (const long row = find_row(*ids_proggrp_stringtable, "upper(name) = " + runtime::quoteForExpression(rest));
+                   row > 0) {
             return ids_proggrp_stringtable->getItem(row, "installpth");
+        }
     }
     if (i_edited) {
         for (const auto& [variable, value] : i_edited->variables)
@@ -197,12 +202,24 @@ void nv_create_setup::fnv_fill_stringvar_ds(runtime::DataStore& ads_ds) {
         ads_ds.setItem(row, "name", name);
         ads_ds.setItem(row, "value", value);
     };
-    for (long row = 1; row <= ids_stringtable->rowCount(); ++row)
-        append(ids_stringtable->getItem(row, "name"), ids_stringtable->getItem(row, "value"));
+    // The product being edited in the opener's window, as it is listed there, else the rows held.
+    if (i_edited) {
+        for (const auto& [name, value] : i_edited->variables)
+            if (!runtime::trim(name).empty()) append(Value(runtime::trim(name)), Value(value));
+    } else {
+        for (long row = 1; row <= ids_stringtable->rowCount(); ++row)
+            append(ids_stringtable->getItem(row, "name"), ids_stringtable->getItem(row, "value"));
+    }
     for (const std::string& name : is_reserved_stringtable_names) append(Value(name), fnv_get_stringtable_value(name));
-    for (long row = 1; row <= ids_proggrp_stringtable->rowCount(); ++row) {
-        const std::string name =
-            is_prefix_proggrp_stringtable + runtime::upper(ids_proggrp_stringtable->getItem(row, "name").toText());
+    std::vector<std::string> components;
+    if (i_edited) {
+        for (const auto& component : i_edited->components) components.push_back(runtime::trim(component.first));
+    } else {
+        for (long row = 1; row <= ids_proggrp_stringtable->rowCount(); ++row)
+            components.push_back(ids_proggrp_stringtable->getItem(row, "name").toText());
+    }
+    for (const std::string& component : components) {
+        const std::string name = is_prefix_proggrp_stringtable + runtime::upper(component);
         append(Value(name), fnv_get_stringtable_value(name));
     }
     ads_ds.sort();

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "authoring/core/nv_sql.h"
 #include "authoring/core/pakomo.h"
 #include "libraries/preview/layouts/preview_layouts.h"
+#include "libraries/project/reserved_values.h"
 #include "libraries/preview/w_wmain_preview.h"
 #include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
@@ -184,7 +186,13 @@ std::string uo_project_background::fu_title() const {
 void uo_project_background::fu_refresh() {
     auto l = std::make_shared<runtime::DataLayout>(d_wmain_preview());
     l->name = "d_project_background";
-    w_wmain_preview::fw_draw(*l, fu_title(), il_bgcolor, ids_texts.get(), true);
+    {
+        // The texts expand this window's product as it stands here, whatever the service holds.
+        auto* w = dynamic_cast<w_project*>(find_parent_window(*this).get());
+        std::optional<edited_values_scope> edited;
+        if (w) edited.emplace(w->fw_edited_values());
+        w_wmain_preview::fw_draw(*l, fu_title(), il_bgcolor, ids_texts.get(), true);
+    }
     // The current text is framed, here only.
     if (il_current > 0) l->textStyles["t_text_" + std::to_string(il_current)].border = true;
     // The whole screen reduced to fit the drawing's area.

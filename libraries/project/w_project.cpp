@@ -204,6 +204,12 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         if (w_mdi* frame = app().g_w_frame.get()) frame->setStatusText("\"" + fw_edited_fullname() + "\" is open for editing.");
         return Value();
     });
+    // The string-constant picker opened here lists this product as it stands in the window.
+    on("ue_edited_values", [this](Args a) {
+        if (nv_create_setup* s = service())
+            s->fnv_set_edited_values(!a.empty() && a[0].toBool() ? std::optional(fw_edited_values()) : std::nullopt);
+        return Value();
+    });
     // The chooser asks before it deletes a product, which must not vanish under this window.
     on("fw_get_prod_id", [this](Args) { return Value(int{ii_prod_id}); });
     // Unsaved edits are saved, dropped or kept open, as the user says.
@@ -349,9 +355,15 @@ nv_create_setup::str_edited_values w_project::fw_product_values() const {
 
 nv_create_setup::str_edited_values w_project::fw_edited_values() const {
     nv_create_setup::str_edited_values values = fw_product_values();
-    for (const auto& pane : i_panes)
+    for (const auto& pane : i_panes) {
         if (auto* strings = dynamic_cast<uo_project_strings*>(pane.get()))
             values.variables = fu_listed_variables(*strings->dw_strings);
+        // Added or renamed here, saved or not: Setup will know them so once the product is built.
+        if (auto* files = dynamic_cast<uo_project_files*>(pane.get()); files && files->ids_proggrp)
+            for (long r = 1; r <= files->ids_proggrp->rowCount(); ++r)
+                values.components.emplace_back(files->ids_proggrp->getItemString(r, "name"),
+                                               files->ids_proggrp->getItemString(r, "installpth"));
+    }
     return values;
 }
 

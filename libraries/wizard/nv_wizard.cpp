@@ -217,6 +217,22 @@ bool nv_wizard::fnv_load_existing() {
     p.progtext = cell_text(pr, 0, d.progtext);
     p.showfile = cell_flag(pr, 1, d.showfile);
 
+    auto components = runtime::create<runtime::DataStore>();
+    components->setDataObject("d_proggrp_stringtable");
+    components->setTransObject(&app().sqlca);
+    const Value id(int{ii_prod_id});
+    {
+        runtime::QuietDatabaseErrors quiet;
+        if (components->retrieve({&id, 1}) < 0) {
+            const std::string error = components->lastError();
+            runtime::destroy(components);
+            return report("The product's components cannot be read: " + error);
+        }
+    }
+    for (long r = 1; r <= components->rowCount(); ++r)
+        i_components.emplace_back(components->getItemString(r, "name"), components->getItemString(r, "installpth"));
+    runtime::destroy(components);
+
     fnv_show(*ids_products, row, p);
     iw_wizard->setTitle("Product wizard - " + runtime::trim(iw_wizard->sle_prodname->text()));
     return true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/core/nv_a.h"
@@ -61,6 +62,9 @@ public:
     int16_t ii_prod_id = 0;  // the product of "existing"
     runtime::Ref<w_product_wizard> iw_wizard;
     runtime::Ref<runtime::DataStore> ids_products;  // shares the service's catalogue
+    // The components of the product reworked (none for a new one), whose folders its texts may
+    // name: the wizard does not change them.
+    std::vector<std::pair<std::string, std::string>> i_components;  // name, destination folder
 
 private:
     void fnv_start();

@@ -166,6 +166,16 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     // Pages 4 and 5, opened inside this window with it.
     iw_stringtable = runtime::adopt(std::make_unique<w_stringtable_wizard>(), this);
     iw_regkey = runtime::adopt(std::make_unique<w_regkey_wizard>(), this);
+    // The string-constant picker opened in the wizard, its lists' pages included, lists the
+    // product as typed here, not the rows the project service holds.
+    on("ue_edited_values", [this](Args a) {
+        if (auto* s = app().gnv_create_setup.as<nv_create_setup>().get())
+            s->fnv_set_edited_values(!a.empty() && a[0].toBool() ? std::optional(fw_edited_values()) : std::nullopt);
+        return Value();
+    });
+    for (runtime::Window* page : {static_cast<runtime::Window*>(iw_stringtable.get()),
+                                  static_cast<runtime::Window*>(iw_regkey.get())})
+        page->on("ue_edited_values", [this](Args a) { return trigger("ue_edited_values", {a.begin(), a.end()}); });
 
     const struct {
         runtime::Ref<runtime::CommandButton>* button;
@@ -325,7 +335,7 @@ nv_create_setup::str_edited_values w_product_wizard::fw_edited_values() const {
     values.prodname = runtime::trim(sle_prodname->text());
     values.prodvers = runtime::trim(sle_prodvers->text());
     values.basepath = runtime::trim(sle_basepath->text());
-    values.own_components = inv_owner.is_action == "existing";
+    values.components = inv_owner.i_components;
     if (iw_stringtable && iw_stringtable->dw_strings) values.variables = fu_listed_variables(*iw_stringtable->dw_strings);
     return values;
 }

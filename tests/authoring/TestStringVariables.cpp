@@ -104,7 +104,7 @@ TEST_F(StringVariablesTest, EditedValuesTakeThePlaceOfTheSavedProductWhileSet) {
         edited.prodvers = "2.0";
         edited.basepath = "C:\\Apps\\^PRODUCTNAME^";
         edited.variables = {{"MAKER", "Maker"}, {"NEST", "^MAKER^ ^PRODUCTNAME^"}, {"SELF", "^SELF^"}, {"BLANK", ""}};
-        edited.own_components = existing;
+        if (existing) edited.components = {{"main", "^SETUPPATH^\\Main"}};
         s.fnv_set_edited_values(edited);
         for (const Case& c : cases) {
             EXPECT_EQ(s.fnv_evaluate_string(c.text), existing ? c.existing : c.fresh) << c.text << (existing ? " (existing)" : " (new)");

@@ -8,9 +8,15 @@
 
 #include "EditingFixture.h"
 #include "authoring/ChooserFixture.h"
+#include "authoring/menus/m_popups.h"
+#include "authoring/windows/w_choose_stringvar.h"
+#include "authoring/windows/w_datawindow_zoom.h"
 #include "authoring/windows/w_summary.h"
 #include "libraries/build/nv_build.h"
 #include "libraries/duplicate/nv_duplicate.h"
+#include "libraries/preview/preview_library.h"
+#include "libraries/project/uo_project_files.h"
+#include "libraries/project/uo_project_pages.h"
 #include "runtime/services/RegistryFunctions.h"
 
 namespace {
@@ -33,6 +39,7 @@ protected:
         pakomo::register_project();
         pakomo::register_build_library();
         pakomo::register_duplicate_library();
+        pakomo::register_preview_library();
         runtime::registerClass<pakomo::w_summary>("w_summary");
         application().gnv_regobjects = runtime::createByName("nv_regobjects").as<pakomo::nv_a>();
         const fs::path bin = fs::path(std::getenv("RUX_BUILD_DIR")) / "bin";
@@ -191,6 +198,70 @@ TEST_P(ChosenProductTest, EveryCommandActsOnTheChosenProductAfterTheOtherOnesWin
             ASSERT_NO_FATAL_FAILURE(freshBeta());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Alpha's window after the chooser loaded Beta into the service, a component added there and not
+// saved: its string-constant picker lists Alpha's values and components, the new one among them,
+// and a page preview expands them as Setup will once Alpha is saved and built.
+TEST_P(ChosenProductTest, TheWindowsPickerAndPreviewsShowItsOwnProductAsEdited) {
+    executeSql({"UPDATE STRINGS SET NAME = 'BETAVAR' WHERE PRODID = 2",
+                "UPDATE STRINGS SET NAME = 'ALPHAVAR', VALUE = 'from Alpha' WHERE PRODID = 1"});
+    ASSERT_NO_FATAL_FAILURE(alphaOpenBetaChosen(false));
+    ASSERT_EQ(service().fnv_retrieve_product_stringtable(2), 1);  // as a click on Beta leaves it
+    ASSERT_EQ(service().fnv_retrieve_proggrp_stringtable(2), 1);
+    pakomo::w_project& w = project();
+    pakomo::uo_project_files* files = nullptr;
+    pakomo::uo_project_pages* pages = nullptr;
+    for (auto& p : w.i_panes) {
+        if (auto* f = dynamic_cast<pakomo::uo_project_files*>(p.get())) files = f;
+        if (auto* g = dynamic_cast<pakomo::uo_project_pages*>(p.get())) pages = g;
+    }
+    ASSERT_TRUE(files && pages);
+    files->fu_popup("ue_add_proggrp");
+    const long added = files->ids_proggrp->rowCount();
+    files->ids_proggrp->setItem(added, "name", runtime::Value("Extra"));
+    files->ids_proggrp->setItem(added, "installpth", runtime::Value("^SETUPPATH^\\Extra"));
+    w.sle_prodvers->setText("2.0");  // typed, not saved
+
+    // The picker, as the context menu's string-constant entry opens it on the window.
+    std::map<std::string, std::string> listed;
+    runtime::whenWindowOpen("w_choose_stringvar", [&](runtime::Window& picker) {
+        runtime::DataStore& rows = dynamic_cast<pakomo::w_choose_stringvar&>(picker).dw_1->store();
+        for (long r = 1; r <= rows.rowCount(); ++r) listed[rows.getItemString(r, "name")] = rows.getItemString(r, "value");
+        picker.trigger("ue_cancel");
+    });
+    runtime::Ref<pakomo::m_popups> menu = runtime::createByName("m_popups").as<pakomo::m_popups>();
+    menu->fm_set_parent(runtime::Ref<runtime::Object>(&w));
+    menu->fm_get_stringvar();
+    runtime::destroy(menu);
+    EXPECT_EQ(listed["PRODUCTNAME"], "Alpha");
+    EXPECT_EQ(listed["PRODUCTVERSION"], "2.0");
+    EXPECT_EQ(listed["SETUPPATH"], "^PROGRAMFILESDIR^\\Alpha");
+    EXPECT_EQ(listed["ALPHAVAR"], "from Alpha");
+    EXPECT_EQ(listed["PATH_MAIN"], "^SETUPPATH^");
+    EXPECT_EQ(listed["PATH_EXTRA"], "^SETUPPATH^\\Extra");
+    EXPECT_EQ(listed.count("BETAVAR"), 0u);
+    EXPECT_EQ(listed.count("PATH_BETAMAIN"), 0u);
+    EXPECT_EQ(service().fnv_get_prodname(), "Beta") << "the service holds what the chooser loaded";
+
+    // The licence page's preview.
+    pages->fu_field("WLICAGR.LICTEXT")->setText("^PRODUCTNAME^ ^ALPHAVAR^ ^PATH_EXTRA^ ^PATH_BETAMAIN^ ^BETAVAR^");
+    pages->ddlb_page->selectItem(2);
+    pages->ddlb_page->trigger("selectionchanged", {2});
+    std::string shown;
+    runtime::whenWindowOpen("w_licagr_preview", [&](runtime::Window& preview) {
+        auto& z = dynamic_cast<pakomo::w_datawindow_zoom&>(preview);
+        shown = z.dw_1->describe("t_lictext.text");
+        z.cb_1->trigger("clicked");
+    });
+    pages->cb_preview->trigger("clicked");
+    const std::string programFiles =
+        reg::getString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir").value_or("");
+    EXPECT_EQ(shown, "Alpha from Alpha " + programFiles + "\\Alpha\\Extra ^PATH_BETAMAIN^ ^BETAVAR^");
 }
 
 }  // namespace

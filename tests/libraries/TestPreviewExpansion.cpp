@@ -59,6 +59,7 @@ protected:
         v.prodvers = "2.0";
         v.basepath = basepath;
         v.variables = variables;
+        v.components = {{"Main", "^SETUPPATH^\\Main"}, {"Tools", "^PROGRAMFILESDIR^\\Tools"}};
         return v;
     }
 
@@ -189,7 +190,7 @@ TEST_F(PreviewExpansionTest, DoublingReferencesStopWhereSetupStops) {
 TEST_F(PreviewExpansionTest, ANewProductsPathVariablesAreItsOwnVariablesAlone) {
     pakomo::nv_create_setup& s = service();
     pakomo::nv_create_setup::str_edited_values v = edited();
-    v.own_components = false;
+    v.components.clear();
     s.fnv_set_edited_values(v);
     EXPECT_EQ(s.fnv_evaluate_string_as_setup("^PATH_Main^ ^PATH_NONE^"), "^PATH_Main^ pv");
     EXPECT_EQ(s.fnv_evaluate_string(std::string("^PATH_Main^ ^PATH_NONE^")), "^PATH_Main^ pv");
