@@ -701,6 +701,9 @@ void uo_project_files::fu_popup(const std::string& as_event) {
         }
     } else if (level == 2) {
         if (as_event == "ue_popup_add_file") {
+            // The folder the dialog opens in, and keeps, is this product's setting: the service
+            // may hold another (the one the chooser shows).
+            if (auto* s = app().gnv_create_setup.as<nv_create_setup>().get()) s->fnv_retrieve_product_stringtable(ii_prod_id);
             runtime::Ref<w_a> window = tv_project->fu_get_parent_window();
             if (inv_filegrp->fnv_add_file(window ? window->handle() : 0, id)) show_files(id);
         } else if (as_event == "ue_popup_delete_file") {

@@ -206,7 +206,8 @@ namespace {
 
 // Alpha's window after the chooser loaded Beta into the service, a component added there and not
 // saved: its string-constant picker lists Alpha's values and components, the new one among them,
-// and a page preview expands them as Setup will once Alpha is saved and built.
+// and a page preview expands them as Setup will once Alpha is saved and built. Files added there
+// start from Alpha's folder and leave it Alpha's.
 TEST_P(ChosenProductTest, TheWindowsPickerAndPreviewsShowItsOwnProductAsEdited) {
     executeSql({"UPDATE STRINGS SET NAME = 'BETAVAR' WHERE PRODID = 2",
                 "UPDATE STRINGS SET NAME = 'ALPHAVAR', VALUE = 'from Alpha' WHERE PRODID = 1"});
@@ -247,6 +248,23 @@ TEST_P(ChosenProductTest, TheWindowsPickerAndPreviewsShowItsOwnProductAsEdited) 
     EXPECT_EQ(listed.count("BETAVAR"), 0u);
     EXPECT_EQ(listed.count("PATH_BETAMAIN"), 0u);
     EXPECT_EQ(service().fnv_get_prodname(), "Beta") << "the service holds what the chooser loaded";
+
+    // Files added here: the dialog opens in Alpha's last folder, which it keeps for Alpha.
+    files->fu_populate_tree();
+    files->tv_project->selectItem(files->tv_project->findItem(runtime::TreeView::Navigation::Root, 0));
+    files->tv_project->expandItem(files->tv_project->findItem(runtime::TreeView::Navigation::Root, 0));
+    files->tv_project->selectItem(files->tv_project->findItem(
+        runtime::TreeView::Navigation::Child, files->tv_project->findItem(runtime::TreeView::Navigation::Root, 0)));
+    long group = 0;
+    ASSERT_EQ(files->fu_selected(group), 2) << "the file group is chosen";
+    writeMachineFile("C:\\Sources\\New\\added.txt");
+    fileDialogs.answer({1, "C:\\Sources\\New", {"added.txt"}});
+    files->fu_popup("ue_popup_add_file");
+    const std::vector<runtime::FileOpenRequest> asked = fileDialogs.take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, "C:\\Sources\\Alpha");
+    EXPECT_EQ(settingsOf(Alpha)["SelectFiles"], "C:\\Sources\\New");
+    EXPECT_EQ(settingsOf(Beta)["SelectFiles"], "C:\\Sources\\Beta");
 
     // The licence page's preview.
     pages->fu_field("WLICAGR.LICTEXT")->setText("^PRODUCTNAME^ ^ALPHAVAR^ ^PATH_EXTRA^ ^PATH_BETAMAIN^ ^BETAVAR^");
