@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "runtime/core/Dispatch.h"
+#include "runtime/services/MessageBox.h"
 #include "standard/parent_window.h"
 #include "standard/standard_picture.h"
 #include "standard/str_listviewsort.h"
@@ -50,6 +51,10 @@ u_lv_fileview_a::u_lv_fileview_a(std::string className) : u_lv_a(std::move(class
         sort(SortType::UserDefined, ii_column_sort);
         return Value();
     });
+    on("ue_edit_label_again", [this](Args a) {
+        if (a.size() > 1) editLabel(static_cast<int>(a[0].toInt()), a[1].toText());
+        return Value();
+    });
     on("sort", [this](Args a) {
         std::vector<Value> args;
         args.reserve(5);
@@ -62,6 +67,13 @@ u_lv_fileview_a::u_lv_fileview_a(std::string className) : u_lv_a(std::move(class
         ib_update_view = false;
         if (a.size() > 1 && !a[1].isNull())
         {
+            // A path the file's row cannot hold is refused here, with the reason, and given back
+            // to be mended; taken, the list would show it while the row and Save kept the old one.
+            if (const std::string error = inv_filegrp->trigger("fnv_filename_error", {a[1]}).toText(); !error.empty()) {
+                runtime::messageBox("File name", error, runtime::MessageIcon::Exclamation);
+                post("ue_edit_label_again", {a[0], a[1]});
+                return Value(1);
+            }
             std::vector<Value> args;
             args.emplace_back(handle());
             args.push_back(a[0]);

@@ -50,6 +50,7 @@ nv_filegrp::nv_filegrp() : nv_a("nv_filegrp") {
         return Value(fnv_filename_changed(list_of(arg(a, 0)), static_cast<int16_t>(arg(a, 1).toInt()),
                                           arg(a, 2).toText()));
     });
+    on("fnv_filename_error", [this](Args a) { return Value(fnv_filename_error(arg(a, 0).toText())); });
     on("fnv_delete_file",
        [this](Args a) { return Value(fnv_delete_file(static_cast<long>(arg(a, 0).toInt()))); });
     on("fnv_handle_duplicate_files",

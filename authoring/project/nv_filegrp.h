@@ -5,8 +5,8 @@
 // fnv_update_filegrp saves (the file groups). It also finds duplicate files, supports the file
 // list view (filling, pictures, sorting, totals, renaming) and carries out the file actions.
 //
-// The file list and the other libraries raise fnv_sort_lv, fnv_filename_changed and
-// fnv_delete_file on it by name; the list is passed as its handle.
+// The file list and the other libraries raise fnv_sort_lv, fnv_filename_error,
+// fnv_filename_changed and fnv_delete_file on it by name; the list is passed as its handle.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -58,6 +58,9 @@ public:
     str_fileinfo fnv_set_lvitemdata(runtime::ListViewItem& alv_item, long al_id, const std::string& as_file);
     void fnv_populate_fileview(u_lv_a& alv_lv, long al_filegrp_id);
     bool fnv_filename_changed(u_lv_a& alv_lv, int16_t ai_index, const std::string& as_name);
+    // Why a path typed as a file's new name cannot be its path (longer than the path column
+    // holds); "" when it can.
+    std::string fnv_filename_error(const std::string& as_name) const;
 
     runtime::Ref<u_ds_create_setup_a> ids_file;
     runtime::Ref<u_ds_create_setup_a> ids_filegrp;

@@ -1,5 +1,6 @@
 // The file list's support and the file actions of the file-group service.
 #include <array>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -144,6 +145,17 @@ bool nv_filegrp::fnv_filename_changed(u_lv_a& alv_lv, int16_t ai_index, const st
         lb_retval = fnv_handle_duplicate_files(false);
     }
     return lb_retval;
+}
+
+std::string nv_filegrp::fnv_filename_error(const std::string& as_name) const {
+    // The path column's width, as its layout declares it ("char(254)").
+    const std::string type = file().describe("path.coltype");
+    const auto open = type.find('(');
+    const long width = open == std::string::npos ? -1 : std::strtol(type.c_str() + open + 1, nullptr, 10);
+    if (width <= 0 || as_name.size() <= static_cast<size_t>(width)) return {};
+    return "A file's path may hold at most " + std::to_string(width) + " characters; the one typed has " +
+           std::to_string(as_name.size()) +
+           ".\n\nShorten it, or press Escape to keep the file's path as it was.";
 }
 
 // Items whose file has no row are passed by; so is an item whose file the properties dialog

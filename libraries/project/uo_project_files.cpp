@@ -202,9 +202,11 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     });
     // A rename that ran into a duplicate may have had the dialog delete files, this one among them:
     // the list shows the group's files again once the edit has ended.
-    lv_files->extend("endlabeledit", [this](Args) {
+    // The ancestor's answer stands: a path it refused keeps the item's label.
+    lv_files->on("endlabeledit", [this, ancestor = lv_files->handler("endlabeledit")](Args a) {
+        const Value refused = ancestor(a);
         if (lv_files->ib_update_view) post("ue_update_view");
-        return Value();
+        return refused;
     });
     on("ue_update_view", [this](Args) {
         long id = 0;

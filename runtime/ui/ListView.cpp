@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QMouseEvent>
@@ -754,6 +755,18 @@ int ListView::editLabel(int index) {
         icons->edit(tree()->indexFromItem(item));
     else
         tree()->editItem(item, 0);
+    return 1;
+}
+
+int ListView::editLabel(int index, std::string_view text) {
+    if (editLabel(index) != 1) return -1;
+    const QModelIndex at = tree()->indexFromItem(itemAt(index));
+    QAbstractItemView* view = iconView() ? static_cast<QAbstractItemView*>(iconView()) : tree();
+    if (auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(at))) {
+        editor->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        editor->deselect();
+        editor->setCursorPosition(static_cast<int>(editor->text().size()));
+    }
     return 1;
 }
 

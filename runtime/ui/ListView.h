@@ -104,8 +104,10 @@ public:
     // DragAuto: the user drags the selected items onto a tree view (see above).
     void setDragAuto(bool on);
     bool dragging() const { return dragging_; }
-    // Starts editing an item's label (endlabeledit follows).
+    // Starts editing an item's label (endlabeledit follows); the second form starts from `text`
+    // in place of the label (a text that was refused, to be mended).
     int editLabel(int index);
+    int editLabel(int index, std::string_view text);
     QTreeWidget* tree() const;
     // The view that shows the items in the icon and list views; null in the report view.
     QListView* iconView() const;

@@ -2,6 +2,7 @@
 // deleted through the menus or the Del key, and files dragged onto another file group, are once
 // saved what the database, the window opened again and the build hold.
 #include <QTest>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -286,6 +287,48 @@ TEST_P(ProjectFileEdits, TheListShowsThePathAndARenameStoresItAsTyped) {
     EXPECT_EQ(files(), (std::vector<std::string>{"C:\\src\\guide.txt", "D:\\Other\\faq.txt "}));
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(count("FILE WHERE PRODID = 1 AND ID = 3 AND PATH = 'D:\\Other\\faq.txt '"), 1);
+}
+
+// A path longer than the file's row holds (254 characters) is refused as it is typed, with the
+// reason, and the editor comes back with it to be mended: the list, the row and Save keep the old
+// path; a path that fits goes in as before.
+TEST_P(ProjectFileEdits, ARenameToAPathTooLongForItsRowIsRefusedWhereTyped) {
+    choose("Docs");
+    QTreeWidget* list = pane->lv_files->tree();
+    auto item = [&](const QString& path) -> QTreeWidgetItem* {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == path) return list->topLevelItem(i);
+        return nullptr;
+    };
+    const std::string typed = "C:\\" + std::string(297, 'x');  // 300 characters
+    ASSERT_NE(item("C:\\src\\faq.txt"), nullptr);
+    boxes.answer(1);
+    item("C:\\src\\faq.txt")->setText(0, QString::fromStdString(typed));
+    core_test::settle();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "File name");
+    EXPECT_NE(boxes.shown()[0].text.find("at most 254 characters; the one typed has 300"), std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(files(), (std::vector<std::string>{"C:\\src\\faq.txt", "C:\\src\\guide.txt"}));
+    QTreeWidgetItem* faq = item("C:\\src\\faq.txt");
+    ASSERT_NE(faq, nullptr);
+    auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(list->indexFromItem(faq)));
+    ASSERT_NE(editor, nullptr) << "the typed path is given back to be mended";
+    EXPECT_EQ(editor->text().toStdString(), typed);
+    QTest::keyClick(editor, Qt::Key_Escape);  // the old path stays
+    core_test::settle();
+    EXPECT_EQ(list->indexWidget(list->indexFromItem(faq)), nullptr);
+    EXPECT_FALSE(project->fw_is_modified());
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("FILE WHERE PRODID = 1 AND ID = 3 AND PATH = 'C:\\src\\faq.txt'"), 1);
+
+    // 254 characters, of which the file's own name (what Setup adds to its folder) is 100.
+    const std::string fits = "C:\\" + std::string(150, 'y') + "\\" + std::string(100, 'z');
+    item("C:\\src\\faq.txt")->setText(0, QString::fromStdString(fits));
+    core_test::settle();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("FILE WHERE PRODID = 1 AND ID = 3 AND PATH = '" + fits + "'"), 1);
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectFileEdits);
