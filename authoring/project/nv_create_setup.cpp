@@ -9,6 +9,7 @@
 #include "authoring/project/nv_filegrp.h"
 #include "authoring/project/nv_proggrp.h"
 #include "authoring/project/nv_regobjects.h"
+#include "runtime/data/QuietDatabaseErrors.h"
 #include "runtime/services/System.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Window.h"
@@ -122,13 +123,19 @@ void nv_create_setup::ue_end_edit() {
     }
 }
 
-long nv_create_setup::fnv_retrieve_all_products() { return ids_all_products->retrieve(); }
+// The load and save functions tell a failure through their result only: the caller, who knows
+// what the user was doing, says what went wrong, once.
+long nv_create_setup::fnv_retrieve_all_products() {
+    runtime::QuietDatabaseErrors quiet;
+    return ids_all_products->retrieve();
+}
 
 bool nv_create_setup::fnv_share_all_products(runtime::DataStore& ads_ds) {
     return ids_all_products->shareData(ads_ds) == 1;
 }
 
 int16_t nv_create_setup::fnv_update_all_products() {
+    runtime::QuietDatabaseErrors quiet;
     return static_cast<int16_t>(ids_all_products->update());
 }
 
@@ -143,16 +150,19 @@ int16_t nv_create_setup::fnv_insert_product() {
 
 long nv_create_setup::fnv_retrieve_product_stringtable(int16_t ai_prod_id) {
     const runtime::Value id(int{ai_prod_id});
+    runtime::QuietDatabaseErrors quiet;
     return ids_product_stringtable->retrieve(std::span(&id, 1));
 }
 
 long nv_create_setup::fnv_retrieve_proggrp_stringtable(int16_t ai_prod_id) {
     const runtime::Value id(int{ai_prod_id});
+    runtime::QuietDatabaseErrors quiet;
     return ids_proggrp_stringtable->retrieve(std::span(&id, 1));
 }
 
 long nv_create_setup::fnv_retrieve_stringtable(int16_t ai_prod_id) {
     const runtime::Value id(int{ai_prod_id});
+    runtime::QuietDatabaseErrors quiet;
     return ids_stringtable->retrieve(std::span(&id, 1));
 }
 

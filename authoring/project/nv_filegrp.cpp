@@ -10,6 +10,7 @@
 #include "authoring/project/nv_create_setup.h"
 #include "authoring/project/u_ds_duplicate_files.h"
 #include "runtime/core/RuntimeError.h"
+#include "runtime/data/QuietDatabaseErrors.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Window.h"
@@ -156,7 +157,11 @@ bool nv_filegrp::fnv_delete_filegrp(long al_id) {
     return true;
 }
 
-int16_t nv_filegrp::fnv_update_filegrp() { return static_cast<int16_t>(filegrp().update()); }
+// Shows nothing: the caller receives the result and decides what to say.
+int16_t nv_filegrp::fnv_update_filegrp() {
+    runtime::QuietDatabaseErrors quiet;
+    return static_cast<int16_t>(filegrp().update());
+}
 
 bool nv_filegrp::fnv_add_file(long al_handle, long al_filegrp_id) {
     constexpr uint16_t max_files = 32;

@@ -123,6 +123,17 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
 
 void w_choose_product::fw_refresh() {
     ii_products = static_cast<int16_t>(project().fnv_retrieve_all_products());
+    if (ii_products < 0) {
+        // The catalogue keeps the rows it had: the list shows them, and says why it is not new.
+        ii_products = static_cast<int16_t>(ids_all_products ? ids_all_products->rowCount() : 0);
+        tell("The list of products could not be read anew.");
+        runtime::messageBox("Product selection",
+                            "The list of products could not be read from the project database: " +
+                                project().ids_all_products->lastError() +
+                                "\n\nThe list shows the products as they were read last. Check the database: the "
+                                "list is read again when the product selection opens anew.",
+                            runtime::MessageIcon::StopSign);
+    }
     fw_populate_treeview();
 }
 
@@ -227,13 +238,16 @@ bool w_choose_product::fw_load_product(const runtime::Value& ai_prod_id) {
     if (no_product(ai_prod_id)) return false;
     nv_create_setup& p = project();
     const int16_t id = static_cast<int16_t>(ai_prod_id.toInt());
-    if (p.fnv_retrieve_product_stringtable(id) >= 0 && p.fnv_retrieve_proggrp_stringtable(id) >= 0) return true;
+    std::string error;
+    if (p.fnv_retrieve_product_stringtable(id) < 0) error = p.ids_product_stringtable->lastError();
+    else if (p.fnv_retrieve_proggrp_stringtable(id) < 0) error = p.ids_proggrp_stringtable->lastError();
+    else return true;
     const std::string name = product_label(ai_prod_id);
     tell("Nothing was done: " + (name.empty() ? std::string("the product") : "\"" + name + "\"") +
          " could not be read.");
     runtime::messageBox("Product selection",
                         (name.empty() ? std::string("The product") : "\"" + name + "\"") +
-                            " could not be read from the project database: " + app().sqlca.sqlErrText +
+                            " could not be read from the project database: " + error +
                             "\n\nNothing was done. Check the database, then choose the command again.",
                         runtime::MessageIcon::StopSign);
     return false;

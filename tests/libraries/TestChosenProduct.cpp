@@ -283,3 +283,56 @@ TEST_P(ChosenProductTest, TheWindowsPickerAndPreviewsShowItsOwnProductAsEdited) 
 }
 
 }  // namespace
+
+namespace {
+
+// A refusing trigger on a table, for either database system.
+std::vector<std::string> refuse(testing_support::DatabaseSystem system, const std::string& when, const std::string& table) {
+    if (system == testing_support::DatabaseSystem::SQLite)
+        return {"CREATE TRIGGER refuse " + when + " ON " + table + " BEGIN SELECT RAISE(ABORT, 'refused'); END"};
+    return {"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql",
+            "CREATE TRIGGER refuse " + when + " ON " + table + " FOR EACH ROW EXECUTE FUNCTION refuse()"};
+}
+
+// The project service tells a failed load or save through its result alone; the caller that
+// knows what the user was doing says it, in one box.
+TEST_P(ChosenProductTest, AFailedCatalogueReadAndFileGroupSaveAreToldOnceByTheirCaller) {
+    openChooser();
+    ASSERT_EQ(labels().size(), 3u);
+    executeSql({"ALTER TABLE PRODUCT RENAME TO PRODUCT_AWAY"});
+    EXPECT_EQ(service().fnv_retrieve_all_products(), -1);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().title;
+    boxes.answer(1);
+    chooser().fw_refresh();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Product selection");
+    EXPECT_NE(boxes.shown()[0].text.find("The list of products could not be read"), std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(labels(), (std::vector<std::string>{"New product", Alpha, Beta})) << "the list as it was";
+    executeSql({"ALTER TABLE PRODUCT_AWAY RENAME TO PRODUCT"});
+
+    click("doubleclicked", 2);
+    ASSERT_TRUE(frame->w_project.isValid());
+    pakomo::uo_project_files* files = nullptr;
+    for (auto& p : project().i_panes)
+        if (auto* f = dynamic_cast<pakomo::uo_project_files*>(p.get())) files = f;
+    ASSERT_NE(files, nullptr);
+    files->tv_project->selectItem(files->tv_project->findItem(runtime::TreeView::Navigation::Root, 0));
+    files->fu_popup("ue_add_filegrp");
+    executeSql(refuse(GetParam(), "BEFORE INSERT", "FILEGRP"));
+    EXPECT_EQ(files->inv_filegrp->fnv_update_filegrp(), -1);
+    application().sqlca.rollback();
+    EXPECT_EQ(boxes.shown().size(), 1u) << boxes.shown().back().title << ": " << boxes.shown().back().text;
+    boxes.answer(1);
+    EXPECT_FALSE(project().fw_save());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].title, "Project");
+    EXPECT_NE(boxes.shown()[1].text.find("refused"), std::string::npos) << boxes.shown()[1].text;
+    EXPECT_TRUE(project().fw_is_modified()) << "the new file group waits for the next save";
+    boxes.answer(2);  // No: drop it
+    project().cb_close->click();
+    core_test::settle();
+    EXPECT_EQ(boxes.unansweredCount(), 0u);
+}
+
+}  // namespace
