@@ -43,7 +43,9 @@ struct TextLayout {
 // How a text object is drawn when the layout gives it a style: its font (an empty face or size 0:
 // the control's; a size above 0 in points, below 0 in pixels), colour and background colour (-1:
 // none), framed or not, on one line (centred vertically or from its top; left or centred) or
-// broken into lines from its top.
+// broken into lines from its top; broken into lines and `scroll`, it is a text box whose vertical
+// scroll bar always shows: its first lines show, and the wheel and the arrow and page keys scroll
+// it.
 struct TextStyle {
     std::string fontFace;
     int fontSize = 0;
@@ -52,6 +54,7 @@ struct TextStyle {
     long background = -1;
     bool border = false;
     bool wrap = false;
+    bool scroll = false;
     bool centered = false;
     bool top = false;
     bool visible = true;

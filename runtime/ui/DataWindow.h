@@ -23,6 +23,10 @@
 #include "runtime/data/DataStore.h"
 #include "runtime/ui/VisualObject.h"
 
+#include <QRect>
+#include <QString>
+#include <QStyleOptionSlider>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -169,6 +173,25 @@ private:
     void paintRows(QPainter& p, long first, long last, double scale, int topY, bool selection) const;
     void paintHeader(QPainter& p, double scale) const;
     void paintText(QPainter& p, const TextLayout& t, int top) const;
+    // Text boxes (text objects that scroll): the box's rectangle and its text's area in pixels,
+    // how far its text may scroll, and scrolling it by pixels; what the wheel and keys scroll.
+    struct ScrollBox {
+        QRect box, text;
+        int bar = 0;  // the scroll bar's width
+    };
+    ScrollBox scrollBox(const TextLayout& t, int top) const;
+    int textScrollRange(const TextLayout& t, const ScrollBox& b) const;
+    bool scrollText(const std::string& name, int pixels);
+    // The text box at a point of the layout (unzoomed pixels, below the header); "" for none.
+    std::string scrollTextAt(QPoint at) const;
+    // The first text box of the layout, which the keys scroll while the rows cannot move; "".
+    std::string firstScrollText() const;
+    QStyleOptionSlider scrollBar(const TextLayout& t, const ScrollBox& b) const;
+    int textLineHeight(const TextLayout& t) const;
+    // An arrow, page, Home or End key scrolls the first text box of a layout of one row; a click
+    // on a text box's scroll bar scrolls it (at: as for scrollTextAt). True when taken.
+    bool scrollTextKey(int key);
+    bool scrollTextClick(QPoint at);
     int layoutPages(QPrinter& printer, std::vector<std::pair<long, long>>& pages);
     void preparePrinter(QPrinter& printer) const;
     void renderPage(QPainter& p, QPrinter& printer, long first, long last);
@@ -200,6 +223,16 @@ private:
     std::string loadedText_;
     bool loading_ = false;
     bool validating_ = false;  // the pending text is being judged (its scripts may show a box)
+    std::map<std::string, int> textScroll_;  // text boxes scrolled, by name in lower case: pixels
+    // The height of a text box's text once broken into lines, for the text, width and font it
+    // was measured for: a long text is laid out once, not at every paint.
+    struct MeasuredText {
+        std::string text;
+        int width = -1;
+        QString font;
+        int height = 0;
+    };
+    mutable std::map<std::string, MeasuredText> measured_;
 };
 
 // Takes the pending edit of every data window among `holder`'s controls, composites and tab pages

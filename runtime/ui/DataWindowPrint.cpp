@@ -6,9 +6,13 @@
 #include "runtime/ui/ReportPainter.h"
 #include "runtime/ui/detail/DataWindowView.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QProgressDialog>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +76,151 @@ QPageLayout::Orientation dwdetail::defaultPrintOrientation() { return printerSta
 
 // --- Painting ----------------------------------------------------------------------------------
 
+namespace {
+
+QFont styledFont(const TextStyle& st, QFont f) {
+    if (!st.fontFace.empty()) f.setFamily(qs(st.fontFace));
+    if (st.fontSize > 0) f.setPointSize(st.fontSize);
+    if (st.fontSize < 0) f.setPixelSize(-st.fontSize);
+    f.setBold(st.bold);
+    f.setItalic(st.italic);
+    f.setUnderline(st.underline);
+    return f;
+}
+
+const TextStyle* styleOf(const DataLayout& layout, const std::string& name) {
+    auto it = layout.textStyles.find(lower(name));
+    return it == layout.textStyles.end() ? nullptr : &it->second;
+}
+
+bool isScrollBox(const TextStyle* st) { return st && st->visible && st->wrap && st->scroll; }
+
+}  // namespace
+
+DataWindow::ScrollBox DataWindow::scrollBox(const TextLayout& t, int top) const {
+    ScrollBox b;
+    b.box = QRect(units::toPixelsX(t.x), top + units::toPixelsY(t.y), units::toPixelsX(t.width),
+                  units::toPixelsY(t.height));
+    b.bar = std::min(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent), b.box.width() / 2);
+    b.text = b.box.adjusted(3, 2, -b.bar - 3, -2);
+    return b;
+}
+
+int DataWindow::textScrollRange(const TextLayout& t, const ScrollBox& b) const {
+    const TextStyle* st = styleOf(store_->layout(), t.name);
+    if (!st || b.text.width() <= 0) return 0;
+    const QFont f = styledFont(*st, widget() ? widget()->font() : QApplication::font());
+    MeasuredText& m = measured_[lower(t.name)];
+    if (m.width != b.text.width() || m.font != f.key() || m.text != t.text) {
+        m.text = t.text;
+        m.width = b.text.width();
+        m.font = f.key();
+        m.height = QFontMetrics(f)
+                       .boundingRect(QRect(0, 0, b.text.width(), 1 << 24), Qt::AlignTop | Qt::TextWordWrap, qs(t.text))
+                       .height();
+    }
+    return std::max(0, m.height - b.text.height());
+}
+
+QStyleOptionSlider DataWindow::scrollBar(const TextLayout& t, const ScrollBox& b) const {
+    const int range = textScrollRange(t, b);
+    auto scrolled = textScroll_.find(lower(t.name));
+    QStyleOptionSlider bar;
+    bar.orientation = Qt::Vertical;
+    bar.rect = QRect(b.box.right() - b.bar, b.box.top() + 1, b.bar, b.box.height() - 2);
+    bar.minimum = 0;
+    bar.maximum = range;
+    bar.pageStep = std::max(1, b.text.height());
+    bar.singleStep = textLineHeight(t);
+    bar.sliderPosition = bar.sliderValue =
+        std::clamp(scrolled == textScroll_.end() ? 0 : scrolled->second, 0, range);
+    bar.state = range > 0 ? QStyle::State_Enabled : QStyle::State_None;
+    bar.subControls = QStyle::SC_All;
+    if (widget()) bar.palette = widget()->palette();
+    return bar;
+}
+
+int DataWindow::textLineHeight(const TextLayout& t) const {
+    const TextStyle* st = styleOf(store_->layout(), t.name);
+    const QFont base = widget() ? widget()->font() : QApplication::font();
+    return std::max(1, QFontMetrics(st ? styledFont(*st, base) : base).lineSpacing());
+}
+
+bool DataWindow::scrollTextKey(int key) {
+    const std::string name = firstScrollText();
+    if (name.empty() || rowCount() > 1) return false;
+    for (const TextLayout& t : store_->layout().texts) {
+        if (lower(t.name) != lower(name)) continue;
+        const int line = textLineHeight(t), page = std::max(line, scrollBox(t, 0).text.height() - line);
+        switch (key) {
+        case Qt::Key_Up: scrollText(name, -line); return true;
+        case Qt::Key_Down: scrollText(name, line); return true;
+        case Qt::Key_PageUp: scrollText(name, -page); return true;
+        case Qt::Key_PageDown: scrollText(name, page); return true;
+        case Qt::Key_Home: scrollText(name, -(1 << 30)); return true;
+        case Qt::Key_End: scrollText(name, 1 << 30); return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+bool DataWindow::scrollTextClick(QPoint at) {
+    const std::string name = scrollTextAt(at);
+    if (name.empty()) return false;
+    const int rowH = std::max(1, units::toPixelsY(rowHeight()));
+    const QPoint inRow(at.x(), at.y() % rowH);
+    for (const TextLayout& t : store_->layout().texts) {
+        if (lower(t.name) != lower(name)) continue;
+        const ScrollBox b = scrollBox(t, 0);
+        QStyleOptionSlider bar = scrollBar(t, b);
+        if (!bar.rect.contains(inRow)) return false;  // a click in the text is the data window's
+        const QPoint onBar = inRow - bar.rect.topLeft();
+        bar.rect.moveTo(0, 0);
+        const int line = bar.singleStep, page = std::max(line, b.text.height() - line);
+        switch (QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &bar, onBar, widget())) {
+        case QStyle::SC_ScrollBarSubLine: scrollText(name, -line); return true;
+        case QStyle::SC_ScrollBarAddLine: scrollText(name, line); return true;
+        case QStyle::SC_ScrollBarSubPage: scrollText(name, -page); return true;
+        case QStyle::SC_ScrollBarAddPage: scrollText(name, page); return true;
+        default: return true;
+        }
+    }
+    return false;
+}
+
+bool DataWindow::scrollText(const std::string& name, int pixels) {
+    for (const TextLayout& t : store_->layout().texts) {
+        if (lower(t.name) != lower(name) || !isScrollBox(styleOf(store_->layout(), t.name))) continue;
+        int& at = textScroll_[lower(t.name)];
+        const int now = std::clamp(at + pixels, 0, textScrollRange(t, scrollBox(t, 0)));
+        if (now == at) return false;
+        at = now;
+        if (widget()) widget()->update();
+        if (auto* view = dynamic_cast<DataWindowView*>(widget())) view->viewport()->update();
+        return true;
+    }
+    return false;
+}
+
+std::string DataWindow::scrollTextAt(QPoint at) const {
+    const int rowH = std::max(1, units::toPixelsY(rowHeight()));
+    const int row = at.y() / rowH;
+    if (row < 0 || row >= rowCount()) return {};
+    const QPoint inRow(at.x(), at.y() - row * rowH);
+    for (const TextLayout& t : store_->layout().texts)
+        if (lower(t.band) == "detail" && isScrollBox(styleOf(store_->layout(), t.name)) &&
+            scrollBox(t, 0).box.contains(inRow))
+            return t.name;
+    return {};
+}
+
+std::string DataWindow::firstScrollText() const {
+    for (const TextLayout& t : store_->layout().texts)
+        if (lower(t.band) == "detail" && isScrollBox(styleOf(store_->layout(), t.name))) return t.name;
+    return {};
+}
+
 void DataWindow::paintText(QPainter& p, const TextLayout& t, int top) const {
     const auto& styles = store_->layout().textStyles;
     auto it = styles.find(lower(t.name));
@@ -85,21 +234,30 @@ void DataWindow::paintText(QPainter& p, const TextLayout& t, int top) const {
     if (!st.visible) return;
     p.save();
     if (st.background >= 0) p.fillRect(r, runtimeColor(st.background));
-    QFont f = p.font();
-    if (!st.fontFace.empty()) f.setFamily(qs(st.fontFace));
-    if (st.fontSize > 0) f.setPointSize(st.fontSize);
-    if (st.fontSize < 0) f.setPixelSize(-st.fontSize);
-    f.setBold(st.bold);
-    f.setItalic(st.italic);
-    f.setUnderline(st.underline);
-    p.setFont(f);
+    p.setFont(styledFont(st, p.font()));
     if (st.border) {
         p.setPen(QColor(0x80, 0x80, 0x80));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     p.setPen(runtimeColor(st.color));
     const Qt::Alignment h = st.centered ? Qt::AlignHCenter : Qt::AlignLeft;
-    if (st.wrap)
+    if (isScrollBox(&st)) {
+        // As an edit box shows a long text: the lines scrolled to, beside a scroll bar.
+        const ScrollBox b = scrollBox(t, top);
+        const int range = textScrollRange(t, b);
+        auto scrolled = textScroll_.find(lower(t.name));
+        const int offset = std::clamp(scrolled == textScroll_.end() ? 0 : scrolled->second, 0, range);
+        p.save();
+        p.setClipRect(b.text, Qt::IntersectClip);
+        p.drawText(QRect(b.text.left(), b.text.top() - offset, b.text.width(), b.text.height() + offset),
+                   Qt::AlignTop | h | Qt::TextWordWrap, qs(t.text));
+        p.restore();
+        // The style lays a scroll bar's parts out from its own top left corner.
+        QStyleOptionSlider bar = scrollBar(t, b);
+        p.translate(bar.rect.topLeft());
+        bar.rect.moveTo(0, 0);
+        QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &bar, &p, widget());
+    } else if (st.wrap)
         p.drawText(r, Qt::AlignTop | h | Qt::TextWordWrap, qs(t.text));
     else
         p.drawText(r, (st.top ? Qt::AlignTop : Qt::AlignVCenter) | h | Qt::TextDontClip, qs(t.text));

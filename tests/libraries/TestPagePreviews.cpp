@@ -2,7 +2,10 @@
 // read from the project database, previewed, built and its pages made by Setup; each text the
 // preview shows is the one Setup's page shows. The previews' base fits a layout into its area,
 // and the background window places its texts and sizes its fonts as Setup does.
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -23,7 +26,9 @@
 #include "libraries/preview/layouts/preview_layouts.h"
 #include "libraries/preview/preview_library.h"
 #include "libraries/preview/w_wmain_preview.h"
+#include "runtime/data/Expression.h"
 #include "runtime/ui/Services.h"
+#include "runtime/ui/Units.h"
 #include "support/runtime/UiDoubles.h"
 
 namespace {
@@ -224,6 +229,51 @@ TEST_F(PagePreviewTest, AnEmptyPageTextShowsTheInstructionPlaceholder) {
             w.dw_1->describe("t_pagetext.text"),
             "<Text with instructions for the user. You can enter the exact text in one of the following "
             "Wizard-dialogs.>");
+    });
+}
+
+// A licence of 136 KB (Setup shows it whole, in a box that scrolls): the preview gets all of it,
+// shows its first lines as Setup's box does, beside a scroll bar, and the keys scroll it.
+TEST_F(PagePreviewTest, ALongLicenceShowsItsFirstLinesAndScrolls) {
+    std::string licence;
+    for (int line = 1; licence.size() < 136 * 1024; ++line)
+        licence += "Clause " + std::to_string(line) + ": ^NAME^ may be used on one machine at a time.\r\n";
+    rows->setItem(1, "lictext", Value(licence));
+    preview("w_licagr_preview", [&](pakomo::w_datawindow_zoom& w) {
+        const std::string shown = w.dw_1->describe("t_lictext.text");
+        EXPECT_GT(shown.size(), 130u * 1024);
+        EXPECT_TRUE(shown.starts_with("Clause 1: value may be used")) << shown.substr(0, 80);
+        EXPECT_TRUE(shown.ends_with("at a time.\r\n")) << "the whole text";
+        QWidget* view = w.dw_1->widget();
+        core_test::settle();
+        const QImage first = view->grab().toImage();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        core_test::settle();
+        const QImage paged = view->grab().toImage();
+        EXPECT_NE(paged, first) << "PageDown scrolls the agreement";
+        QTest::keyClick(view, Qt::Key_End);
+        core_test::settle();
+        EXPECT_NE(view->grab().toImage(), paged) << "End goes to its last lines";
+        QTest::keyClick(view, Qt::Key_Home);
+        core_test::settle();
+        EXPECT_EQ(view->grab().toImage(), first) << "Home comes back to its first lines";
+        editing_test::screenshot(view, "w_licagr_preview-long-licence");
+        // The same box with only the first clause in it: the first line stands where it stood.
+        const std::string one = "Clause 1: value may be used on one machine at a time.";
+        ASSERT_EQ(w.dw_1->modify("t_lictext.text=" + runtime::quoteForExpression(one)), "");
+        core_test::settle();
+        const QImage alone = view->grab().toImage();
+        // The box's top line, from its left edge to the scroll bar, is the same in both.
+        const QRect box(runtime::units::toPixelsX(std::stoi(w.dw_1->describe("t_lictext.x"))),
+                        runtime::units::toPixelsY(std::stoi(w.dw_1->describe("t_lictext.y"))),
+                        runtime::units::toPixelsX(std::stoi(w.dw_1->describe("t_lictext.width"))) - 24,
+                        QFontMetrics(view->font()).lineSpacing() + 2);
+        const QRect inView = box.translated(static_cast<QAbstractScrollArea*>(view)->viewport()->geometry().topLeft());
+        EXPECT_EQ(first.copy(inView), alone.copy(inView)) << "the first line shows at the top";
+        bool inked = false;
+        for (int y = inView.top(); y <= inView.bottom() && !inked; ++y)
+            for (int x = inView.left(); x <= inView.right() && !inked; ++x) inked = qGray(alone.pixel(x, y)) < 128;
+        EXPECT_TRUE(inked) << "the first line is drawn";
     });
 }
 

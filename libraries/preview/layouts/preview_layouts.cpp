@@ -99,9 +99,11 @@ runtime::DataLayout d_page_preview() {
     l.name = "d_page_preview";
     l.columns = {
         layout_column("prodname", "", "char(32)"),     layout_column("prodvers", "", "char(16)"),
-        layout_column("protect", "", "number"),        layout_column("lictext", "", "char(32000)"),
-        layout_column("usertext", "", "char(32000)"),  layout_column("groupname", "", "char(32)"),
-        layout_column("grouptext", "", "char(32000)"), layout_column("finaltext", "", "char(32000)"),
+        // The pages' texts are as long as the product's tables let them be: the preview shows
+        // whatever Setup will.
+        layout_column("protect", "", "number"),        layout_column("lictext", "", "char"),
+        layout_column("usertext", "", "char"),         layout_column("groupname", "", "char(32)"),
+        layout_column("grouptext", "", "char"),        layout_column("finaltext", "", "char"),
         layout_column("restart", "", "number"),        layout_column("choice1", "", "char(64)"),
         layout_column("choice2", "", "char(64)"),      layout_column("title", "", "char(64)"),
         layout_column("bgcolor", "", "long"),

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -233,13 +234,38 @@ protected:
         if (edit_->isVisible()) edit_->setFocus(e->reason());
         else if (combo_->isVisible()) combo_->setFocus(e->reason());
     }
+    // A point of the viewport in the layout's unzoomed pixels, below the header.
+    QPoint layoutPoint(QPointF at) const {
+        DataWindow* o = owner_.get();
+        const double z = zoom();
+        const int header = o ? units::toPixelsY(o->headerHeight()) : 0;
+        return QPoint(static_cast<int>((at.x() + horizontalScrollBar()->value()) / z),
+                      static_cast<int>((at.y() + verticalScrollBar()->value()) / z) - header);
+    }
     void mousePressEvent(QMouseEvent* e) override {
-        if (DataWindow* o = owner_.get()) o->mouse(0, e->position().toPoint(), e->button());
+        DataWindow* o = owner_.get();
+        if (!o) return;
+        if (e->button() == Qt::LeftButton && !o->showsPages() && o->scrollTextClick(layoutPoint(e->position()))) return;
+        o->mouse(0, e->position().toPoint(), e->button());
+    }
+    // Over a text box the wheel scrolls its text, three lines a notch.
+    void wheelEvent(QWheelEvent* e) override {
+        if (DataWindow* o = owner_.get(); o && !o->showsPages()) {
+            const std::string box = o->scrollTextAt(layoutPoint(e->position()));
+            if (!box.empty()) {
+                for (const TextLayout& t : o->store().layout().texts)
+                    if (t.name == box) o->scrollText(box, -e->angleDelta().y() * 3 * o->textLineHeight(t) / 120);
+                e->accept();
+                return;
+            }
+        }
+        QAbstractScrollArea::wheelEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (DataWindow* o = owner_.get()) o->mouse(1, e->position().toPoint(), e->button());
     }
     void keyPressEvent(QKeyEvent* e) override {
+        if (DataWindow* o = owner_.get(); o && e->modifiers() == Qt::NoModifier && o->scrollTextKey(e->key())) return;
         if (!navigate(e)) QAbstractScrollArea::keyPressEvent(e);
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
