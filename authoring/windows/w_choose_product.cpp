@@ -8,6 +8,7 @@
 #include "authoring/core/nv_message.h"
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
+#include "authoring/windows/w_mdi_frame.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Menu.h"
@@ -55,6 +56,9 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
 
     extend("open", [this](Args) {
         move(0, 0);
+        // Maximised as the user left it, before the project window took its place.
+        if (auto* frame = dynamic_cast<w_mdi_frame*>(app().g_w_frame.get()); frame && frame->ii_chooser_state == 2)
+            setWindowState(2);
         ids_all_products = runtime::create<u_ds_all_products>();
         return Value();
     });
@@ -66,6 +70,8 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
         return Value();
     });
     extend("close", [this](Args) {
+        if (auto* frame = dynamic_cast<w_mdi_frame*>(app().g_w_frame.get()))
+            frame->ii_chooser_state = windowState() == 2 ? 2 : 0;
         if (ids_all_products) runtime::destroy(ids_all_products);
         if (w_mdi* frame = app().g_w_frame.get()) frame->trigger("ue_fileclose");
         return Value();

@@ -15,6 +15,9 @@ public:
 
     runtime::Ref<runtime::Window> w_choose_product;
     runtime::Ref<runtime::Window> w_project;
+    // How the product chooser showed when it last closed (2 maximised, else 0): it opens so again
+    // once the project window that replaced it has closed.
+    int ii_chooser_state = 0;
 
 private:
     void ue_fileopen();

@@ -228,7 +228,13 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
     QMainWindow* w = mainWidget();
     if (closed_ || !w) return -1;
     if (open_) {
-        if (subWindow_ && frame_) frame_->mdiArea()->setActiveSubWindow(subWindow_);
+        // Brought forward: in front of the other sheets, a maximised one too, with the focus.
+        if (subWindow_ && frame_) {
+            frame_->coverActiveSheet(this);
+            if (subWindow_->isMinimized()) subWindow_->showNormal();
+            frame_->mdiArea()->setActiveSubWindow(subWindow_);
+            subWindow_->raise();
+        }
         w->raise();
         w->activateWindow();
         return -1;
@@ -240,6 +246,7 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
     reg.push_back(self);
     if (parent && parent != this) setParent(parent);
     if (frame) {
+        frame->coverActiveSheet(this);
         frame_ = Ref<FrameWindow>(frame);
         frame->sheets_.push_back(Ref<Window>(this));
     } else if (parent && (kind_ == WindowKind::Popup || kind_ == WindowKind::Response)) {
@@ -603,8 +610,24 @@ Window* FrameWindow::activeSheet() const {
     return nullptr;
 }
 
+void FrameWindow::coverActiveSheet(Window* front) {
+    Window* covered = activeSheet();
+    if (!covered || covered == front) return;
+    covered->coveredState_ = covered->windowState();
+    covered->coveredBy_ = Ref<Window>(front);
+}
+
 void FrameWindow::sheetActivated() {
     Window* sheet = activeSheet();
+    // A sheet that comes forward because the sheet opened over it has closed gets its own state
+    // back; one the user brings forward meanwhile is taken as it shows.
+    if (sheet && sheet->coveredState_ >= 0) {
+        const int state = sheet->coveredState_;
+        const bool uncovered = !sheet->coveredBy_ || sheet->coveredBy_->closed_;
+        sheet->coveredState_ = -1;
+        sheet->coveredBy_ = Ref<Window>();
+        if (uncovered && sheet->windowState() != state) sheet->setWindowState(state);
+    }
     if (sheet && sheet != lastActive_.get()) {
         lastActive_ = Ref<Window>(sheet);
         sheet->trigger("activate");

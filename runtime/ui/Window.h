@@ -149,6 +149,11 @@ private:
     bool minimizeBox_ = true;
     bool maximizeBox_ = true;
     int shownState_ = 0;  // the state to show in, as set before the window showed
+    // A sheet that another sheet was opened or brought forward over: the state it had then
+    // (-1: none). The frame shows sheets maximised together; when the sheet in front closes,
+    // this one is shown so again, maximised or not, as the user left it.
+    int coveredState_ = -1;
+    Ref<Window> coveredBy_;
 };
 
 // The MDI frame: a client area for sheets, a status bar, the menu bar of the active sheet's menu
@@ -179,6 +184,9 @@ public:
 private:
     friend class Window;
     void sheetActivated();
+    // The active sheet, about to be covered by `front`, keeps its state; it gets it back when it
+    // comes forward again once `front` has closed.
+    void coverActiveSheet(Window* front);
     Menu* shownMenu() const;
     void showToolBars() override;
 

@@ -332,6 +332,43 @@ std::vector<std::string> buttons(QToolBar* bar) {
     return out;
 }
 
+// A sheet opened or brought forward over another takes the front and the activation; the sheet
+// it covered shows again as the user left it, maximised or not, once the sheet in front closes,
+// although the frame maximises and restores sheets together meanwhile.
+TEST_F(WindowsTest, ASheetInFrontClosedLeavesTheSheetBehindAsItWas) {
+    Ref<Frame> frame = create<Frame>();
+    frame->open();
+    for (int chooserState : {2, 0}) {
+        SCOPED_TRACE(chooserState);
+        Ref<TestWindow> chooser = create<TestWindow>();
+        ASSERT_EQ(chooser->openSheet(*frame), 1);
+        chooser->setWindowState(chooserState);
+        ui_test::settle();
+        Ref<TestWindow> project = create<TestWindow>();
+        project->setWindowState(2);
+        ASSERT_EQ(project->openSheet(*frame), 1);
+        ui_test::settle();
+        EXPECT_EQ(frame->activeSheet(), project.get());
+        // Restored by the user, the project window is brought forward again over the chooser.
+        project->setWindowState(0);
+        frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
+        chooser->setWindowState(chooserState);
+        ui_test::settle();
+        ASSERT_EQ(frame->activeSheet(), chooser.get());
+        EXPECT_EQ(project->openSheet(*frame), -1);  // open already: brought forward
+        ui_test::settle();
+        EXPECT_EQ(frame->activeSheet(), project.get());
+        EXPECT_EQ(frame->mdiArea()->subWindowList(QMdiArea::StackingOrder).back(),
+                  frame->mdiArea()->activeSubWindow()) << "in front";
+        EXPECT_EQ(project->close(), 1);
+        ui_test::settle();
+        EXPECT_EQ(frame->activeSheet(), chooser.get());
+        EXPECT_EQ(chooser->windowState(), chooserState);
+        EXPECT_EQ(chooser->close(), 1);
+    }
+    EXPECT_EQ(frame->close(), 1);
+}
+
 // Ctrl+F4 closes the active sheet through its closequery, as the close box does, unless the menu
 // shown has an entry of that key, which then takes it.
 TEST_F(WindowsTest, CtrlF4ClosesASheetThatNoMenuEntryTakesItFrom) {
