@@ -335,10 +335,28 @@ int Window::close() {
     if (!self) return 1;
     QWidget* fw = frameWidget();
     const bool wasActive = fw && fw->isActiveWindow() && !isSheet() && kind_ != WindowKind::Child;
-    if (fw) fw->hide();
     FrameWindow* f = frame_.get();
+    // Only the sheet in front shows maximised.
+    const bool wasMaximised = f && subWindow_ && subWindow_->isMaximized();
+    if (f) f->uncovered_ = Ref<Window>();
+    if (fw) fw->hide();
     destroy(this);
-    if (f) f->sheetActivated();
+    if (f) {
+        f->sheetActivated();
+        // As the frame showed its sheets maximised, the sheet that comes forward shows so too,
+        // unless it was covered by a sheet opened over it: then it shows as it was.
+        Window* next = f->activeSheet();
+        if (!next && f->mdi_) {
+            // The area may activate the next sheet only later: the one it will, the last active.
+            const QList<QMdiSubWindow*> order = f->mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = order.rbegin(); it != order.rend() && !next; ++it)
+                for (Window* sheet : f->sheets())
+                    if (sheet->subWindow_ == *it && (*it)->isVisible()) next = sheet;
+        }
+        if (wasMaximised && next && next != f->uncovered_.get() && next->windowState() == 0)
+            next->setWindowState(2);
+        f->uncovered_ = Ref<Window>();
+    }
     // As on Windows, the program's next window takes the activation, so the keyboard keeps working
     // without a click (a window manager may give it to no window at all).
     if (wasActive) {
@@ -626,7 +644,10 @@ void FrameWindow::sheetActivated() {
         const bool uncovered = !sheet->coveredBy_ || sheet->coveredBy_->closed_;
         sheet->coveredState_ = -1;
         sheet->coveredBy_ = Ref<Window>();
-        if (uncovered && sheet->windowState() != state) sheet->setWindowState(state);
+        if (uncovered) {
+            uncovered_ = Ref<Window>(sheet);
+            if (sheet->windowState() != state) sheet->setWindowState(state);
+        }
     }
     if (sheet && sheet != lastActive_.get()) {
         lastActive_ = Ref<Window>(sheet);

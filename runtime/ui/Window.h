@@ -150,8 +150,9 @@ private:
     bool maximizeBox_ = true;
     int shownState_ = 0;  // the state to show in, as set before the window showed
     // A sheet that another sheet was opened or brought forward over: the state it had then
-    // (-1: none). The frame shows sheets maximised together; when the sheet in front closes,
-    // this one is shown so again, maximised or not, as the user left it.
+    // (-1: none). The frame shows sheets maximised together (a sheet that comes forward as a
+    // maximised one closes is maximised); this one, when the sheet opened over it closes, is
+    // shown again as the user left it, maximised or not.
     int coveredState_ = -1;
     Ref<Window> coveredBy_;
 };
@@ -187,6 +188,7 @@ private:
     // The active sheet, about to be covered by `front`, keeps its state; it gets it back when it
     // comes forward again once `front` has closed.
     void coverActiveSheet(Window* front);
+    Ref<Window> uncovered_;  // the sheet given its own state back as the one in front closed
     Menu* shownMenu() const;
     void showToolBars() override;
 

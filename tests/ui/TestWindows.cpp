@@ -366,6 +366,22 @@ TEST_F(WindowsTest, ASheetInFrontClosedLeavesTheSheetBehindAsItWas) {
         EXPECT_EQ(chooser->windowState(), chooserState);
         EXPECT_EQ(chooser->close(), 1);
     }
+    // Sheets the user switches between by hand are shown maximised together, as the frame showed
+    // them: the one that comes forward as the maximised one in front closes is maximised.
+    Ref<TestWindow> behind = create<TestWindow>(), front = create<TestWindow>();
+    ASSERT_EQ(behind->openSheet(*frame), 1);
+    ASSERT_EQ(front->openSheet(*frame), 1);
+    behind->setWindowState(2);
+    ui_test::settle();
+    QMdiArea* mdi = frame->mdiArea();
+    for (QMdiSubWindow* s : mdi->subWindowList())
+        if (s != mdi->activeSubWindow()) mdi->setActiveSubWindow(s);  // Ctrl+Tab
+    ui_test::settle();
+    ASSERT_EQ(frame->activeSheet(), front.get());
+    EXPECT_EQ(front->close(), 1);
+    ui_test::settle();
+    EXPECT_EQ(frame->activeSheet(), behind.get());
+    EXPECT_EQ(behind->windowState(), 2);
     EXPECT_EQ(frame->close(), 1);
 }
 
