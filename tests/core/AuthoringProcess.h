@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -122,6 +123,10 @@ protected:
     // there. Every pixel must agree within a few grey levels, so another text, even one that
     // starts alike, is not taken for it.
     static QRect findText(const QImage& shot, QRect area, const std::string& text) {
+        return findText(shot, area, text, std::nullopt);
+    }
+    // The same drawn in a font of its own (a preview's page font), not the application's.
+    static QRect findText(const QImage& shot, QRect area, const std::string& text, const std::optional<QFont>& font) {
         if (!QGuiApplication::instance()) {
             static int argc = 1;
             static char name[] = "process-test";
@@ -137,12 +142,13 @@ protected:
         const QRgb background =
             std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
         const QString t = QString::fromStdString(text);
-        const QFontMetrics metrics(QGuiApplication::font());
+        const QFont drawnIn = font.value_or(QGuiApplication::font());
+        const QFontMetrics metrics(drawnIn);
         QImage drawn(metrics.horizontalAdvance(t) + 8, metrics.height() + 8, QImage::Format_RGB32);
         drawn.fill(background);
         {
             QPainter p(&drawn);
-            p.setFont(QGuiApplication::font());
+            p.setFont(drawnIn);
             p.setPen(Qt::black);
             p.drawText(4, 4 + metrics.ascent(), t);
         }

@@ -14,6 +14,8 @@ constexpr int toolbarMiddle = 31;
 constexpr int toolbarRow = 25;
 
 inline QPoint chooserItem(int index) { return QPoint(148 + 96 * index, 72 + toolbarRow); }
+// The same in the chooser maximised, which has no title bar and border of its own.
+inline QPoint maximisedChooserItem(int index) { return chooserItem(index) - QPoint(4, 24); }
 
 // The text of the chooser's "&Open" button, at the sheet's foot.
 inline QRect chooserOpenButton() { return QRect(186, 325 + toolbarRow, 72, 15); }
