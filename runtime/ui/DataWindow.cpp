@@ -502,6 +502,12 @@ void DataWindow::mouse(int kind, QPoint pos, Qt::MouseButton button) {
     }
 }
 
+// The field keeps the focus and the text it has chosen, for the menu's Cut and Copy.
+void DataWindow::fieldRightPressed(QPoint pos) {
+    clicked_ = objectAt(pos.x(), pos.y());
+    trigger("rbuttondown", {units::toUnitsX(pos.x()), units::toUnitsY(pos.y()), clicked_.row, Value(clicked_)});
+}
+
 // Shift+F10 or the Menu key: rbuttondown on the current cell, the menu's place inside it.
 void DataWindowView::keyboardMenu() {
     DataWindow* o = owner_.get();

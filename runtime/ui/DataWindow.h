@@ -176,10 +176,13 @@ private:
     void showEditor(bool reload = false);
     void hideEditor();
     void loadEditor();
+    void colorField();
     bool editorDirty() const;
     void toggleValue(long row, int column, int x);
     void rowsChanged(Change change, long row, int column) override;
     void mouse(int kind, QPoint pos, Qt::MouseButton button);
+    // A right press on the edit field (at a point of the view's viewport).
+    void fieldRightPressed(QPoint pos);
     void changeRowAndColumn(long row, int column);
 
     std::unique_ptr<DataStore> store_;
