@@ -10,6 +10,7 @@
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/build/FieldRules.h"
 #include "libraries/build/ProductReferences.h"
+#include "libraries/project/edit_popup_field.h"
 #include "libraries/project/layouts/project_layouts.h"
 #include "libraries/project/reserved_values.h"
 #include "libraries/project/u_ds_file.h"
@@ -27,6 +28,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/DataWindow.h"
+#include "standard/u_sle_a.h"
 #include "standard/w_mdi.h"
 
 namespace pakomo {
@@ -87,7 +89,10 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         (*f.label)->move(uo_project_pane::margin, y + 8);
         (*f.label)->resize(620, 72);
         (*f.label)->setText(f.text);
-        *f.edit = uo_product->addControl<runtime::SingleLineEdit>(std::string("sle_") + f.name);
+        runtime::Ref<u_sle_a> edit = uo_product->addControl<u_sle_a>(std::string("sle_") + f.name);
+        edit->set_autohscroll(true);
+        fu_edit_popup_field(*edit);  // a right click offers the string variables
+        *f.edit = edit;
         (*f.edit)->move(680, y);
         (*f.edit)->resize(f.width, 88);
         (*f.edit)->setLimit(f.limit);
