@@ -95,7 +95,7 @@ MouseOrigin* mouseOrigin() {
 // One mouse event is raised on one object, as Windows sends it to the one window under the
 // pointer: the object whose widget it came to first, a control's inner widgets counting as the
 // control. What holds it hears nothing of it; only the pointer's moves over a static text or a
-// picture reach what holds them, as over Windows' static controls.
+// picture reach what holds them, as over Windows' static controls. A disabled control takes none.
 bool raisedAt(QWidget* source, QEvent::Type type) {
     MouseOrigin* watch = mouseOrigin();
     QWidget* from = watch ? watch->origin() : nullptr;
@@ -522,7 +522,7 @@ void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
-            if (!raisedAt(source, e->type())) break;
+            if (!o->enabled() || !raisedAt(source, e->type())) break;
             auto* m = static_cast<QMouseEvent*>(e);
             auto [ux, uy] = toUnits(m->position().toPoint());
             Qt::MouseButtons held = m->buttons();

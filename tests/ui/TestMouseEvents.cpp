@@ -93,6 +93,10 @@ TEST_F(MouseEvents, EachMoveAndRightPressReachesTheOneObjectUnderThePointerOnce)
     Ref<RichTextEdit> rte = window->addControl<RichTextEdit>("rte_1");
     rte->move(0, 700);
     rte->resize(914, 400);
+    Ref<CommandButton> off = window->addControl<CommandButton>("cb_off");
+    off->move(500, 0);
+    off->resize(457, 100);
+    off->setEnabled(false);
     Ref<StaticText> st = window->addControl<StaticText>("st_1");
     st->move(0, 1200);
     st->resize(914, 96);
@@ -113,6 +117,7 @@ TEST_F(MouseEvents, EachMoveAndRightPressReachesTheOneObjectUnderThePointerOnce)
     listen(*cb, "cb_1");
     listen(*mle, "mle_1");
     listen(*rte, "rte_1");
+    listen(*off, "cb_off");
     listen(*st, "st_1");
     listen(*uo, "uo_1");
     listen(*inner, "cb_inner");
@@ -129,6 +134,7 @@ TEST_F(MouseEvents, EachMoveAndRightPressReachesTheOneObjectUnderThePointerOnce)
     } steps[] = {
         {"a move over a button is the button's alone", cb->widget(), {10, 10}, false, {"cb_1 mousemove"}},
         {"a move over the free part is the window's", client, {300, 320}, false, {"window mousemove"}},
+        {"a disabled button takes no input", off->widget(), {10, 10}, false, {}},
         {"a move over a static text reaches its window too", st->widget(), {5, 5}, false,
          {"st_1 mousemove", "window mousemove"}},
         {"a group box is no obstacle", gb->widget(), {100, 100}, false, {"window mousemove"}},
