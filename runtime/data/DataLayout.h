@@ -43,7 +43,7 @@ struct TextLayout {
 // How a text object is drawn when the layout gives it a style: its font (an empty face or size 0:
 // the control's; a size above 0 in points, below 0 in pixels), colour and background colour (-1:
 // none), framed or not, on one line (centred vertically or from its top; left or centred) or
-// broken into lines from its top.
+// broken into lines from its top; or a picture (a file or resource) drawn to fill its place.
 struct TextStyle {
     std::string fontFace;
     int fontSize = 0;
@@ -55,6 +55,7 @@ struct TextStyle {
     bool centered = false;
     bool top = false;
     bool visible = true;
+    std::string picture;
 };
 
 // An object of a report band: a text, a column's value, a computed expression, a line or a

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cctype>
@@ -232,6 +233,19 @@ protected:
         QAbstractScrollArea::focusInEvent(e);
         if (edit_->isVisible()) edit_->setFocus(e->reason());
         else if (combo_->isVisible()) combo_->setFocus(e->reason());
+    }
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            DataWindow* o = owner_.get();
+            const std::string whole = o && !o->showsPages() ? o->elidedTextAt(help->pos()) : std::string();
+            if (whole.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), qs(whole), viewport());
+            return true;
+        }
+        return QAbstractScrollArea::viewportEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (DataWindow* o = owner_.get()) o->mouse(0, e->position().toPoint(), e->button());
