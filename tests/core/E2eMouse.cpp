@@ -4,7 +4,8 @@
 // multi-line field or a data-window cell being typed in shows the edit popup once, whose Paste
 // offers the string variables, and never the toolkit's own menu; the picker shows a folder's
 // value whole; the colour field shows its colour, also a mixed one typed in and taken by Alt+O; the
-// status bar says when the window holds unsaved edits. Screenshots are kept for review.
+// status bar says when the window holds unsaved edits; Del in the registry browser's key tree
+// removes nothing. Screenshots are kept for review.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -189,23 +190,46 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     ASSERT_TRUE(ui.waitGone(caption)) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(frame));
 
+    // The registry browser: Del in its key tree removes nothing; the browser offers a close box
+    // alone, as it has a control menu but no minimise or maximise box.
+    ui.keys("alt+r");
+    settle();
+    ui.click(frame, QPoint(60, 343));  // Registry...
+    const std::string browser = ui.waitFor("Registry");
+    ASSERT_FALSE(browser.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(browser));
+    settle(browser);
+    ui.click(browser, QPoint(100, 28));  // HKEY_CURRENT_USER
+    settle(browser);
+    const QImage chosen = keep(browser, "12-registry-key-chosen");
+    ui.keys("Delete");
+    ::usleep(500000);
+    settle(browser);
+    EXPECT_EQ(keep(browser, "12-registry-after-del"), chosen) << "Del changed the key tree";
+    const std::string actions = ui.allowedActions(browser);
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(setup_test::titleBarBoxes(keep(ui.screenshotWithFrame(browser), "12-registry-browser-framed")), 1);
+    ui.keys("Escape");
+    ASSERT_TRUE(ui.waitGone("Registry")) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+
     // The background's colour: navy in the field; yellow chosen by number, then a mixed colour
     // typed and taken by Alt+O, each shown in the field when the dialog comes again; navy again
     // at the end, as saved.
     ui.keys("alt+b");
     settle();
-    keep(frame, "12-background-tab");
-    ASSERT_NO_FATAL_FAILURE(pickBackground("65535", qRgb(0, 0, 128), "13-colour-navy"));
-    ASSERT_NO_FATAL_FAILURE(pickBackground("1193046", qRgb(255, 255, 0), "14-colour-yellow"));
-    ASSERT_NO_FATAL_FAILURE(pickBackground("8388608", qRgb(0x56, 0x34, 0x12), "15-colour-mixed"));
+    keep(frame, "13-background-tab");
+    ASSERT_NO_FATAL_FAILURE(pickBackground("65535", qRgb(0, 0, 128), "14-colour-navy"));
+    ASSERT_NO_FATAL_FAILURE(pickBackground("1193046", qRgb(255, 255, 0), "15-colour-yellow"));
+    ASSERT_NO_FATAL_FAILURE(pickBackground("8388608", qRgb(0x56, 0x34, 0x12), "16-colour-mixed"));
 
     // The font chooser's colour field: the text's white.
     rightClick(frame, QPoint(65, 145));  // "Hello 1.00.00"
     ASSERT_TRUE(waitForMenu()) << ui.transcript;
     ui.keys("e");
-    const std::string font = active("Font selection", "16-font-chooser");
+    const std::string font = active("Font selection", "17-font-chooser");
     ASSERT_FALSE(font.empty());
-    const QImage fontShot = keep(font, "16-font-chooser");
+    const QImage fontShot = keep(font, "17-font-chooser");
     EXPECT_TRUE(shows(fontShot, QRect(410, 80, 95, 25), qRgb(255, 255, 255))) << "the colour field is not white";
     ui.keys("Escape");
     ASSERT_TRUE(ui.waitGone("Font selection")) << ui.transcript;
@@ -216,7 +240,7 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     const std::string question = ui.waitFor("Project", 10);
     ASSERT_FALSE(question.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(question));
-    keep(question, "17-save-question");
+    keep(question, "18-save-question");
     ui.keys("n");
     EXPECT_EQ(pakomo->wait(30), std::optional<int>(0)) << ui.transcript;
 }
