@@ -62,7 +62,8 @@ public:
         QWindow* handle = window->windowHandle();
         if (!window->isWindow() || !handle || handle->property(WindowTypeProperty).isValid()) return false;
         const Qt::WindowFlags flags = window->windowFlags();
-        const bool noBoxes = (flags & Qt::CustomizeWindowHint) && (flags & Qt::WindowTitleHint) &&
+        const bool noBoxes = (flags & Qt::WindowType_Mask) == Qt::Dialog && (flags & Qt::CustomizeWindowHint) &&
+                             (flags & Qt::WindowTitleHint) &&
                              !(flags & Qt::WindowMinimizeButtonHint) && !(flags & Qt::WindowMaximizeButtonHint);
         if (!noBoxes || WindowManagerName() != "Openbox") return false;
         handle->setProperty(WindowTypeProperty, MenuType);

@@ -64,7 +64,10 @@ public:
         QWindow* handle = w->windowHandle();
         if (!w->isWindow() || !handle) return false;
         const Qt::WindowFlags f = w->windowFlags();
-        const bool noBoxes = (f & Qt::CustomizeWindowHint) && (f & Qt::WindowTitleHint) &&
+        // Dialogs only: openbox gives no focus to a window opened from one it takes for a menu
+        // (a window of dialogs of its own, such as the product wizard, keeps its type).
+        const bool noBoxes = (f & Qt::WindowType_Mask) == Qt::Dialog && (f & Qt::CustomizeWindowHint) &&
+                             (f & Qt::WindowTitleHint) &&
                              !(f & Qt::FramelessWindowHint) && !(f & Qt::WindowMinimizeButtonHint) &&
                              !(f & Qt::WindowMaximizeButtonHint);
         const QVariant now = handle->property(kWindowTypeProperty);
