@@ -34,6 +34,7 @@ dwobject dwobject_of(Args args) {
 u_dw_a::u_dw_a(std::string className) : runtime::DataWindow(std::move(className)) {
     resize(704, 304);
     setTabOrder(1);
+    setLiveScroll(true);
     on("constructor", [this](Args) {
         fu_set_parent_window();
         window().fw_set_active_datawindow(runtime::Ref<u_dw_a>(this));

@@ -17,6 +17,7 @@ u_dw_create_setup_a::u_dw_create_setup_a(std::string className, std::string data
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setFrameShape(QFrame::NoFrame);
     }
+    setLiveScroll(false);  // part of a form, as the scroll bars and the border
     extend("constructor", [this](runtime::Args) {
         fu_register_objects();
         return runtime::Value();

@@ -22,6 +22,7 @@ uo_dw_preview::uo_dw_preview(std::string className) : runtime::UserObject(std::m
     dw_1->move(535, 13);
     dw_1->resize(1303, 1317);
     dw_1->setTabOrder(10);
+    dw_1->setLiveScroll(true);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(dw_1->widget())) {
         area->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

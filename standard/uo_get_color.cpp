@@ -21,6 +21,7 @@ uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
     dw_color->setTabOrder(10);
     dw_color->setPresentation(runtime::DataWindow::Presentation::FreeForm);
     dw_color->setDataObject("d_choose_font_color");
+    dw_color->setLiveScroll(true);
     // No border; one field, so no scroll bars either.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(dw_color->widget())) {
         area->setFrameStyle(QFrame::NoFrame);
@@ -62,6 +63,8 @@ uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
 int32_t uo_get_color::fu_get_color() const {
     return static_cast<int32_t>(dw_color->store().getItem(1, "color").toInt());
 }
+
+bool uo_get_color::fu_accept_color() { return dw_color->acceptText() == 1; }
 
 void uo_get_color::fu_set_color(int32_t al_color) {
     dw_color->store().setItem(1, "color", Value(static_cast<long>(al_color)));

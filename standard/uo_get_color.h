@@ -18,6 +18,9 @@ public:
 
     int32_t fu_get_color() const;
     void fu_set_color(int32_t al_color);
+    // Takes a number being typed into the field as the colour, however the dialog is then left;
+    // false (the user told) when the field refuses it.
+    bool fu_accept_color();
 
     runtime::Ref<u_gb_a> gb_color;
     runtime::Ref<runtime::DataWindow> dw_color;

@@ -1,6 +1,7 @@
 #include "standard/w_about.h"
 
 #include "authoring/core/pakomo.h"
+#include "runtime/ui/Colors.h"
 #include "standard/text_color.h"
 
 namespace pakomo {
@@ -11,10 +12,13 @@ using runtime::Value;
 u_st_naw_a::u_st_naw_a(std::string className) : runtime::StaticText(std::move(className)) {
     resize(402, 80);
     setFont("Times New Roman", 8, 400);
+    runtime::setTextColor(*this, runtime::systemcolor::WindowText);
+    runtime::setBackgroundColor(*this, runtime::systemcolor::ButtonFace);
 }
 
 uo_naw::uo_naw(std::string className) : runtime::UserObject(std::move(className)) {
     resize(795, 288);
+    runtime::setBackgroundColor(*this, runtime::systemcolor::ButtonFace);
     static const char* const lines[] = {"RUX Software", "Postbus 1024", "1000 AB Amsterdam", "support@rux.example",
                                         "www.rux.example"};
     runtime::Ref<u_st_naw_a>* texts[] = {&st_5, &st_4, &st_3, &st_2, &st_1};
@@ -38,7 +42,8 @@ w_about::w_about(std::string className) : w_ok_cancel(std::move(className)) {
     set_text_color(*st_1, 32768);
     runtime::setBackgroundColor(*st_1, 12632256);
     gb_1 = addControl<runtime::GroupBox>("gb_1");
-    gb_1->move(18, 692);
+    // Round the contact block, its bottom line below the block's last line.
+    gb_1->move(18, 708);
     gb_1->setTabOrder(10);
     gb_1->resize(1321, 332);
     gb_1->setFont("MS Sans Serif", 8, 700);

@@ -110,6 +110,12 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     });
 }
 
+bool w_choose_font::fw_validate() {
+    if (!uo_color->fu_accept_color()) return fw_set_validation_result(false);
+    il_color = uo_color->fu_get_color();
+    return fw_set_validation_result(true);
+}
+
 void w_choose_font::fill() {
     runtime::Pointer::set(runtime::PointerShape::HourGlass);
     nv_winapi& api = nv_winapi::instance();

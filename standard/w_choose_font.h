@@ -38,6 +38,9 @@ public:
     // The face list's picture index of the TrueType mark.
     int tt_picture = 0;
 
+    // A number typed into the colour field counts, also when OK comes by its access key.
+    bool fw_validate() override;
+
 private:
     void fill();
     void selection_pass();

@@ -11,6 +11,8 @@ namespace pakomo {
 class w_get_color : public w_ok_cancel {
 public:
     explicit w_get_color(std::string className = "w_get_color");
+    // A number typed into the field counts, also when OK comes by its access key.
+    bool fw_validate() override { return fw_set_validation_result(uo_color->fu_accept_color()); }
 
     runtime::Ref<uo_get_color> uo_color;
 };

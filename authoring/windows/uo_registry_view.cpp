@@ -32,6 +32,7 @@ uo_registry_view::uo_registry_view(std::string className) : uo_tv_master_detail(
     resize(2606, 1216);
     tv_1->resize(997, 1204);
     tv_1->addPicture("Custom050!");  // picture 1, "Custom039!", comes with the tree's class
+    tv_1->setDeleteItems(false);  // the registry's keys are browsed here, never removed by a key
     // The list starts where the separator puts the detail area.
     uo_seperator->move(993, 0);
     lv_1 = addControl<u_lv_a>("lv_1");

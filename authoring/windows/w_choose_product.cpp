@@ -42,8 +42,12 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
     cb_ok->setTabOrder(20);
     cb_ok->setText("&Open");
     cb_ok->setDefault(true);
-    cb_ok->fu_set_microhelp(true);
-    cb_ok->fu_set_microhelptext("Open the selected product for editing.");
+    // After u_cb_ok's own constructor, which switches the button's help off.
+    cb_ok->extend("constructor", [this](Args) {
+        cb_ok->fu_set_microhelp(true);
+        cb_ok->fu_set_microhelptext("Open the selected product for editing.");
+        return Value();
+    });
     fw_position_set_flags(*cb_ok, align_hcenter);
     fw_position_set_bottom_marge(*cb_ok, 16);
     fw_position_set_flags(*lv_choice, align_resize);

@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QIcon>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
@@ -54,6 +56,7 @@ w_choose_stringvar::w_choose_stringvar() : w_ok_cancel("w_choose_stringvar") {
         app().gnv_create_setup.as<nv_create_setup>()->fnv_fill_stringvar_ds(*ids_stringvar);
         ids_stringvar->shareData(dw_1->store());
         fw_fit_names();
+        fw_fit_values();
         fw_center();
         fw_set_helptopic(kHelpTopic);
         return Value();
@@ -88,6 +91,25 @@ void w_choose_stringvar::fw_fit_names() {
     dw_1->modify("name.width=" + w + " name_t.width=" + w + " value_t.x=" + w);
     dw_1->resize(dw_1->width() + need - now, dw_1->height());
     resize(width() + need - now, height());
+}
+
+// A value (a folder made of variables, say) shows whole where the screen has room for it: the value
+// column, and the window with it, grow to the widest value, the window no wider than the screen.
+void w_choose_stringvar::fw_fit_values() {
+    const QFontMetrics fm(dw_1->widget()->font());
+    int widest = 0;
+    for (long r = 1; r <= dw_1->rowCount(); ++r)
+        widest = std::max(widest,
+                          fm.horizontalAdvance(QString::fromStdString(dw_1->store().getItemString(r, "value"))));
+    const int now = std::atoi(dw_1->describe("value.width").c_str());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? runtime::units::toUnitsX(screen->availableGeometry().width() - 40) - width() : 0;
+    const int grow = std::min(runtime::units::toUnitsX(widest + 8) + 1 - now, room);
+    if (now <= 0 || grow <= 0) return;
+    const std::string w = std::to_string(now + grow);
+    dw_1->modify("value.width=" + w + " value_t.width=" + w);
+    dw_1->resize(dw_1->width() + grow, dw_1->height());
+    resize(width() + grow, height());
 }
 
 void w_choose_stringvar::select_only(long row) {

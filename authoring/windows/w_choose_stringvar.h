@@ -21,6 +21,7 @@ public:
 private:
     void select_only(long row);
     void fw_fit_names();
+    void fw_fit_values();
 };
 
 }  // namespace pakomo

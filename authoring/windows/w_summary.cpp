@@ -55,6 +55,7 @@ w_summary::w_summary() : w_ok_cancel("w_summary") {
     dw_1->move(27, 24);
     dw_1->resize(3996, 1930);
     dw_1->setDataObject("d_summary");
+    dw_1->setLiveScroll(true);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(dw_1->widget()))
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cb_3 = addControl<u_cb_print>("cb_3");

@@ -43,7 +43,9 @@ CMainWindow::CMainWindow(CSetupApp& app, int screenWidth) : QWidget(nullptr), ap
         font.setUnderline(text.underline != 0);
         fonts_.push_back(font);
     }
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    // A caption, a system menu and a minimise box; no maximise box (ShowCovering) and no sizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(LoadSetupIcon(ProgramIconId));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -53,6 +55,36 @@ uint32_t CMainWindow::SetBackgroundColour(uint32_t colour) {
     colour_ = colour;
     repaint();
     return previous;
+}
+
+void CMainWindow::ShowCovering(const QRect& area) {
+    area_ = area;
+    fitted_ = false;
+    setFixedSize(area.size());
+    move(area.topLeft());
+    show();
+}
+
+// Once the window manager has framed the window, the frame is taken off its size, so that frame
+// and window together cover the area as a maximised window does.
+void CMainWindow::FitFrame() {
+    if (area_.isNull() || fitted_ || !isVisible()) return;
+    const QRect frame = frameGeometry(), client = geometry();
+    if (frame == client) return;
+    fitted_ = true;
+    setFixedSize(std::max(1, area_.width() - (frame.width() - client.width())),
+                 std::max(1, area_.height() - (frame.height() - client.height())));
+    move(area_.topLeft());
+}
+
+void CMainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitFrame();
+}
+
+void CMainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitFrame();
 }
 
 void CMainWindow::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,10 @@ public:
 
     // Stores the colour and repaints at once; returns the previous colour.
     uint32_t SetBackgroundColour(uint32_t colour);
+    // Shows the window over the whole work area, with its minimise box and no maximise box: a
+    // window manager offers maximising any window it may resize, so the window keeps a fixed size
+    // that, with the frame the window manager gives it, covers the area.
+    void ShowCovering(const QRect& area);
     // Stops painting from the setup information, which the run is about to release.
     void DetachSetupInfo() { attached_ = false; }
 
@@ -35,12 +39,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     CSetupApp& app_;
     uint32_t colour_ = 192 + 256 * 192 + 65536 * 192;
     std::vector<QFont> fonts_;
     bool attached_ = true;
+    QRect area_;          // what the window covers with its frame
+    bool fitted_ = false;  // its size allows for the frame
+
+    void FitFrame();
 };
 
 QColor colourOf(uint32_t value);

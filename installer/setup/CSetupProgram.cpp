@@ -216,8 +216,7 @@ bool CSetupProgram::CreateBackgroundWindow() {
         return false;
     }
     mainWindow_ = std::make_unique<CMainWindow>(*app_, screen->geometry().width());
-    mainWindow_->setGeometry(screen->availableGeometry());
-    mainWindow_->showMaximized();
+    mainWindow_->ShowCovering(screen->availableGeometry());
     mainWindow_->SetBackgroundColour(app_->info().mainWindow.backgroundColour);
     mainWindow_->setWindowTitle(qs(app_->ExpandVariables(app_->info().mainWindow.title)));
     return true;

@@ -1,6 +1,7 @@
 // Setup: installs the product whose setup files lie beside it.
 #include "installer/setup/CSetupProgram.h"
 #include "installer/setup/SetupResources.h"
+#include "installer/setup/WindowBoxes.h"
 #include "platform/Process.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(setup::LoadSetupIcon(setup::ProgramIconId));
+    setup::TellWindowManagerTheBoxes(application);
     auto machine = platform::Machine::open();
     if (!machine) {
         std::fprintf(stderr, "Setup: no machine folder: %s\n", machine.error().text.c_str());

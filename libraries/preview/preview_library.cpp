@@ -12,9 +12,15 @@
 #include "runtime/data/Expression.h"
 #include "runtime/ui/Window.h"
 
+#include <QtGlobal>
+
+// Outside the namespace: the resource's initialiser is a global function.
+static void init_preview_pictures() { Q_INIT_RESOURCE(preview_pictures); }
+
 namespace pakomo {
 
 void register_preview_library() {
+    init_preview_pictures();
     register_preview_layouts();
     runtime::registerClass<w_wwelcome_preview>("w_wwelcome_preview");
     runtime::registerClass<w_licagr_preview>("w_licagr_preview");

@@ -9,6 +9,7 @@
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/build/FieldRules.h"
 #include "libraries/preview/preview_library.h"
+#include "libraries/project/edit_popup_field.h"
 #include "libraries/project/reserved_values.h"
 #include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
@@ -158,24 +159,8 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
             }
         }
         // A right click on a text offers the string variables (the edit popup).
-        if (t.kind == Field::Line || t.kind == Field::Text) {
-            runtime::Control* field = f.control.get();
-            field->on("rbuttondown", [field](Args a) {
-                runtime::Ref<runtime::Object> popup = runtime::isClassRegistered("nv_stringvar_popup")
-                                                          ? runtime::createByName("nv_stringvar_popup")
-                                                          : runtime::Ref<runtime::Object>();
-                w_a* window = nullptr;
-                if (auto* s = dynamic_cast<u_sle_a*>(field)) window = s->fu_get_parent_window().get();
-                if (auto* m = dynamic_cast<u_mle_a*>(field)) window = m->fu_get_parent_window().get();
-                if (popup && window) {
-                    const int x = a.size() > 1 ? static_cast<int>(a[1].toInt()) : 0;
-                    const int yy = a.size() > 2 ? static_cast<int>(a[2].toInt()) : 0;
-                    popup->trigger("fnv_show_popup", {Value(window), Value(field), Value(x), Value(yy)});
-                }
-                if (popup) runtime::destroy(popup);
-                return Value();
-            });
-        }
+        if (auto* s = dynamic_cast<u_sle_a*>(f.control.get())) fu_edit_popup_field(*s);
+        if (auto* m = dynamic_cast<u_mle_a*>(f.control.get())) fu_edit_popup_field(*m);
         i_fields.push_back(std::move(f));
     }
     ddlb_page->selectItem(1);

@@ -1,5 +1,7 @@
 #include "libraries/project/w_project.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "authoring/project/nv_create_setup.h"
 #include "libraries/build/FieldRules.h"
 #include "libraries/build/ProductReferences.h"
+#include "libraries/project/edit_popup_field.h"
 #include "libraries/project/layouts/project_layouts.h"
 #include "libraries/project/reserved_values.h"
 #include "libraries/project/u_ds_file.h"
@@ -27,6 +30,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/DataWindow.h"
+#include "standard/u_sle_a.h"
 #include "standard/w_mdi.h"
 
 namespace pakomo {
@@ -87,7 +91,10 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         (*f.label)->move(uo_project_pane::margin, y + 8);
         (*f.label)->resize(620, 72);
         (*f.label)->setText(f.text);
-        *f.edit = uo_product->addControl<runtime::SingleLineEdit>(std::string("sle_") + f.name);
+        runtime::Ref<u_sle_a> edit = uo_product->addControl<u_sle_a>(std::string("sle_") + f.name);
+        edit->set_autohscroll(true);
+        fu_edit_popup_field(*edit);  // a right click offers the string variables
+        *f.edit = edit;
         (*f.edit)->move(680, y);
         (*f.edit)->resize(f.width, 88);
         (*f.edit)->setLimit(f.limit);
@@ -202,6 +209,15 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         }
         // What the status bar said of the product before (built, saved) is no longer the point.
         if (w_mdi* frame = app().g_w_frame.get()) frame->setStatusText("\"" + fw_edited_fullname() + "\" is open for editing.");
+        // From then on it says when the window holds edits that are not saved, whichever tab or
+        // menu made them, and when it holds none again.
+        auto* watch = new QTimer(widget());
+        watch->setInterval(300);
+        runtime::Ref<w_project> self(this);
+        QObject::connect(watch, &QTimer::timeout, widget(), [self] {
+            if (self) self->fw_show_modified();
+        });
+        watch->start();
         return Value();
     });
     // The string-constant picker opened here lists this product as it stands in the window.
@@ -243,14 +259,29 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
     });
 }
 
+void w_project::fw_show_modified() {
+    if (!ib_editing || !isOpen()) return;
+    const bool modified = fw_is_modified();
+    if (modified == ib_told_modified) return;
+    ib_told_modified = modified;
+    if (w_mdi* frame = app().g_w_frame.get(); frame && product_row() >= 1)
+        frame->setStatusText("\"" + fw_saved_fullname() + (modified ? "\" has changes that are not saved." : "\" is open for editing."));
+}
+
+std::string w_project::fw_saved_fullname() {
+    nv_create_setup* s = service();
+    const long row = product_row();
+    if (!s || row < 1) return {};
+    return s->fnv_get_trimmed(runtime::trim(ids_products->getItemString(row, "prodname")),
+                              runtime::trim(ids_products->getItemString(row, "prodvers")),
+                              runtime::trim(ids_products->getItemString(row, "label")));
+}
+
 std::string w_project::fw_closed_text() {
     nv_create_setup* s = service();
     const long row = product_row();
     if (!s || row < 1) return {};
-    const std::string saved = s->fnv_get_trimmed(runtime::trim(ids_products->getItemString(row, "prodname")),
-                                                 runtime::trim(ids_products->getItemString(row, "prodvers")),
-                                                 runtime::trim(ids_products->getItemString(row, "label")));
-    std::string text = "\"" + saved + "\" is closed" + (fw_is_modified() ? "; its changes are not saved." : ".");
+    std::string text = "\"" + fw_saved_fullname() + "\" is closed" + (fw_is_modified() ? "; its changes are not saved." : ".");
     // The service may hold another product by now; unread, its built state goes untold.
     runtime::QuietDatabaseErrors quiet;
     if (s->fnv_retrieve_product_stringtable(ii_prod_id) >= 1 && !s->fnv_get_compiled()) text += " Build it before a test.";
@@ -495,6 +526,7 @@ bool w_project::fw_save() {
     // row sets: the window tells the service itself, under the name just saved.
     if (changed) s->fnv_set_compiled(Value(false));
     for (auto& pane : i_panes) pane->fu_saved();
+    ib_told_modified = false;  // the bar tells of the save below
     fw_show_fullname();
     if (w_mdi* frame = a.g_w_frame.get())
         frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +

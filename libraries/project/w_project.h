@@ -79,6 +79,9 @@ private:
     std::string fw_edited_fullname() const;
     // How the product is left as the window closes, by its saved name; empty when it is gone.
     std::string fw_closed_text();
+    std::string fw_saved_fullname();
+    // Tells in the status bar that the window now holds edits not saved, or none any more.
+    void fw_show_modified();
     bool fw_open_product();
     // The product's own fields by their rules, its destination folder as Setup will expand it; a
     // refused one is shown with the focus in it, and false answered.
@@ -91,6 +94,7 @@ private:
     long product_row() const;
     bool report(const std::string& text);
     bool ib_editing = false;  // ue_start_edit was raised: ue_end_edit is owed
+    bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
 };
 
 // Registers the project library's classes with the runtime's class registry, and its layouts.

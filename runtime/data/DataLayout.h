@@ -45,7 +45,7 @@ struct TextLayout {
 // none), framed or not, on one line (centred vertically or from its top; left or centred) or
 // broken into lines from its top; broken into lines and `scroll`, it is a text box whose vertical
 // scroll bar always shows: its first lines show, and the wheel and the arrow and page keys scroll
-// it.
+// it; or a picture (a file or resource) drawn to fill its place.
 struct TextStyle {
     std::string fontFace;
     int fontSize = 0;
@@ -58,6 +58,7 @@ struct TextStyle {
     bool centered = false;
     bool top = false;
     bool visible = true;
+    std::string picture;
 };
 
 // An object of a report band: a text, a column's value, a computed expression, a line or a

@@ -176,6 +176,7 @@ private:
 class StaticText : public Control {
 public:
     explicit StaticText(std::string className = "statictext");
+    bool passesMouseMoves() const override { return true; }
     std::string text() const override;
     void setText(std::string_view text) override;
 };
@@ -208,6 +209,7 @@ private:
 class Picture : public Control {
 public:
     explicit Picture(std::string className = "picture");
+    bool passesMouseMoves() const override { return true; }
     // A picture file (missing: the picture stays empty). With original size the control takes
     // the picture's size; otherwise the picture is scaled to the control.
     bool setPictureName(std::string_view file);
@@ -226,6 +228,7 @@ private:
 class RectangleControl : public Control {
 public:
     explicit RectangleControl(std::string className = "rectangle");
+    bool passesMouseMoves() const override { return true; }
     void setFillColor(long color);
     void setLineColor(long color);
     void setLineThickness(int pixels);

@@ -502,6 +502,23 @@ void DataWindow::mouse(int kind, QPoint pos, Qt::MouseButton button) {
     }
 }
 
+std::string DataWindow::elidedTextAt(QPoint pos) const {
+    const DataWindowObject hit = objectAt(pos.x(), pos.y());
+    if (hit.type != "column" || hit.row < 1 || rawAttribute(hit.column, "elide") != "middle") return {};
+    const std::string text = displayText(hit.row, hit.column);
+    for (const ColumnBox& b : columnBoxes())
+        if (b.column == hit.column &&
+            QFontMetrics(widget()->font()).horizontalAdvance(qs(text)) > units::toPixelsX(b.w) - 6)
+            return text;
+    return {};
+}
+
+// The field keeps the focus and the text it has chosen, for the menu's Cut and Copy.
+void DataWindow::fieldRightPressed(QPoint pos) {
+    clicked_ = objectAt(pos.x(), pos.y());
+    trigger("rbuttondown", {units::toUnitsX(pos.x()), units::toUnitsY(pos.y()), clicked_.row, Value(clicked_)});
+}
+
 // Shift+F10 or the Menu key: rbuttondown on the current cell, the menu's place inside it.
 void DataWindowView::keyboardMenu() {
     DataWindow* o = owner_.get();

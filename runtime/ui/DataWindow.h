@@ -9,7 +9,9 @@
 // data window "dddw.name" (the layout of its rows), "dddw.displaycolumn" and "dddw.datacolumn"
 // (each entry drawn in the colours that layout's display column gives its row),
 // "editmask.mask", "checkbox.on"/"checkbox.off" (1 and 0), "tabsequence" (0: never edited),
-// "protect", "color" and "background.color" (values or "default\texpression" per row).
+// "protect", "color" and "background.color" (values or "default\texpression" per row), and
+// "elide" ("middle": a text wider than its cell loses its middle and shows whole as the cell's
+// tooltip).
 //
 // Events: clicked, doubleclicked and rbuttondown (xpos, ypos, row, dwo; row 0 outside the
 // rows), rowfocuschanged(currentrow) at once when SetRow or ScrollToRow changes the row,
@@ -199,10 +201,15 @@ private:
     void showEditor(bool reload = false);
     void hideEditor();
     void loadEditor();
+    void colorField();
     bool editorDirty() const;
     void toggleValue(long row, int column, int x);
     void rowsChanged(Change change, long row, int column) override;
     void mouse(int kind, QPoint pos, Qt::MouseButton button);
+    // A right press on the edit field (at a point of the view's viewport).
+    void fieldRightPressed(QPoint pos);
+    // The whole text of an elided cell under a point of the viewport; "" where none is cut.
+    std::string elidedTextAt(QPoint pos) const;
     void changeRowAndColumn(long row, int column);
 
     std::unique_ptr<DataStore> store_;

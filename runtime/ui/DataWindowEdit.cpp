@@ -51,7 +51,10 @@ void DataWindow::loadEditor() {
         QLineEdit* before = v->combo_->lineEdit();
         v->combo_->setEditable(style == "dddw");
         if (QLineEdit* line = v->combo_->lineEdit()) detail::keepOneLine(line);
-        if (v->combo_->lineEdit() && v->combo_->lineEdit() != before) refreshTabOrder();
+        if (v->combo_->lineEdit() && v->combo_->lineEdit() != before) {
+            v->combo_->lineEdit()->installEventFilter(v);  // its right clicks are the data window's
+            refreshTabOrder();
+        }
         // The list keeps its entries while they stay the same: rebuilt under an open list, or
         // between the user's pick and its report, the pick would name an entry that is gone.
         const std::vector<CodeEntry> entries = codeEntries(column_);
@@ -94,6 +97,36 @@ void DataWindow::loadEditor() {
         v->edit_->setText(qs(loadedText_));
     }
     loading_ = false;
+    colorField();
+}
+
+// The field shows its value in the cell's own colours ("background.color" and "color"), as the
+// cell is drawn when no field stands on it; the style's where the column gives none.
+void DataWindow::colorField() {
+    auto* v = static_cast<DataWindowView*>(widget());
+    if (!v || row_ < 1 || row_ > rowCount() || column_ < 1) return;
+    const std::string bg = columnAttributeText(row_, column_, "background.color");
+    const std::string fg = columnAttributeText(row_, column_, "color");
+    for (QWidget* field : {static_cast<QWidget*>(v->edit_), static_cast<QWidget*>(v->combo_),
+                           static_cast<QWidget*>(v->combo_->lineEdit())}) {
+        if (!field) continue;
+        if (bg.empty() && fg.empty()) {
+            field->setPalette(QPalette());  // inherited again
+            continue;
+        }
+        QPalette p = field->parentWidget() ? field->parentWidget()->palette() : QApplication::palette(field);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            if (!bg.empty()) {
+                const QColor c = runtimeColor(toInt(bg, 16777215));
+                for (QPalette::ColorRole r : {QPalette::Base, QPalette::Button, QPalette::Window}) p.setColor(g, r, c);
+            }
+            if (!fg.empty()) {
+                const QColor c = runtimeColor(toInt(fg, 0));
+                for (QPalette::ColorRole r : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) p.setColor(g, r, c);
+            }
+        }
+        if (p != field->palette()) field->setPalette(p);
+    }
 }
 
 bool DataWindow::editorDirty() const {

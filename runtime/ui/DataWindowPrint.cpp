@@ -1,5 +1,6 @@
 // The data-window control's drawing and printing.
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/Pictures.h"
 #include "runtime/ui/PrintFailure.h"
 
 #include "runtime/core/EventQueue.h"
@@ -234,6 +235,10 @@ void DataWindow::paintText(QPainter& p, const TextLayout& t, int top) const {
     if (!st.visible) return;
     p.save();
     if (st.background >= 0) p.fillRect(r, runtimeColor(st.background));
+    if (!st.picture.empty()) {
+        const std::string file = findPictureFile(st.picture);
+        p.drawPixmap(r, QPixmap(qs(file.empty() ? st.picture : file)));
+    }
     p.setFont(styledFont(st, p.font()));
     if (st.border) {
         p.setPen(QColor(0x80, 0x80, 0x80));
@@ -358,7 +363,10 @@ void DataWindow::paintRows(QPainter& p, long first, long last, double, int topY,
                 Qt::Alignment align = store_->getItem(row, b.column).isNumber() && !isDropDown(style)
                                           ? Qt::AlignRight
                                           : Qt::AlignLeft;
-                p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | align, qs(displayText(row, b.column)));
+                QString text = qs(displayText(row, b.column));
+                if (rawAttribute(b.column, "elide") == "middle")
+                    text = p.fontMetrics().elidedText(text, Qt::ElideMiddle, r.width() - 6);
+                p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | align, text);
             }
             if (presentation_ == Presentation::Grid) {
                 p.setPen(QColor(0xE0, 0xE0, 0xE0));

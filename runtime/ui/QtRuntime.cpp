@@ -4,6 +4,7 @@
 #include "runtime/core/EventQueue.h"
 #include "runtime/ui/Services.h"
 #include "runtime/ui/SystemLibraries.h"
+#include "runtime/ui/WindowManagerBoxes.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -87,6 +88,7 @@ void installQtRuntime() {
     installQtServices();
     registerSystemLibraries();
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(&inputFilter());
+    installWindowManagerBoxes();
     if (EventQueue::pendingCount() > 0) driver().schedule();
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/ui/Window.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
@@ -27,19 +28,89 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
-// Hands a widget's events to a function; never consumes them.
+// Hands a widget's events to a function, which answers whether it consumed the event.
 class InputFilter : public QObject {
 public:
-    InputFilter(QObject* parent, std::function<void(QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
+    InputFilter(QObject* parent, std::function<bool(QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         auto fn = fn_;  // the call may delete this filter
-        fn(event);
-        return false;
+        return fn(event);
     }
 
 private:
-    std::function<void(QEvent*)> fn_;
+    std::function<bool(QEvent*)> fn_;
 };
+
+// The widget that stands for a visual object carries the object's handle; a widget whose mouse
+// events an object raises (its own, or an inner one's such as a text field's viewport) is marked.
+constexpr const char* kObjectHandle = "rux_object";
+constexpr const char* kReportsInput = "rux_input";
+
+bool isMouseEvent(QEvent::Type t) {
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove ||
+           t == QEvent::MouseButtonDblClick;
+}
+
+// Qt hands a mouse event that a widget leaves unused on to its parent, and on: a copy at each
+// level, alike but for the position. The first widget it came to is where it happened.
+class MouseOrigin : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !isMouseEvent(e->type())) return false;
+        const Key k = keyOf(*static_cast<QMouseEvent*>(e));
+        if (!origin_ || !(k == key_)) {
+            key_ = k;
+            origin_ = w;
+        }
+        return false;
+    }
+    QWidget* origin() const { return origin_; }
+
+private:
+    struct Key {
+        int type = 0, button = 0, buttons = 0;
+        quint64 time = 0;
+        QPointF global;
+        bool operator==(const Key&) const = default;
+    };
+    static Key keyOf(const QMouseEvent& m) {
+        return {static_cast<int>(m.type()), static_cast<int>(m.button()), static_cast<int>(m.buttons()),
+                m.timestamp(), m.globalPosition()};
+    }
+    QPointer<QWidget> origin_;
+    Key key_;
+};
+
+MouseOrigin* mouseOrigin() {
+    static QPointer<MouseOrigin> watch;
+    if (!watch && qApp) {
+        watch = new MouseOrigin(qApp);
+        qApp->installEventFilter(watch);
+    }
+    return watch;
+}
+
+// One mouse event is raised on one object, as Windows sends it to the one window under the
+// pointer: the object whose widget it came to first, a control's inner widgets counting as the
+// control. What holds it hears nothing of it; only the pointer's moves over a static text or a
+// picture reach what holds them, as over Windows' static controls. A disabled control takes none.
+bool raisedAt(QWidget* source, QEvent::Type type) {
+    MouseOrigin* watch = mouseOrigin();
+    QWidget* from = watch ? watch->origin() : nullptr;
+    if (!from || (from != source && !source->isAncestorOf(from))) return true;
+    for (QWidget* w = from; w && w != source; w = w->parentWidget()) {
+        const QVariant handle = w->property(kObjectHandle);
+        if (handle.isValid()) {
+            VisualObject* o = findByHandle(static_cast<long>(handle.toLongLong()));
+            if (o && type == QEvent::MouseMove && o->passesMouseMoves()) continue;
+            return false;
+        }
+        if (w->property(kReportsInput).toBool()) return false;
+    }
+    return true;
+}
 
 int mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     int flags = 0;
@@ -111,7 +182,10 @@ VisualObject::~VisualObject() {
     }
 }
 
-void VisualObject::setWidget(QWidget* widget) { widget_ = widget; }
+void VisualObject::setWidget(QWidget* widget) {
+    widget_ = widget;
+    if (widget) widget->setProperty(kObjectHandle, QVariant::fromValue<qlonglong>(handle_));
+}
 
 // A position or size set in layout units reads back as set while the widget keeps the pixels
 // it was given (the conversion to pixels loses the fraction).
@@ -420,15 +494,17 @@ void VisualObject::constructControls() {
 void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
     if (!source) return;
     source->setMouseTracking(true);
+    source->setProperty(kReportsInput, true);
+    mouseOrigin();
     Ref<VisualObject> self(this);
     auto toUnits = [source, self](QPoint p) -> std::pair<int, int> {
         QWidget* target = self ? self->widget() : nullptr;
         if (target && target != source) p = target->mapFromGlobal(source->mapToGlobal(p));
         return {units::toUnitsX(p.x()), units::toUnitsY(p.y())};
     };
-    source->installEventFilter(new InputFilter(source, [self, focusEvents, toUnits](QEvent* e) {
+    source->installEventFilter(new InputFilter(source, [self, source, focusEvents, toUnits](QEvent* e) {
         VisualObject* o = self.get();
-        if (!o) return;
+        if (!o) return false;
         switch (e->type()) {
         case QEvent::FocusIn:
             if (focusEvents) o->trigger("getfocus");
@@ -446,6 +522,7 @@ void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
+            if (!o->enabled() || !raisedAt(source, e->type())) break;
             auto* m = static_cast<QMouseEvent*>(e);
             auto [ux, uy] = toUnits(m->position().toPoint());
             Qt::MouseButtons held = m->buttons();
@@ -459,9 +536,15 @@ void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
                 o->trigger("rbuttondown", {flags, ux, uy});
             break;
         }
+        case QEvent::ContextMenu:
+            // An object whose script answers the right button shows what that script shows, not
+            // the toolkit's own menu of the widget.
+            return static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse &&
+                   o->hasEvent("rbuttondown");
         default:
             break;
         }
+        return false;
     }));
 }
 

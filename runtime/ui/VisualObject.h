@@ -76,6 +76,10 @@ public:
     int pointerX() const;
     int pointerY() const;
 
+    // Whether the pointer's moves over it reach what holds it as well (a static text's, a
+    // picture's); every other mouse event is the one object's under the pointer alone.
+    virtual bool passesMouseMoves() const { return false; }
+
     // The window the object stands on: itself for a window, else the nearest enclosing window.
     Window* parentWindow() const;
 
@@ -99,7 +103,10 @@ protected:
     // Raises the held controls' constructors, inner ones first.
     void constructControls();
     // Mouse and key events of a widget raised as the object's events: getfocus, losefocus,
-    // keyup(key, keyflags), lbuttondown/lbuttonup/rbuttondown/mousemove(flags, xpos, ypos).
+    // keyup(key, keyflags), lbuttondown/lbuttonup/rbuttondown/mousemove(flags, xpos, ypos). A
+    // mouse event is raised once, on the object under the pointer: not again by another widget of
+    // the object that Qt hands it on to, nor by the window or composite that holds the object.
+    // A right click on an object with an rbuttondown script shows no menu of the toolkit's.
     void forwardInputEvents(QWidget* source, bool focusEvents = true);
 
 protected:

@@ -552,7 +552,9 @@ bool Window::pressButton(bool cancel) {
             if (b->hasFocus()) target = b;
     }
     if (!target) target = cancel ? cancelButton() : defaultButton();
-    if (!target || !target->visible() || !target->enabled()) return false;
+    // Esc is the cancel button's also where the window hides that button (a box with OK alone),
+    // as a dialog's cancel command is.
+    if (!target || (!cancel && !target->visible()) || !target->enabled()) return false;
     target->click();
     return true;
 }

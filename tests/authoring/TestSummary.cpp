@@ -154,6 +154,7 @@ TEST_F(Summary, ListsEveryFileGroupByComponentWithCountsBytesAndTotals) {
         EXPECT_EQ(w.cb_2->text(), "&Close");
         EXPECT_EQ(w.cb_3->text(), "&Print...");
         EXPECT_TRUE(w.dw_1->redraw());
+        EXPECT_TRUE(w.dw_1->liveScroll());
         const std::string title = "Hello, 1.00.00 Example";
         EXPECT_EQ(reportRows(w), (std::vector<std::string>{
                                      "Base|Programs|2|5000|" + title,

@@ -1,8 +1,9 @@
-// The program's windows under a window manager that shows title-bar boxes whatever a window asks
-// for (openbox): the chooser's toolbar shows in the frame and its buttons do their commands; the
-// About box tells it to show no boxes, a minimise it offers all the same is undone and its close
-// is the dialog's cancel; neither the chooser's toolbar nor the frame's own offers a popup to a
-// real right click. Screenshots are kept for review.
+// The program's windows under a window manager that shows a close box on every titled window
+// (openbox): the chooser's toolbar shows in the frame and its buttons do their commands; the About
+// box and a message box tell it to show no minimise or maximise box, and it draws none, a minimise
+// made all the same is undone, Escape closes the About box and its close is the dialog's cancel;
+// neither the chooser's toolbar nor the frame's own offers a popup to a real right click.
+// Screenshots are kept for review.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -84,10 +85,12 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     };
     EXPECT_FALSE(sizeOf("minimum").empty()) << sizes;
     EXPECT_EQ(sizeOf("minimum"), sizeOf("maximum")) << sizes;
-    // What openbox then offers: no maximise and no resize (it keeps close and minimise).
+    // What openbox then offers, and draws: no minimise, no maximise and no resize. (It keeps the
+    // close box on every window with a title.)
     const std::string actions = ui.allowedActions(about);
-    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
-    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_EQ(actions.find(action), std::string::npos) << actions;
+    EXPECT_EQ(setup_test::titleBarBoxes(keep(ui.screenshotWithFrame(about), "01-about-framed")), 1);
 
     // The window manager minimises it all the same: the dialog shows itself again.
     setup_test::runOn(x.display, "xdotool windowminimize " + about);
@@ -100,11 +103,36 @@ TEST_F(WindowsProcess, DialogsKeepToTheirBoxesAndTheToolbarHasNoPopup) {
     EXPECT_EQ(state, "Normal") << "the minimised About box stayed minimised";
     keep(about, "02-about-after-minimise");
 
-    // Its close (Alt+F4 of the window manager) cancels it.
+    // Escape closes it, as its hidden Cancel would.
     ui.focus(about);
+    ASSERT_TRUE(ui.waitActive(about));
+    ui.keys("Escape");
+    EXPECT_TRUE(ui.waitGone("About...", 20)) << "Escape did not close the About box";
+    ASSERT_TRUE(ui.waitActive(frame));
+
+    // Its close (Alt+F4 of the window manager) cancels it.
+    ui.focus(frame);
+    ui.keys("alt+F1");
+    about = ui.waitFor("About...", 20);
+    ASSERT_FALSE(about.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(about));
     ui.keys("alt+F4");
     EXPECT_TRUE(ui.waitGone("About...", 20)) << "Alt+F4 did not close the About box";
+    ASSERT_TRUE(ui.waitActive(frame));
+
+    // A message box: neither a minimise nor a maximise box.
+    ui.click(frame, e2e_test::chooserItem(0));
+    settle();
+    ui.keys("Delete");
+    const std::string ask = ui.waitFor("Delete product", 15);
+    ASSERT_FALSE(ask.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(ask));
+    const std::string boxActions = ui.allowedActions(ask);
+    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE"})
+        EXPECT_EQ(boxActions.find(action), std::string::npos) << boxActions;
+    EXPECT_EQ(setup_test::titleBarBoxes(keep(ui.screenshotWithFrame(ask), "02-message-box-framed")), 1);
+    ui.keys("alt+n");
+    ASSERT_TRUE(ui.waitGone("Delete product")) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(frame));
 
     // Without a sheet the frame's own toolbar shows; a right click on it opens nothing either.

@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include "standard/layouts/standard_layouts.h"
 #include "standard/nv_dialogs.h"
@@ -57,6 +59,13 @@ TEST_F(FixedColorPicker, ShowsAnyColourOnItselfWithBlackTextOnlyOnWhiteAndOkGive
             EXPECT_EQ(w.uo_color->dw_color->getText(), std::to_string(c.color));
             EXPECT_EQ(attribute(*w.uo_color, "background.color"), c.color);
             EXPECT_EQ(attribute(*w.uo_color, "color"), c.text);
+            // The field itself shows the colour, whether or not the list holds it.
+            QWidget* field = w.uo_color->dw_color->editField();
+            ASSERT_NE(field, nullptr);
+            const QColor shown(c.color & 0xFF, (c.color >> 8) & 0xFF, (c.color >> 16) & 0xFF);
+            EXPECT_EQ(field->palette().color(QPalette::Base), shown);
+            EXPECT_EQ(field->palette().color(QPalette::Text), c.text ? QColor(Qt::white) : QColor(Qt::black));
+            EXPECT_TRUE(w.uo_color->dw_color->liveScroll());
             if (c.color == 65535) {
                 // The list: every fixed colour drawn on itself, black text only on white.
                 auto* list = qobject_cast<QComboBox*>(w.uo_color->dw_color->editField());
@@ -97,6 +106,25 @@ TEST_F(FixedColorPicker, AnEntryPickedFromTheListIsReturnedAndTheOwnerHearsAfter
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(color, 16711680);
+}
+
+// A number typed into the field and the dialog left by OK's access key: the typed colour, as
+// Enter or a click would give it.
+TEST_F(FixedColorPicker, ANumberTypedIntoTheFieldIsKeptWhenAltOLeaves) {
+    int32_t color = 255;
+    bool ok = pick(color, [](w_get_color& w) {
+        core_test::settle();
+        QWidget* field = w.uo_color->dw_color->editField();
+        ASSERT_NE(field, nullptr);
+        auto* line = qobject_cast<QComboBox*>(field) ? qobject_cast<QComboBox*>(field)->lineEdit() : nullptr;
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, "1193046");
+        QTest::keyClick(line, Qt::Key_O, Qt::AltModifier);
+        core_test::settle();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(color, 1193046);
 }
 
 TEST_F(FixedColorPicker, CancelLeavesTheColourAndTheRecord) {

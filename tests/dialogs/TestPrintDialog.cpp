@@ -107,6 +107,7 @@ TEST_F(PrintDialog, OpensOnTheCallersRowsAtTwentyFivePercentWithRulersStandardAn
         EXPECT_EQ(dw.describe("datawindow.print.orientation"), "0");
         EXPECT_EQ(dw.describe("datawindow.print.copies"), "1");
         EXPECT_EQ(dw.dataObject(), "d_test_summary");
+        EXPECT_TRUE(dw.liveScroll());
         EXPECT_TRUE(caller->dw_1->store().sharesWith(dw.store()));
         ASSERT_EQ(dw.rowCount(), 60);
         EXPECT_EQ(dw.store().getItemString(60, "line"), "Line 60");

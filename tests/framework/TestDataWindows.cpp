@@ -143,6 +143,18 @@ TEST_F(DataWindows, RedrawStackNestsAndWarnsAboutUnmatchedRestores) {
     EXPECT_EQ(boxes.shown()[2].text, "Missing restore_redraw");
 }
 
+// Live scrolling: the data-window ancestor's, switched off again in the form's data windows; a
+// plain data-window control keeps the runtime's default.
+TEST_F(DataWindows, LiveScrollingIsTheAncestorsClassDefault) {
+    Ref<u_dw_a> dw = addRows("dw_1", 1);
+    Ref<u_dw_create_setup_a> form = w->addControl<u_dw_create_setup_a>("dw_form");
+    Ref<runtime::DataWindow> plain = w->addControl<runtime::DataWindow>("dw_plain");
+    w->open();
+    EXPECT_TRUE(dw->liveScroll());
+    EXPECT_FALSE(form->liveScroll());
+    EXPECT_FALSE(plain->liveScroll());
+}
+
 TEST_F(DataWindows, RowTrackingFollowsTheLocksAndReplacesADeletedCurrentRow) {
     Ref<u_dw_a> first = addRows("dw_1", 6);
     Ref<u_dw_a> dw = addRows("dw_2", 6);

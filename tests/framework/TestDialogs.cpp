@@ -20,6 +20,7 @@
 #include "runtime/ui/Controls.h"
 #include "standard/u_cb_a.h"
 #include "standard/uo_a.h"
+#include "runtime/ui/Colors.h"
 #include "standard/w_about.h"
 #include "standard/w_mdi.h"
 #include "standard/w_moment_aub.h"
@@ -204,14 +205,26 @@ TEST_P(AboutBox, ShowsNameVersionLineAndOneButton) {
         name = a->st_appname->text();
         cancelVisible = a->cb_2->visible();
         EXPECT_EQ(a->title(), "About...");
-        if (std::string(GetParam().language) == "english") saveScreenshot(a->widget(), "w_about");
-        a->cb_1->click();
+        // The frame stands round the whole contact block, which has the button face behind it.
+        const QRect frame = a->gb_1->widget()->geometry(), block = a->uo_1->widget()->geometry();
+        EXPECT_TRUE(frame.contains(block)) << "the frame cuts the contact block";
+        EXPECT_GT(frame.bottom(), block.bottom());
+        EXPECT_TRUE(a->uo_1->widget()->autoFillBackground());
+        EXPECT_EQ(a->uo_1->widget()->palette().color(QPalette::Window),
+                  runtime::toQColor(runtime::systemcolor::ButtonFace));
+        if (std::string(GetParam().language) == "english") {
+            saveScreenshot(a->widget(), "w_about");
+            a->cb_1->click();
+        } else {
+            // Escape closes it though its Cancel is hidden.
+            QTest::keyClick(a->widget(), Qt::Key_Escape);
+        }
     });
     about->open();
     EXPECT_EQ(version, GetParam().version);
     EXPECT_EQ(name, "Pakomo");
     EXPECT_FALSE(cancelVisible);
-    EXPECT_EQ(pass.button_clicked, 1);
+    EXPECT_EQ(pass.button_clicked, std::string(GetParam().language) == "english" ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Framework, AboutBox,

@@ -22,6 +22,7 @@
 #include "e2e/E2eSupport.h"
 #include "installer/setup/CMainWindow.h"
 #include "installer/setup/SetupPages.h"
+#include "installer/setup/SetupResources.h"
 #include "libraries/build/ProjectReader.h"
 #include "libraries/preview/layouts/preview_layouts.h"
 #include "libraries/preview/preview_library.h"
@@ -143,6 +144,23 @@ protected:
     runtime::Ref<pakomo::u_ds_a> rows, texts;
     runtime::Ref<editing_test::Frame> frame;
 };
+
+// The previews' side picture is Setup's own, pixel for pixel, and the pages' labels stand on one
+// line, whole, as Setup's do ("Company:" with its colon).
+TEST_F(PagePreviewTest, TheSidePictureAndTheLabelsAreSetups) {
+    const runtime::DataLayout user = pakomo::d_userinfo_preview();
+    ASSERT_EQ(user.textStyles.count("t_picture"), 1u);
+    const QImage shown(QString::fromStdString(user.textStyles.at("t_picture").picture));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, setup::LoadSetupBitmap(setup::SidePictureId).toImage().convertToFormat(shown.format()));
+    for (const char* label : {"t_name_label", "t_company_label"}) {
+        ASSERT_EQ(user.textStyles.count(label), 1u) << label;
+        EXPECT_FALSE(user.textStyles.at(label).wrap) << label;
+    }
+    const runtime::DataLayout group = pakomo::d_cregrp_preview();
+    ASSERT_EQ(group.textStyles.count("t_groups_label"), 1u);
+    EXPECT_FALSE(group.textStyles.at("t_groups_label").wrap);
+}
 
 class EachPage : public PagePreviewTest, public ::testing::WithParamInterface<PageCase> {};
 

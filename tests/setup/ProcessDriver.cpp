@@ -4,7 +4,9 @@
 
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -290,6 +292,40 @@ QImage Driver::screenshotWithFrame(const std::string& window) {
 }
 
 unsigned long windowNumber(const std::string& window) { return window.empty() ? 0 : std::stoul(window); }
+
+int titleBarBoxes(const QImage& framed) {
+    // The title bar: the twenty rows above the client area, the boxes at its right end (three boxes
+    // and their gaps take some 55 pixels).
+    constexpr int clientTop = 32, titleTop = clientTop - 20;
+    if (framed.height() <= clientTop + 8 || framed.width() < 100) return 0;
+    const int left = framed.width() - 9 - 64, right = framed.width() - 9;
+    // Each row against its own colour, the most frequent in the row's right half: the title bar is
+    // a gradient.
+    std::vector<int> face(static_cast<std::size_t>(clientTop + 8));
+    for (int y = titleTop; y < clientTop + 8; ++y) {
+        std::map<QRgb, int> counts;
+        for (int x = framed.width() / 2; x <= right; ++x) ++counts[framed.pixel(x, y)];
+        face[static_cast<std::size_t>(y)] = qGray(
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    }
+    const auto dark = [&](int x, int y) { return qGray(framed.pixel(x, y)) < face[static_cast<std::size_t>(y)] - 30; };
+    // A box's sides: dark columns of a box's height within the title bar, which the frame's own
+    // edges are not.
+    int sides = 0;
+    bool previous = false;
+    for (int x = left; x <= right; ++x) {
+        int run = 0, longest = 0;
+        for (int y = titleTop; y < clientTop; ++y) {
+            run = dark(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        // Taller than the title's letters, whose shadows are dark too.
+        const bool side = longest >= 12 && longest <= 18 && !dark(x, clientTop + 3) && !dark(x, clientTop + 6);
+        if (side && !previous) ++sides;
+        previous = side;
+    }
+    return sides / 2;
+}
 
 std::map<std::string, std::string> folderContents(const fs::path& folder) {
     std::map<std::string, std::string> contents;

@@ -86,6 +86,11 @@ struct Driver {
 
 unsigned long windowNumber(const std::string& window);
 
+// The boxes (minimise, maximise, close) openbox drew on the title bar of a screenshot with the
+// window's frame (Driver::screenshotWithFrame): each box is a square outlined in the title bar's
+// dark shade.
+int titleBarBoxes(const QImage& framed);
+
 // Every file and folder of a folder with its size and a hash of its bytes, to compare a machine
 // before and after.
 std::map<std::string, std::string> folderContents(const std::filesystem::path& folder);

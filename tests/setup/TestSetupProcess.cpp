@@ -94,12 +94,12 @@ struct SetupProcess : ::testing::Test {
 };
 
 // A title bar with a close box only: the window asks for no minimise or maximise box and no
-// sizing (its Motif hints), and the window manager offers closing but no maximising or sizing.
-// (openbox offers minimising whatever a window asks.)
+// sizing (its Motif hints), and the window manager offers closing but no minimising, maximising or
+// sizing, and draws the close box alone.
 void expectCloseBoxOnly(Driver& ui, const std::string& window) {
     const std::string actions = ui.allowedActions(window);
     EXPECT_TRUE(actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos) << actions;
-    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
+    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
         EXPECT_TRUE(actions.find(action) == std::string::npos) << actions;
     const std::string hints = runOn(ui.display, "xprop -id " + window + " _MOTIF_WM_HINTS").second;
     std::vector<unsigned long> v;
@@ -109,6 +109,22 @@ void expectCloseBoxOnly(Driver& ui, const std::string& window) {
     EXPECT_EQ(v[1] & (1 | 8 | 16), 0u) << "functions: neither all, minimise nor maximise; " << hints;
     EXPECT_NE(v[1] & 32, 0u) << "functions: close; " << hints;
     EXPECT_EQ(v[2] & (1 | 32 | 64), 0u) << "decorations: neither all, minimise nor maximise box; " << hints;
+    const std::string title = ui.name(windowNumber(window));
+    const QImage framed = ui.screenshotWithFrame(window);
+    framed.save(QString::fromStdString((testing_support::artefactFolder("setup-process") / (title + "-framed.png")).string()));
+    EXPECT_EQ(titleBarBoxes(framed), 1) << title;
+}
+
+// The share of a screenshot outside `left` that is black (the bare screen behind every window).
+double blackShare(const QImage& shot, const QRect& left = {}) {
+    long black = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            if (left.contains(x, y)) continue;
+            ++all;
+            if ((shot.pixel(x, y) & 0xFFFFFF) == 0) ++black;
+        }
+    return all == 0 ? 1.0 : double(black) / double(all);
 }
 
 // The bar's filled width in a screenshot of the progress dialog: the blue run along a row of the
@@ -135,7 +151,9 @@ bool plain(const QImage& shot, const QRect& area) {
 // started meanwhile says so and ends; an earlier long user name stays whole; a group Windows
 // cannot hold and a destination on another drive are refused on their pages, the refused text
 // chosen so that what is typed next replaces it; a destination with a ".." level is installed as
-// Windows names it, and the uninstaller then leaves the machine as it was.
+// Windows names it, and the uninstaller then leaves the machine as it was. Each page has a close
+// box alone and cannot be minimised; the background window can, and activated again it shows the
+// page above it.
 TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     build::Product product = smallProduct(sources.path());
     product.showLicense = product.showFinished = false;
@@ -157,7 +175,57 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     std::string w = ui.waitFor("Welcome");
     ASSERT_FALSE(w.empty()) << ui.transcript;
     const std::string welcome = w;
+    ASSERT_TRUE(ui.waitActive(welcome));
     ui.screenshot(welcome).save(QString::fromStdString(artefact("welcome-warning.png")));
+    // A close box alone on each page.
+    expectCloseBoxOnly(ui, welcome);
+    // The background window: a minimise box, no maximise box.
+    const std::string background = ui.waitFor("Tool Setup");
+    const std::string actions = ui.allowedActions(background);
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    // A page cannot be minimised; the background can, and Setup with it; activated again, the
+    // page stands above the background and nothing of the bare screen shows.
+    runOn(ui.display, "xdotool windowminimize " + w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto state = [&](const std::string& window) {
+        return runOn(ui.display, "xprop -id " + window + " WM_STATE").second.find("Iconic") != std::string::npos
+                   ? "Iconic" : "Normal";
+    };
+    EXPECT_EQ(state(w), std::string("Normal")) << "the page was minimised";
+    EXPECT_EQ(state(background), std::string("Normal")) << "minimising the page minimised Setup";
+    runOn(ui.display, "xdotool windowminimize " + background);
+    for (int i = 0; i < 50 && state(background) != std::string("Iconic"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(state(background), std::string("Iconic"));
+    runOn(ui.display, "xdotool windowactivate " + background);
+    ASSERT_TRUE(ui.waitActive(w)) << "the page did not come back active\n" << ui.transcript;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(state(w), std::string("Normal"));
+    EXPECT_EQ(state(background), std::string("Normal"));
+    const std::vector<unsigned long> stack = ui.stacking();
+    const auto page = std::find(stack.begin(), stack.end(), windowNumber(w));
+    const auto behind = std::find(stack.begin(), stack.end(), windowNumber(background));
+    EXPECT_TRUE(page != stack.end() && behind != stack.end() && page > behind) << "the page is not above the background";
+    // The screen with both title bars, kept for review. (The screen's own picture does not hold
+    // the page's drawing here: each window's own is taken to look at what they show.)
+    const std::string root = runOn(ui.display, "xwininfo -root").second;
+    ui.screenshot(std::to_string(std::stoul(root.substr(root.find("0x")), nullptr, 16)))
+        .save(QString::fromStdString(artefact("screen-welcome-restored.png")));
+    // The background's frame as the window manager draws it, kept for review (openbox draws a
+    // maximise box on every window with a minimise box; it does nothing here).
+    const std::string tree = runOn(ui.display, "xwininfo -tree -id " + background).second;
+    const auto parentAt = tree.find("Parent window id: ");
+    ASSERT_NE(parentAt, std::string::npos) << tree;
+    const QImage frameShot = ui.screenshot(std::to_string(std::stoul(tree.substr(parentAt + 18), nullptr, 16)));
+    frameShot.save(QString::fromStdString(artefact("background-frame.png")));
+    const QImage pageShot = ui.screenshot(w), back = ui.screenshot(background);
+    pageShot.save(QString::fromStdString(artefact("welcome-restored.png")));
+    back.save(QString::fromStdString(artefact("background-restored.png")));
+    EXPECT_LT(blackShare(pageShot), 0.05) << "the page is black";
+    // (Where the page stands over it, the background's picture holds nothing.)
+    const QRect pageOnBackground = ui.geometry(w).translated(-ui.geometry(background).topLeft()).adjusted(-8, -32, 8, 8);
+    EXPECT_LT(blackShare(back, pageOnBackground), 0.05) << "the background window is black";
     // A second Setup meanwhile: its box, and nothing else, and it ends.
     Child second({(discs->disc(1) / "Setup.exe").string()},
                  {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.root().string()});
@@ -174,6 +242,7 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     ui.keys(welcome, "Return");
     w = ui.waitFor("User information");
     ASSERT_FALSE(w.empty()) << ui.transcript;
+    expectCloseBoxOnly(ui, w);
     ui.keys(w, "End");
     ui.type("x");
     ui.screenshot(w).save(QString::fromStdString(artefact("user-earlier-name.png")));
@@ -184,6 +253,7 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     // Program group: "A:B" is refused; what is typed after the box replaces it.
     w = ui.waitFor("Choose a programgroup");
     ASSERT_FALSE(w.empty()) << ui.transcript;
+    expectCloseBoxOnly(ui, w);
     const std::string group = w;
     ui.keys(group, "ctrl+a");
     ui.type("A:B");
@@ -200,6 +270,7 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     // Destination: D:\ is refused the same way; a ".." level is taken as Windows takes it.
     w = ui.waitFor("Destination folder");
     ASSERT_FALSE(w.empty()) << ui.transcript;
+    expectCloseBoxOnly(ui, w);
     const std::string destination = w;
     ui.keys(destination, "ctrl+a");
     ui.type("D:\\");

@@ -7,7 +7,7 @@ runtime::DataLayout d_cregrp_preview() {
     using namespace preview_layout;
     runtime::DataLayout l = page("d_cregrp_preview", true, "<< Previous", "Next >>", "Cancel");
     add_static(l, "t_pagetext", 92, 7, 206, 49);
-    add_static(l, "t_groups_label", 92, 59, 50, 8, "Programgroups:");
+    add_label(l, "t_groups_label", 92, 59, 50, 8, "Programgroups:");
     // The combo box's area, 92, 71, 206 x 91: a field 20 pixels high, the list below it.
     add_field(l, "t_group", 92, 71, 206, 12);
     add_field(l, "t_grouplist", 92, 84, 206, 78);

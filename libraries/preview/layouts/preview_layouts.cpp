@@ -46,6 +46,13 @@ void add_static(runtime::DataLayout& l, const std::string& name, int x, int y, i
     add_pixels(l, name, px(x), py(y), px(w), py(h), text, s);
 }
 
+void add_label(runtime::DataLayout& l, const std::string& name, int x, int y, int w, int h,
+               const std::string& text) {
+    runtime::TextStyle s = page_style();
+    s.top = true;
+    add_pixels(l, name, px(x), py(y), px(w), py(h), text, s);
+}
+
 void add_field(runtime::DataLayout& l, const std::string& name, int x, int y, int w, int h,
                const std::string& text) {
     runtime::TextStyle s = page_style();
@@ -66,11 +73,8 @@ runtime::DataLayout page(const std::string& name, bool side_picture, const std::
     add_pixels(l, "t_width", 0, 0, width, height, "", face);
     if (side_picture) {
         runtime::TextStyle picture = page_style();
-        picture.background = 8388608;  // Setup's side picture stands here
-        picture.color = 16777215;
-        picture.centered = true;
-        picture.bold = true;
-        add_pixels(l, "t_picture", px(3), py(1), px(81), py(161), "Setup", picture);
+        picture.picture = ":/preview/setup_side.png";  // Setup's own side picture
+        add_pixels(l, "t_picture", px(3), py(1), px(81), py(161), "", picture);
     }
     runtime::TextStyle line = page_style();
     line.background = 4210752;

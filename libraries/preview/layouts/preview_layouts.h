@@ -37,6 +37,10 @@ runtime::DataLayout page(const std::string& name, bool side_picture, const std::
 // A text of the page at x, y, width, height in dialog units, broken into lines as Setup's are.
 void add_static(runtime::DataLayout& l, const std::string& name, int x, int y, int w, int h,
                 const std::string& text = "");
+// A label of the page on one line, its whole text shown where it runs past its box, as Setup
+// shows its fixed labels.
+void add_label(runtime::DataLayout& l, const std::string& name, int x, int y, int w, int h,
+               const std::string& text);
 // An edit field (white, framed) at dialog units.
 void add_field(runtime::DataLayout& l, const std::string& name, int x, int y, int w, int h,
                const std::string& text = "");

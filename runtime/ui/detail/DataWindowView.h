@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cctype>
@@ -242,6 +243,19 @@ protected:
         return QPoint(static_cast<int>((at.x() + horizontalScrollBar()->value()) / z),
                       static_cast<int>((at.y() + verticalScrollBar()->value()) / z) - header);
     }
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            DataWindow* o = owner_.get();
+            const std::string whole = o && !o->showsPages() ? o->elidedTextAt(help->pos()) : std::string();
+            if (whole.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), qs(whole), viewport());
+            return true;
+        }
+        return QAbstractScrollArea::viewportEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         DataWindow* o = owner_.get();
         if (!o) return;
@@ -269,6 +283,20 @@ protected:
         if (!navigate(e)) QAbstractScrollArea::keyPressEvent(e);
     }
     bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool field = watched == edit_ || watched == combo_ || (watched && watched == combo_->lineEdit());
+        // A right click on the field being edited is the data window's, as on any of its cells: its
+        // rbuttondown, and no menu of the field's own where a script answers it.
+        if (field && e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+            if (DataWindow* o = owner_.get())
+                o->fieldRightPressed(static_cast<QWidget*>(watched)->mapTo(
+                    viewport(), static_cast<QMouseEvent*>(e)->position().toPoint()));
+            return false;
+        }
+        if (field && e->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Mouse) {
+            DataWindow* o = owner_.get();
+            return o && o->hasEvent("rbuttondown");
+        }
         if (e->type() == QEvent::KeyPress && (watched == edit_ || watched == combo_))
             return navigate(static_cast<QKeyEvent*>(e), watched == combo_);
         if (e->type() == QEvent::Paint && (watched == edit_ || watched == combo_) && !inPaintEvent_) {
