@@ -4,6 +4,10 @@
 // registered command line, as a user's script would. Prints a table of the times and
 //   registry_install_ratio = install of 10,000 registry values / install of 1,000 (linear: ~10)
 //   uninstall_ratio        = uninstall / install of 50,000 small files in one folder
+//   uninstall_over_rm_ratio = uninstall of those 50,000 files / `rm -rf` of a copy of the same tree,
+//                            made beside it in the work folder (so on the same file system), while
+//                            another product is registered whose record lists 50,000 entries of its
+//                            own, which the uninstall reads to keep what that product still uses
 // and, when strace is there, the file-status calls (every stat variant, readlink) that the install
 // and RUXUninst make per file of 50,000, counted over one more install and uninstall each run
 // under `strace -f -c` as its own process (the install by this program with --install).
@@ -49,6 +53,7 @@ struct Case {
     unsigned count;
     std::string label;
     double install = 0, uninstall = 0;
+    double rm = 0;  // rm -rf of a copy of the installed tree; 0 when not measured
     std::string productName = {};  // its display name, once built
 };
 
@@ -139,6 +144,56 @@ std::optional<std::string> silentUninstallCommand(const platform::Machine& machi
     return commandLine;
 }
 
+// Runs a program with arguments and waits; its exit code, or -1.
+int runProgram(const std::vector<std::string>& command) {
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Another product as Setup leaves it registered: its record lists `entries` files of a folder of
+// its own (and that folder), none of which the measured product installs.
+bool registerOtherProduct(const platform::Machine& machine, unsigned entries) {
+    const std::string display = "Other 1";
+    std::string bytes;
+    auto u32 = [&](uint32_t v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        bytes.append(b, 4);
+    };
+    u32(uint32_t(display.size() + 1));
+    bytes += display;
+    bytes += '\0';
+    u32(entries + 1);
+    auto entry = [&](char type, std::string_view name) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + 521, '\0');
+        bytes[at] = type;
+        bytes.replace(at + 1, name.size(), name);
+    };
+    entry(1, "C:\\Program Files\\Other");
+    for (unsigned i = 0; i < entries; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "C:\\Program Files\\Other\\f%05u.txt", i);
+        entry(0, name);
+    }
+    const std::string record = "C:\\Windows\\UninstOther1.RUX";
+    auto host = machine.hostPath(record);
+    if (!host) return false;
+    std::ofstream(*host, std::ios::binary) << bytes;
+    platform::Registry registry(machine);
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + display;
+    return registry.createKey(platform::RegRoot::LocalMachine, key).ok() &&
+           registry.setString(platform::RegRoot::LocalMachine, key, "DisplayName", display).ok() &&
+           registry.setString(platform::RegRoot::LocalMachine, key, "UninstallString",
+                              "C:\\Windows\\RUXUninst " + record).ok();
+}
+
 bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs::path>& sources) {
     const fs::path discs = work / ("discs" + std::to_string(index));
     const build::Product product = makeProduct(c, index, sources);
@@ -168,6 +223,22 @@ bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs
         return false;
     }
     const std::string& commandLine = *command;
+    if (c.kind == Kind::SmallFiles && c.count == 50000) {
+        // rm -rf of a copy of the same tree, made beside the machine, as the floor of an uninstall.
+        const fs::path installed = machine->hostPath("C:\\Program Files\\Bench" + std::to_string(index)).valueOr(fs::path());
+        const fs::path copy = work / ("rm-copy" + std::to_string(index));
+        if (!registerOtherProduct(*machine, c.count) || runProgram({"cp", "-a", installed.string(), copy.string()}) != 0) {
+            std::fprintf(stderr, "%s: the copy for rm -rf failed\n", c.label.c_str());
+            return false;
+        }
+        const auto rmStart = std::chrono::steady_clock::now();
+        const int removed = runProgram({"rm", "-rf", copy.string()});
+        c.rm = since(rmStart);
+        if (removed != 0) {
+            std::fprintf(stderr, "%s: rm -rf failed\n", c.label.c_str());
+            return false;
+        }
+    }
     const auto start = std::chrono::steady_clock::now();
     const auto rc = platform::runCommandLine(*machine, commandLine, true);
     c.uninstall = since(start);
@@ -307,6 +378,8 @@ int main(int argc, char** argv) {
         if (c.kind == Kind::SmallFiles)
             std::printf("uninstall_ratio_%u: %.2f\n", c.count, c.uninstall / c.install);
     std::printf("uninstall_ratio: %.2f\n", cases[largest].uninstall / cases[largest].install);
+    std::printf("rm -rf of the same 50,000 files: %.3f s\n", cases[largest].rm);
+    std::printf("uninstall_over_rm_ratio: %.2f\n", cases[largest].uninstall / cases[largest].rm);
     printCalls("install", installCalls, cases[largest].count);
     printCalls("uninstall", uninstallCalls, cases[largest].count);
     return 0;
