@@ -3,6 +3,7 @@
 #include "platform/Faults.h"
 #include "platform/detail/HostIo.h"
 #include "platform/detail/KnownFolders.h"
+#include "platform/detail/NameMatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -354,6 +355,88 @@ Result<std::string> Files::tempFileName(std::string_view folder, std::string_vie
         if (errno != EEXIST) return errorFromErrnoValue(errno, folder);
     }
     return makeError(err::FileExists, folder);
+}
+
+Result<OpenFolder> Files::openFolder(std::string_view path) const {
+    auto entry = changingEntry(path);
+    if (!entry) return entry.error();
+    if (entry->type != fs::file_type::directory && entry->type != fs::file_type::symlink)
+        return makeError(err::PathNotFound, path);
+    OpenFolder folder;
+    folder.fd_ = ::open(entry->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd_ < 0) return errno == ENOTDIR || errno == ENOENT ? makeError(err::PathNotFound, path)
+                                                                    : errorFromErrnoValue(errno, path);
+    if (scope_ == WriteScope::MachineDrives) {
+        // Whatever the path named when it was opened, the folder that is open lies in the drive:
+        // a level swapped for a link since the check cannot lead elsewhere.
+        char real[4096];
+        const std::string self = "/proc/self/fd/" + std::to_string(folder.fd_);
+        const ssize_t n = ::readlink(self.c_str(), real, sizeof real);
+        const fs::path inside = n > 0 && size_t(n) < sizeof real && !machine_.realDrive().empty()
+                                    ? fs::path(std::string(real, size_t(n))).lexically_relative(machine_.realDrive())
+                                    : fs::path();
+        if (inside.empty() || *inside.begin() == "..")
+            return makeError(err::AccessDenied, std::string(path) + " lies outside this machine's drives");
+    }
+    folder.host_ = std::move(entry->host);
+    folder.path_ = std::string(path);
+    return folder;
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : fd_(other.fd_), host_(std::move(other.host_)), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        host_ = std::move(other.host_);
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status OpenFolder::removeFile(std::string_view nameText) const {
+    const std::string where = path_ + "\\" + std::string(nameText);
+    if (fd_ < 0) return makeError(err::PathNotFound, where);
+    // One level as it stands, or it is for the whole path's resolution.
+    if (nameText.empty() || nameText == "." || nameText == ".." ||
+        nameText.find_first_of("\\/") != std::string_view::npos || nameText.back() == '.' ||
+        nameText.back() == ' ' || nameText.find('\0') != std::string_view::npos)
+        return makeError(err::InvalidName, where);
+    std::string name(nameText);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Opened without following a link: the in-use probe's lock is held while the name goes,
+        // so no other holder can take the file in between.
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ELOOP) {
+            if (::unlinkat(fd_, name.c_str(), 0) != 0) return errorFromErrnoValue(errno, where);
+            return {};
+        }
+        if (fd < 0 && errno == ENOENT && attempt == 0) {
+            // Another spelling of the name, as Windows finds it.
+            detail::NameMatch found = detail::matchName(host_, name);
+            if (!found.exists || found.name == name) return makeError(err::FileNotFound, where);
+            name = std::move(found.name);
+            continue;
+        }
+        if (fd < 0) return errno == ENOENT ? makeError(err::FileNotFound, where) : errorFromErrnoValue(errno, where);
+        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        const int failed = busy || ::unlinkat(fd_, name.c_str(), 0) == 0 ? 0 : errno;
+        ::close(fd);
+        if (busy) return makeError(err::SharingViolation, where);
+        if (failed == EISDIR) return makeError(err::AccessDenied, where);
+        if (failed) return errorFromErrnoValue(failed, where);
+        return {};
+    }
+    return makeError(err::FileNotFound, where);
 }
 
 Result<std::optional<FixedFileVersion>> Files::fileVersion(std::string_view path) const {

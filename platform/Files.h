@@ -39,6 +39,8 @@ struct FixedFileVersion {
 // outside `image`).
 std::optional<FixedFileVersion> fixedFileVersionOf(std::span<const uint8_t> image);
 
+class OpenFolder;
+
 // Where a Files object may write, create and delete. Setup and the uninstaller change only the
 // machine's own drives; reading is allowed everywhere.
 enum class WriteScope { Anywhere, MachineDrives };
@@ -70,6 +72,10 @@ public:
     // GetTempFileName: "<folder>\<prefix up to 3 chars><hex number>.TMP", created empty, unique.
     Result<std::string> tempFileName(std::string_view folder, std::string_view prefix) const;
 
+    // Holds a folder open for removing many of its files: one check of the path for them all.
+    // PathNotFound when no folder stands there.
+    Result<OpenFolder> openFolder(std::string_view path) const;
+
     // The fixed version of a PE file's version resource; nullopt for a file without one.
     Result<std::optional<FixedFileVersion>> fileVersion(std::string_view path) const;
 
@@ -92,6 +98,30 @@ private:
 
     Machine machine_;
     WriteScope scope_ = WriteScope::Anywhere;
+};
+
+// A folder held open by Files::openFolder. Its files are found in that very folder, whatever its
+// path names meanwhile, and never through a link: within the scope it was checked for.
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    OpenFolder(OpenFolder&&) noexcept;
+    OpenFolder& operator=(OpenFolder&&) noexcept;
+    ~OpenFolder();
+
+    // Files::remove of one name of the folder (its entry found without regard to case): the
+    // in-use test holds the file while its name goes; a link goes itself. FileNotFound when
+    // nothing has the name, SharingViolation when in use, AccessDenied for a folder, InvalidName
+    // for a name Windows would hold otherwise (a separator, a trailing dot or blank): such a name
+    // is for Files::remove of the whole path.
+    Status removeFile(std::string_view name) const;
+    const std::string& path() const { return path_; }
+
+private:
+    friend class Files;
+    int fd_ = -1;
+    std::filesystem::path host_;
+    std::string path_;
 };
 
 // An exclusive lock on a file, as a program holding it open without sharing.

@@ -49,6 +49,9 @@ public:
     // With `lookAtLast` false, a last name whose folder exists is taken as spelled and not looked
     // at (type none): for a caller whose own call on it shows what stands there.
     Result<ChangeableEntry> changeableEntry(std::string_view path, bool lookAtLast = true) const;
+    // drive_c with every link resolved (empty when that failed): where a folder that was opened
+    // must really lie to be changeable.
+    const std::filesystem::path& realDrive() const { return realDrive_; }
     // The Windows form ("C:\\...") of a host path inside drive_c; Z:\... for other host paths.
     std::string windowsPath(const std::filesystem::path& host) const;
 

@@ -1,5 +1,8 @@
 #include "libraries/uninstaller/UninstallBoxes.h"
 
+#include "libraries/uninstaller/UninstallRecord.h"
+#include "libraries/uninstaller/UninstallRun.h"
+
 #include <QMessageBox>
 #include <cstdio>
 
@@ -9,9 +12,8 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-void report(bool silent, QMessageBox::Icon icon, const QString& text) {
+void report(QMessageBox::Icon icon, const QString& text) {
     if (icon != QMessageBox::Information) std::fprintf(stderr, "RUXUninst: %s\n", text.toLocal8Bit().constData());
-    if (silent) return;
     QMessageBox box(icon, QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("outcome"));
     box.setTextFormat(Qt::PlainText);
@@ -32,55 +34,36 @@ QString removalSummary(const Plan& plan, std::size_t shown) {
     return text;
 }
 
-QString outcomeText(const std::string& product, const Outcome& outcome) {
-    QString text;
-    switch (outcome.kind) {
-        case Outcome::BadRecord: return qs(outcome.message);
-        case Outcome::Done: text = QStringLiteral("%1 has been removed.").arg(qs(product)); break;
-        case Outcome::Incomplete:
-            text = QStringLiteral("%1 could not be removed completely. These are left; run the uninstall again later:")
-                       .arg(qs(product));
-            for (const auto& problem : outcome.problems) text += QStringLiteral("\n") + qs(problem);
-            break;
-    }
-    if (!outcome.kept.empty()) {
-        text += QStringLiteral("\n\nThese folders were kept, as they hold what was not installed with it:");
-        for (const auto& [folder, names] : outcome.kept) {
-            QStringList list;
-            for (const auto& name : names) list << qs(name);
-            text += QStringLiteral("\n%1: %2").arg(qs(folder), list.join(QStringLiteral(", ")));
-        }
-    }
-    return text;
-}
+QString outcomeText(const std::string& product, const Outcome& outcome) { return qs(outcomeReport(product, outcome)); }
 
 int runUninstaller(const platform::Machine& machine, const Arguments& arguments) {
+    if (arguments.silent) return runSilently(machine, arguments);
     if (arguments.recordPath.empty()) {
-        report(arguments.silent, QMessageBox::Critical, QStringLiteral("No uninstall record is given."));
+        report(QMessageBox::Critical, QStringLiteral("No uninstall record is given."));
         return 1;
     }
     std::string why;
-    const auto plan = planUninstall(machine, arguments.recordPath, why);
-    if (!plan) {
-        report(arguments.silent, QMessageBox::Critical, qs(why));
+    // Read once: the question shows what the removal then works through.
+    const auto record = loadUninstallRecord(machine, arguments.recordPath, why);
+    if (!record) {
+        report(QMessageBox::Critical, qs(why));
         return 1;
     }
-    if (!arguments.silent) {
-        QMessageBox question(QMessageBox::Question, QString::fromLatin1(BoxTitle), questionText(*plan),
-                             QMessageBox::Yes | QMessageBox::No);
-        question.setObjectName(QStringLiteral("question"));
-        question.setTextFormat(Qt::PlainText);
-        question.setInformativeText(removalSummary(*plan));
-        question.setDetailedText(removalSummary(*plan, plan->paths.size()));
-        question.setDefaultButton(QMessageBox::No);
-        if (question.exec() != QMessageBox::Yes) return 1;
-    }
-    const Outcome outcome = uninstall(machine, arguments.recordPath);
-    const QString text = outcomeText(plan->product, outcome);
+    const Plan plan = planOf(*record);
+    QMessageBox question(QMessageBox::Question, QString::fromLatin1(BoxTitle), questionText(plan),
+                         QMessageBox::Yes | QMessageBox::No);
+    question.setObjectName(QStringLiteral("question"));
+    question.setTextFormat(Qt::PlainText);
+    question.setInformativeText(removalSummary(plan));
+    question.setDetailedText(removalSummary(plan, plan.paths.size()));
+    question.setDefaultButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes) return 1;
+    const Outcome outcome = uninstall(machine, arguments.recordPath, *record);
+    const QString text = outcomeText(record->displayName, outcome);
     switch (outcome.kind) {
-        case Outcome::Done: report(arguments.silent, QMessageBox::Information, text); return 0;
-        case Outcome::BadRecord: report(arguments.silent, QMessageBox::Critical, text); return 1;
-        case Outcome::Incomplete: report(arguments.silent, QMessageBox::Warning, text); return 2;
+        case Outcome::Done: report(QMessageBox::Information, text); return 0;
+        case Outcome::BadRecord: report(QMessageBox::Critical, text); return 1;
+        case Outcome::Incomplete: report(QMessageBox::Warning, text); return 2;
     }
     return 2;
 }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 namespace uninstaller {
@@ -42,28 +40,13 @@ Arguments parseArguments(int argc, char** argv) {
     return arguments;
 }
 
-std::optional<Plan> planUninstall(const platform::Machine& machine, std::string_view recordPath, std::string& why) {
-    auto host = machine.hostPath(recordPath);
-    std::ifstream in;
-    if (host) in.open(*host, std::ios::binary);
-    if (!host || !in.is_open()) {
-        why = "Cannot read the uninstall record " + std::string(recordPath) + ": " +
-              (host ? platform::systemErrorText(platform::err::FileNotFound) : host.error().text);
-        return std::nullopt;
-    }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::string error;
-    auto record = parseUninstallRecord(bytes, error);
-    if (!record) {
-        why = "The uninstall record " + std::string(recordPath) + " is damaged (" + error + "); nothing has been removed.";
-        return std::nullopt;
-    }
-    Plan plan{record->displayName, {}, 0};
+Plan planOf(const UninstallRecord& record) {
+    Plan plan{record.displayName, {}, 0};
     // A path listed again (by a repeated installation, perhaps in another case or with other
     // separators) is shown once: each path's folded form is looked up, never compared pairwise.
     std::unordered_set<std::string> listed;
-    listed.reserve(record->entries.size());
-    for (auto it = record->entries.rbegin(); it != record->entries.rend(); ++it) {
+    listed.reserve(record.entries.size());
+    for (auto it = record.entries.rbegin(); it != record.entries.rend(); ++it) {
         if (it->type != record::File && it->type != record::Folder) {
             ++plan.registryEntries;
             continue;
@@ -71,6 +54,12 @@ std::optional<Plan> planUninstall(const platform::Machine& machine, std::string_
         if (listed.insert(foldPath(it->name)).second) plan.paths.push_back(it->name);
     }
     return plan;
+}
+
+std::optional<Plan> planUninstall(const platform::Machine& machine, std::string_view recordPath, std::string& why) {
+    auto record = loadUninstallRecord(machine, recordPath, why);
+    if (!record) return std::nullopt;
+    return planOf(*record);
 }
 
 }  // namespace uninstaller

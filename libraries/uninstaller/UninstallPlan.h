@@ -22,6 +22,10 @@ struct Plan {
     std::size_t registryEntries = 0;
 };
 
+struct UninstallRecord;
+
+// What a record removes, as the question shows it.
+Plan planOf(const UninstallRecord& record);
 // The plan of a record; nullopt with `why` when it cannot be read or is damaged.
 std::optional<Plan> planUninstall(const platform::Machine& machine, std::string_view recordPath, std::string& why);
 

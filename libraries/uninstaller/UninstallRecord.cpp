@@ -2,6 +2,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string_view>
 
@@ -80,6 +84,63 @@ std::optional<UninstallRecord> parseUninstallRecord(std::span<const uint8_t> b, 
         r.entries.push_back(std::move(entry));
     }
     return r;
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapped_ = false;
+}
+
+RecordFile::~RecordFile() {
+    if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+std::optional<RecordFile> readRecordFile(const platform::Machine& machine, std::string_view path, std::string& error) {
+    auto host = machine.hostPath(path);
+    if (!host) {
+        error = host.error().text;
+        return std::nullopt;
+    }
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = platform::systemErrorText(errno == ENOENT || errno == ENOTDIR ? platform::err::FileNotFound
+                                                                            : platform::errorFromErrno(errno));
+        return std::nullopt;
+    }
+    struct stat st{};
+    RecordFile file;
+    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (read && st.st_size > 0) {
+        void* at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        read = at != MAP_FAILED;
+        if (read) {
+            file.data_ = static_cast<const uint8_t*>(at);
+            file.size_ = size_t(st.st_size);
+            file.mapped_ = true;
+        }
+    }
+    ::close(fd);
+    if (!read) {
+        error = platform::systemErrorText(platform::err::CantRead);
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::optional<UninstallRecord> loadUninstallRecord(const platform::Machine& machine, std::string_view path,
+                                                   std::string& why) {
+    std::string error;
+    auto bytes = readRecordFile(machine, path, error);
+    if (!bytes) {
+        why = "Cannot read the uninstall record " + std::string(path) + ": " + error;
+        return std::nullopt;
+    }
+    auto record = parseUninstallRecord(bytes->bytes(), error);
+    if (!record)
+        why = "The uninstall record " + std::string(path) + " is damaged (" + error + "); nothing has been removed.";
+    return record;
 }
 
 std::vector<uint8_t> encodeUninstallRecord(const UninstallRecord& r) {

@@ -1,5 +1,7 @@
 #pragma once
 // The uninstall record that Setup writes: a display name and the entries it created, in order.
+#include "platform/Machine.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +31,31 @@ struct UninstallRecord {
 
 // Checks every size, text and type; a record that breaks a rule gives nullopt and the reason.
 std::optional<UninstallRecord> parseUninstallRecord(std::span<const uint8_t> bytes, std::string& error);
+
+// Reads and checks the record at a Windows path, once; nullopt with the sentence that tells the user
+// why ("Cannot read the uninstall record ...", "The uninstall record ... is damaged (...); nothing
+// has been removed.").
+std::optional<UninstallRecord> loadUninstallRecord(const platform::Machine& machine, std::string_view path,
+                                                   std::string& why);
+
+// A record file's bytes, mapped whole: a record of many entries is tens of megabytes, which are
+// neither copied nor cleared first.
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(RecordFile&& other) noexcept;
+    RecordFile& operator=(RecordFile&&) = delete;
+    ~RecordFile();
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+private:
+    friend std::optional<RecordFile> readRecordFile(const platform::Machine&, std::string_view, std::string&);
+    const uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+};
+// Nullopt with the system's text when it cannot be read.
+std::optional<RecordFile> readRecordFile(const platform::Machine& machine, std::string_view path, std::string& error);
 
 // The record's bytes, for tests and fixtures.
 std::vector<uint8_t> encodeUninstallRecord(const UninstallRecord& record);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <unordered_set>
 
@@ -18,22 +17,39 @@ using platform::err::FileNotFound;
 using platform::err::KeyHasChildren;
 using platform::err::PathNotFound;
 
+void foldInto(std::string_view text, std::string& out) {
+    for (char c : text) out += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
 std::string foldCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    std::string out;
+    out.reserve(text.size());
+    foldInto(text, out);
     return out;
 }
 
 // Entries that are the same without regard to case have the same key; so do paths of files and
-// folders that differ only in their separators. In a registry key "/" is part of a name.
-std::string foldedKey(const Entry& e) {
-    std::string name = foldCase(e.name);
-    if (e.type == record::File || e.type == record::Folder) std::replace(name.begin(), name.end(), '/', '\\');
-    return std::string(1, char(e.type)) + '\0' + name + '\0' + foldCase(e.value);
+// folders that differ only in their separators. In a registry key "/" is part of a name. Written
+// into `out`, whose room is kept from one entry to the next.
+void foldedKey(uint8_t type, std::string_view name, std::string_view value, std::string& out) {
+    out.clear();
+    out += char(type);
+    out += '\0';
+    const std::size_t at = out.size();
+    foldInto(name, out);
+    if (type == record::File || type == record::Folder) std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '/', '\\');
+    out += '\0';
+    foldInto(value, out);
 }
 
 bool isMissing(uint32_t code) { return code == FileNotFound || code == PathNotFound; }
+
+// The folder part and the last name of a file's path.
+std::pair<std::string_view, std::string_view> splitPath(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string_view::npos) return {{}, path};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
 
 class Remover {
 public:
@@ -42,6 +58,14 @@ public:
 
     // Until its commit, the registry's changes are kept in memory and written at once.
     platform::Result<platform::RegistryBatch> beginBatch() { return registry_.beginBatch(); }
+    const platform::Registry& registry() const { return registry_; }
+
+    // The names that have a shared count, read once: most files have none, and need no query.
+    void readSharedCounts() {
+        counted_.clear();
+        if (auto values = registry_.values(platform::RegRoot::LocalMachine, SharedDllsKey))
+            for (const auto& v : *values) counted_.insert(foldCase(v.name));
+    }
 
     // False when the entry must stay in the record: it failed, or it may still go on a later run.
     // `hive` tells the root whose hive it changed (a key, a value or a shared count), if any.
@@ -74,33 +98,79 @@ public:
     std::vector<std::pair<std::string, std::vector<std::string>>> kept;
 
 private:
+    enum class Count { None, Lowered, Last };
+
     void note(const platform::Status& s, const std::string& what) {
         if (!s.ok() && !isMissing(s.code())) problems.push_back(what + ": " + s.error().text);
+    }
+
+    // A shared file's count goes down by this installation's use: None when it has no count,
+    // Last when this was its last use (the count is gone).
+    Count countDown(const std::string& path) {
+        if (counted_.empty() || !counted_.contains(foldCase(path))) return Count::None;
+        auto count = registry_.queryValue(platform::RegRoot::LocalMachine, SharedDllsKey, path);
+        if (!count || count->type != platform::regtype::Dword || count->data.size() != 4) return Count::None;
+        const uint32_t n = uint32_t(count->data[0]) | uint32_t(count->data[1]) << 8 |
+                           uint32_t(count->data[2]) << 16 | uint32_t(count->data[3]) << 24;
+        if (n > 1) {
+            note(registry_.setDword(platform::RegRoot::LocalMachine, SharedDllsKey, path, n - 1),
+                 "shared count of " + path);
+            return Count::Lowered;
+        }
+        note(registry_.deleteValue(platform::RegRoot::LocalMachine, SharedDllsKey, path), "shared count of " + path);
+        return Count::Last;
     }
 
     // A shared file goes only with its last use; its count is counted down otherwise. True when
     // the file had a count.
     bool removeFile(const std::string& path) {
-        auto count = registry_.queryValue(platform::RegRoot::LocalMachine, SharedDllsKey, path);
-        const bool counted = count && count->type == platform::regtype::Dword && count->data.size() == 4;
-        if (counted) {
-            const uint32_t n = uint32_t(count->data[0]) | uint32_t(count->data[1]) << 8 |
-                               uint32_t(count->data[2]) << 16 | uint32_t(count->data[3]) << 24;
-            if (n > 1) {
-                note(registry_.setDword(platform::RegRoot::LocalMachine, SharedDllsKey, path, n - 1),
-                     "shared count of " + path);
-                return true;
-            }
-            note(registry_.deleteValue(platform::RegRoot::LocalMachine, SharedDllsKey, path),
-                 "shared count of " + path);
-        }
+        const Count count = countDown(path);
+        if (count == Count::Lowered) return true;
         // A file that is gone already is fine; a folder that has taken its name is left alone.
-        const auto removed = files_.remove(path);
+        const auto removed = removeFileFast(path);
         if (removed.code() != platform::err::AccessDenied || !files_.isFolder(path)) note(removed, path);
-        return counted;
+        return count == Count::Last;
+    }
+
+    // The file removed through its folder held open: the folder's path is checked once for all
+    // its files, and each file is removed with the same in-use test as Files::remove.
+    platform::Status removeFileFast(const std::string& path) {
+        const auto [folderPath, name] = splitPath(path);
+        if (!folderPath.empty()) {
+            if (const platform::OpenFolder* folder = openFolder(folderPath)) {
+                auto s = folder->removeFile(name);
+                if (s.code() != platform::err::InvalidName) return s;
+            }
+        }
+        return files_.remove(path);
+    }
+
+    // The folder held open, among the last few used; nullptr when it cannot be opened (the
+    // whole path's removal then says why, file by file).
+    const platform::OpenFolder* openFolder(std::string_view path) {
+        key_.clear();
+        foldInto(path, key_);
+        std::replace(key_.begin(), key_.end(), '/', '\\');
+        for (std::size_t i = 0; i < folders_.size(); ++i) {
+            if (folders_[i].key != key_) continue;
+            std::rotate(folders_.begin(), folders_.begin() + std::ptrdiff_t(i), folders_.begin() + std::ptrdiff_t(i) + 1);
+            return folders_.front().open ? &*folders_.front().open : nullptr;
+        }
+        auto opened = files_.openFolder(path);
+        if (folders_.size() == kOpenFolders) folders_.pop_back();
+        folders_.insert(folders_.begin(), {key_, opened ? std::optional(std::move(*opened)) : std::nullopt});
+        return folders_.front().open ? &*folders_.front().open : nullptr;
+    }
+
+    void closeFolder(const std::string& path) {
+        const std::string key = foldCase(path);
+        std::erase_if(folders_, [&](const HeldFolder& f) { return f.key == key; });
     }
 
     bool removeFolder(const std::string& path) {
+        std::string folded = path;
+        std::replace(folded.begin(), folded.end(), '/', '\\');
+        closeFolder(folded);
         if (!files_.isFolder(path)) return true;
         auto s = files_.removeFolder(path);
         if (s.code() == DirNotEmpty) {
@@ -134,9 +204,18 @@ private:
         return true;
     }
 
+    struct HeldFolder {
+        std::string key;  // the folder's path, folded
+        std::optional<platform::OpenFolder> open;
+    };
+    static constexpr std::size_t kOpenFolders = 8;
+
     platform::Files files_;
     platform::Registry registry_;
     std::unordered_set<std::string> keptFolders_;  // without regard to case
+    std::unordered_set<std::string> counted_;      // names with a shared count, folded
+    std::vector<HeldFolder> folders_;              // most recently used first
+    std::string key_;
 };
 
 std::string rewriteRecord(const std::filesystem::path& host, const UninstallRecord& left) {
@@ -156,43 +235,19 @@ std::string rewriteRecord(const std::filesystem::path& host, const UninstallReco
 }  // namespace
 
 Outcome uninstall(const platform::Machine& machine, std::string_view recordPath) {
-    Outcome outcome;
-    auto host = machine.hostPath(recordPath);
-    std::vector<uint8_t> bytes;
-    std::string unreadable;
-    if (!host) {
-        unreadable = host.error().text;
-    } else {
-        std::ifstream in(*host, std::ios::binary);
-        if (!in.is_open()) unreadable = platform::systemErrorText(platform::err::FileNotFound);
-        else bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) unreadable = platform::systemErrorText(platform::err::CantRead);
-    }
-    if (!unreadable.empty()) {
-        outcome.kind = Outcome::BadRecord;
-        outcome.message = "Cannot read the uninstall record " + std::string(recordPath) + ": " + unreadable;
-        return outcome;
-    }
     std::string why;
-    auto record = parseUninstallRecord(bytes, why);
-    if (!record) {
-        outcome.kind = Outcome::BadRecord;
-        outcome.message = "The uninstall record " + std::string(recordPath) + " is damaged (" + why +
-                          "); nothing has been removed.";
-        return outcome;
-    }
+    auto record = loadUninstallRecord(machine, recordPath, why);
+    if (!record) return Outcome{.kind = Outcome::BadRecord, .message = why, .problems = {}, .kept = {}};
+    return uninstall(machine, recordPath, *record);
+}
 
+Outcome uninstall(const platform::Machine& machine, std::string_view recordPath, const UninstallRecord& record) {
+    Outcome outcome;
     // Only the machine's own drives are changed: a record that names anything else, or that lies
     // elsewhere itself, was not written by Setup and is refused as a whole.
     auto outside = [&](std::string_view path) {
         auto changeable = machine.changeablePath(path);
         return !changeable && changeable.code() == platform::err::AccessDenied;
-    };
-    auto refuse = [&](std::string_view path) {
-        outcome.kind = Outcome::BadRecord;
-        outcome.message = "The uninstall record " + std::string(recordPath) + " names " + std::string(path) +
-                          ", which lies outside this machine's drives; nothing has been removed.";
-        return outcome;
     };
     if (outside(recordPath)) {
         outcome.kind = Outcome::BadRecord;
@@ -200,24 +255,44 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath)
                           " lies outside this machine's drives; nothing has been removed.";
         return outcome;
     }
-    for (const Entry& e : record->entries) {
-        if ((e.type == record::File || e.type == record::Folder) && outside(e.name)) return refuse(e.name);
+    // Each folder once: the files of one folder share its check.
+    std::string lastFolder;
+    for (const Entry& e : record.entries) {
+        if (e.type != record::File && e.type != record::Folder) continue;
+        const std::string_view folder = e.type == record::File ? splitPath(e.name).first : std::string_view(e.name);
+        if (!folder.empty() && folder == lastFolder && e.type == record::File) continue;
+        if (outside(e.name)) {
+            outcome.kind = Outcome::BadRecord;
+            outcome.message = "The uninstall record " + std::string(recordPath) + " names " + e.name +
+                              ", which lies outside this machine's drives; nothing has been removed.";
+            return outcome;
+        }
+        lastFolder = std::string(folder);
     }
 
-    // Things were logged before they were made, parents first: undo them newest first.
     Remover remover(machine);
-    // Repeats (an earlier record's entries, perhaps in another case) are undone once.
     auto batch = remover.beginBatch();  // without one, each change is written on its own
-    const auto& entries = record->entries;
-    std::unordered_set<std::string> seen;
-    seen.reserve(entries.size());
+    remover.readSharedCounts();
+    const auto& entries = record.entries;
+
+    // Things were logged before they were made, parents first: undo them newest first. Repeats
+    // (an earlier record's entries, perhaps in another case) are undone once, where they were
+    // first logged: a folder after the files that went into it.
+    std::vector<std::string> keys(entries.size());
+    std::unordered_set<std::string_view> first;
+    first.reserve(entries.size());
+    std::vector<bool> repeat(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        foldedKey(entries[i].type, entries[i].name, entries[i].value, keys[i]);
+        repeat[i] = !first.insert(keys[i]).second;
+    }
     std::vector<bool> keep(entries.size());
     std::vector<std::optional<platform::RegRoot>> hives(entries.size());
     for (size_t i = entries.size(); i-- > 0;) {
-        if (!seen.insert(foldedKey(entries[i])).second) continue;
+        if (repeat[i]) continue;
         keep[i] = !remover.remove(entries[i], hives[i]);
     }
-    if (remover.problems.empty()) remover.unregister(record->displayName);
+    if (remover.problems.empty()) remover.unregister(record.displayName);
     if (batch) {
         if (auto s = batch->commit(); !s) {
             // What changed a hive that was not written stays for the next run.
@@ -227,7 +302,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath)
         }
     }
     if (remover.problems.empty()) remover.removeRecord(std::string(recordPath));
-    UninstallRecord left{record->displayName, {}};
+    UninstallRecord left{record.displayName, {}};
     for (size_t i = 0; i < entries.size(); ++i)
         if (keep[i]) left.entries.push_back(entries[i]);
     outcome.kept = std::move(remover.kept);
@@ -236,7 +311,9 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath)
         // twice; what failed, and folders and keys that may yet empty, stay for that run.
         outcome.kind = Outcome::Incomplete;
         outcome.problems = std::move(remover.problems);
-        if (auto s = rewriteRecord(*host, left); !s.empty()) outcome.problems.push_back(s);
+        auto host = machine.hostPath(recordPath);
+        if (!host) outcome.problems.push_back("the uninstall record cannot be updated: " + host.error().text);
+        else if (auto s = rewriteRecord(*host, left); !s.empty()) outcome.problems.push_back(s);
     }
     return outcome;
 }

@@ -9,6 +9,8 @@
 
 namespace uninstaller {
 
+struct UninstallRecord;
+
 inline constexpr const char* UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr const char* SharedDllsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -24,6 +26,8 @@ struct Outcome {
 // A damaged or unreadable record touches nothing. When something cannot be removed, the record
 // and the registration stay, so that the uninstall can be run again.
 Outcome uninstall(const platform::Machine& machine, std::string_view recordPath);
+// The same for the record already read from that path.
+Outcome uninstall(const platform::Machine& machine, std::string_view recordPath, const UninstallRecord& record);
 
 // The record path from the command line's arguments: everything after the program's name.
 std::string recordPathFromArguments(int argc, char** argv);

@@ -1,20 +1,30 @@
 // RUXUninst: started through a product's "UninstallString" with the path of its uninstall record;
-// "/S" before the path runs it without a question or boxes.
-#include "libraries/uninstaller/UninstallBoxes.h"
+// "/S" before the path runs it without a question or boxes. The silent run needs no window system
+// and loads none; the boxes come from RUXUninstBoxes.so beside the program.
+#include "libraries/uninstaller/UninstallRun.h"
+#include "platform/Process.h"
 
-#include <QApplication>
 #include <cstdio>
-#include <memory>
+#include <dlfcn.h>
 
 int main(int argc, char** argv) {
     const uninstaller::Arguments arguments = uninstaller::parseArguments(argc, argv);
-    // A silent run needs no display.
-    std::unique_ptr<QApplication> application;
-    if (!arguments.silent) application = std::make_unique<QApplication>(argc, argv);
+    if (!arguments.silent) {
+        const auto module = platform::ownExecutablePath().parent_path() / "RUXUninstBoxes.so";
+        void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        using Run = int (*)(int, char**);
+        auto run = library ? reinterpret_cast<Run>(::dlsym(library, "RUXUninstWithBoxes")) : nullptr;
+        if (!run) {
+            const char* why = ::dlerror();
+            std::fprintf(stderr, "RUXUninst: cannot load %s: %s\n", module.c_str(), why ? why : "no entry");
+            return 1;
+        }
+        return run(argc, argv);
+    }
     auto machine = platform::Machine::open();
     if (!machine) {
         std::fprintf(stderr, "RUXUninst: %s\n", machine.error().text.c_str());
         return 1;
     }
-    return uninstaller::runUninstaller(*machine, arguments);
+    return uninstaller::runSilently(*machine, arguments);
 }

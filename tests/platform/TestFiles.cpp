@@ -273,6 +273,7 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
         refused(scoped.setTimes(path, {{}, {}, FileTime{1}}));
         EXPECT_EQ(scoped.openForWrite(path).code(), err::AccessDenied);
         EXPECT_EQ(scoped.tempFileName(path, "RUX").code(), err::AccessDenied);
+        EXPECT_EQ(scoped.openFolder(path).code(), err::AccessDenied);
         if (path.ends_with("kept.txt") || path.ends_with("out.txt")) refused(scoped.move(path, "C:\\taken.txt"));
     }
     EXPECT_EQ(readFile(host / "kept.txt"), "host file");
@@ -293,7 +294,8 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
 }
 
 // What stands at a removed name decides, in the machine's drives as anywhere: a file goes in any
-// spelling, a link goes without what it leads to, a folder or a file in use stays.
+// spelling, a link goes without what it leads to, a folder or a file in use stays; by its path or
+// through its folder held open, alike.
 TEST_F(FilesTest, RemovingInTheMachineDrivesTakesOnlyAFileThatIsFree) {
     const Files scoped(machine, WriteScope::MachineDrives);
     struct Case {
@@ -312,28 +314,55 @@ TEST_F(FilesTest, RemovingInTheMachineDrivesTakesOnlyAFileThatIsFree) {
         {"nothing", [] {}, "C:\\Rm\\it.txt", err::FileNotFound, true},
         {"no folder", [] {}, "C:\\Rm\\none\\it.txt", err::PathNotFound, true},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        fs::remove_all(c("Rm"));
-        fs::create_directories(c("Rm"));
-        writeFile(c("Rm/target.txt"), "target");
-        k.place();
-        EXPECT_EQ(scoped.remove(k.path).code(), k.code);
-        EXPECT_EQ(!fs::exists(fs::symlink_status(c("Rm/it.txt"))), k.gone);
-        EXPECT_EQ(readFile(c("Rm/target.txt")), "target");
+    auto throughFolder = [&](const std::string& path) {
+        const std::size_t slash = path.rfind('\\');
+        auto folder = scoped.openFolder(path.substr(0, slash));
+        return folder ? folder->removeFile(path.substr(slash + 1)) : Status(folder.error());
+    };
+    for (bool held : {false, true}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.name + (held ? ", through the folder held open" : ""));
+            fs::remove_all(c("Rm"));
+            fs::create_directories(c("Rm"));
+            writeFile(c("Rm/target.txt"), "target");
+            k.place();
+            EXPECT_EQ((held ? throughFolder(k.path) : scoped.remove(k.path)).code(), k.code);
+            EXPECT_EQ(!fs::exists(fs::symlink_status(c("Rm/it.txt"))), k.gone);
+            EXPECT_EQ(readFile(c("Rm/target.txt")), "target");
+        }
     }
 
     writeFile(c("Rm/used.txt"), "x");
+    auto folder = scoped.openFolder("C:\\Rm");
+    ASSERT_TRUE(folder.ok());
     {
         auto lock = FileLock::acquire(c("Rm/used.txt"));
         ASSERT_TRUE(lock.ok());
         EXPECT_EQ(scoped.remove("C:\\Rm\\used.txt").code(), err::SharingViolation);
         EXPECT_EQ(scoped.remove("C:\\Rm\\USED.TXT").code(), err::SharingViolation);
+        EXPECT_EQ(folder->removeFile("USED.TXT").code(), err::SharingViolation);
         EXPECT_TRUE(fs::exists(c("Rm/used.txt")));
     }
+    // A name that is more than one level is for the path's own resolution.
+    for (const char* name : {"sub\\x.txt", "..", "it.txt.", "it.txt "})
+        EXPECT_EQ(folder->removeFile(name).code(), err::InvalidName) << name;
     EXPECT_TRUE(scoped.remove("C:\\Rm\\used.txt").ok());
     EXPECT_FALSE(fs::exists(c("Rm/used.txt")));
-    fs::remove_all(c("Rm"));
+
+    // The folder held open is the one that was checked: swapped for a link out of the machine
+    // since, its files are still found in it, and nothing where the link leads is touched.
+    const fs::path host = machine.root().parent_path() / "host-held";
+    writeFile(host / "it.txt", "host");
+    writeFile(c("Rm/it.txt"), "mine");
+    fs::rename(c("Rm"), c("Rm.old"));
+    fs::create_directory_symlink(host, c("Rm"));
+    EXPECT_TRUE(folder->removeFile("it.txt").ok());
+    EXPECT_FALSE(fs::exists(c("Rm.old/it.txt")));
+    EXPECT_EQ(readFile(host / "it.txt"), "host");
+    EXPECT_EQ(scoped.openFolder("C:\\Rm").code(), err::AccessDenied);
+    fs::remove(c("Rm"));
+    fs::remove_all(c("Rm.old"));
+    fs::remove_all(host);
 }
 
 // A folder once found real is not looked at again while it stays where it is. Moved or deleted,

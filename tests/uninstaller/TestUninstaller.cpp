@@ -235,7 +235,8 @@ TEST(Uninstaller, AHiveThatCannotBeWrittenKeepsWhatChangedItForTheNextRun) {
     platform::Machine m = machine();
     Installed installed;
     // The machine hive cannot be written: the files and the user hive's value go; the machine
-    // hive's keys, values and shared counts stay in the record (and a folder not yet empty).
+    // hive's keys, values and shared counts stay in the record. The folder, repeated by the
+    // earlier record, is undone where it was first made, after its files: it goes.
     ASSERT_TRUE(platform::injectFault(m, platform::FaultKind::RegistryWrite, "HKEY_LOCAL_MACHINE",
                                       platform::err::DiskFull, 1).ok());
     const auto outcome = uninstaller::uninstall(m, RecordPath);
@@ -250,7 +251,7 @@ TEST(Uninstaller, AHiveThatCannotBeWrittenKeepsWhatChangedItForTheNextRun) {
     for (const auto& e : left->entries) names.push_back(std::to_string(e.type) + " " + e.name + " " + e.value);
     EXPECT_EQ(names, (std::vector<std::string>{"0 C:\\Windows\\System32\\both.dll ", "0 C:\\Windows\\System32\\alone.dll ",
                                                "4 Software\\Tool ", "4 Software\\Tool\\Settings ",
-                                               "4 Software\\Tool\\Settings Path", "1 c:\\program files\\tool "}));
+                                               "4 Software\\Tool\\Settings Path"}));
     // The next run finishes, and counts the shared file down once only.
     EXPECT_EQ(uninstaller::uninstall(m, RecordPath).kind, uninstaller::Outcome::Done);
     expectRemoved(installed);
@@ -291,3 +292,4 @@ TEST(UninstallPlan, RepeatsInAnyCaseOrSeparatorAreListedOnce) {
     }
     fs::remove(*m.hostPath(RecordPath));
 }
+

@@ -1,0 +1,17 @@
+// RUXUninstBoxes.so: the uninstaller's run with its question and closing boxes, loaded by
+// RUXUninst when it is not told to be silent.
+#include "libraries/uninstaller/UninstallBoxes.h"
+
+#include <QApplication>
+#include <cstdio>
+
+extern "C" __attribute__((visibility("default"))) int RUXUninstWithBoxes(int argc, char** argv) {
+    const uninstaller::Arguments arguments = uninstaller::parseArguments(argc, argv);
+    QApplication application(argc, argv);
+    auto machine = platform::Machine::open();
+    if (!machine) {
+        std::fprintf(stderr, "RUXUninst: %s\n", machine.error().text.c_str());
+        return 1;
+    }
+    return uninstaller::runUninstaller(*machine, arguments);
+}
