@@ -327,7 +327,7 @@ Result<std::vector<std::string>> Files::entries(std::string_view path) const {
     return listFolder(machine_, path, false);
 }
 
-Result<std::string> Files::tempFileName(std::string_view folder, std::string_view prefix) const {
+Result<std::string> Files::tempFileName(std::string_view folder, std::string_view prefix, uint16_t unique) const {
     auto host = changing(folder);
     if (!host) return host.error();
     std::error_code ec;
@@ -339,6 +339,11 @@ Result<std::string> Files::tempFileName(std::string_view folder, std::string_vie
                              base.find('/') == std::string::npos
                          ? '\\'
                          : '/';
+    if (unique != 0) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%X.TMP", unsigned(unique));
+        return base + separator + std::string(pre) + name;
+    }
     // Start where the clock says, as Windows does, and walk on until a free name is found.
     uint32_t start = uint32_t(::time(nullptr) ^ (uint32_t(::getpid()) << 4) ^
                               uint32_t(steady_clock::now().time_since_epoch().count()));
@@ -355,6 +360,20 @@ Result<std::string> Files::tempFileName(std::string_view folder, std::string_vie
         if (errno != EEXIST) return errorFromErrnoValue(errno, folder);
     }
     return makeError(err::FileExists, folder);
+}
+
+Status Files::createNew(std::string_view path) const {
+    auto host = changing(path);
+    if (!host) return host.error();
+    if (Status s = checkFault(machine_, FaultKind::OpenFile, path); !s) return s;
+    int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return makeError(err::FileExists, path);
+        if (errno == ENOENT) return makeError(err::PathNotFound, path);
+        return errorFromErrnoValue(errno, path);
+    }
+    ::close(fd);
+    return {};
 }
 
 Result<OpenFolder> Files::openFolder(std::string_view path) const {

@@ -70,7 +70,10 @@ public:
     Result<std::vector<std::string>> entries(std::string_view path) const;  // files and folders
 
     // GetTempFileName: "<folder>\<prefix up to 3 chars><hex number>.TMP", created empty, unique.
-    Result<std::string> tempFileName(std::string_view folder, std::string_view prefix) const;
+    // With a `unique` number other than 0 the name is made of that number and nothing is created.
+    Result<std::string> tempFileName(std::string_view folder, std::string_view prefix, uint16_t unique = 0) const;
+    // Creates an empty file where nothing stands (CREATE_NEW): FileExists when something does.
+    Status createNew(std::string_view path) const;
 
     // Holds a folder open for removing many of its files: one check of the path for them all.
     // PathNotFound when no folder stands there.

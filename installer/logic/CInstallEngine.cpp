@@ -65,7 +65,8 @@ bool CInstallEngine::MakeTempFiles() {
     // Last, the root of the system's drive.
     if (folder.empty()) folder = app_.LookupVariable("WINDOWSDRIVE") + ":\\";
     for (std::string* path : {&storedTempPath_, &outputTempPath_}) {
-        auto made = app_.files().tempFileName(folder, "RUX");
+        // Noted in the run's journal before it is made: no moment of the run leaves one behind.
+        auto made = app_.MakeRunTempFile(folder);
         if (!made) {
             app_.ui().MessageBox(ids::FailedOpenFile, MsgButtons::Ok, MsgIcon::Stop, folder);
             return false;
@@ -81,7 +82,6 @@ bool CInstallEngine::MakeTempFiles() {
     }
     storedTempHost_ = *storedHost;
     outputTempHost_ = *outputHost;
-    app_.runTempFolder = folder;
     return true;
 }
 
@@ -152,7 +152,8 @@ bool CInstallEngine::MoveNewFile(const std::filesystem::path& outputHost, const 
     if (app_.testMode) return true;
     // Checked when indexed, and known since: a link put in its place meanwhile is still refused.
     if (!app_.CheckChangeable(folderPath_)) return false;
-    app_.AddLogEntry(entrytype::File, destination, "", EntryOrigin::File);
+    if (!app_.NoteChange(PathChange(change::NewFile, destination))) return false;
+    app_.AddLogEntry(entrytype::File, destination, "");
     std::error_code ec;
     std::filesystem::rename(outputHost, destinationHost, ec);
     if (!ec) return true;
@@ -332,7 +333,6 @@ int CInstallEngine::RunInstallation() {
     }
     CloseArchive();
     RemoveTempFiles();
-    app_.runTempFolder.clear();
     buffer_.clear();
     buffer_.shrink_to_fit();
     return result_;

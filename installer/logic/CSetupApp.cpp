@@ -189,10 +189,14 @@ bool CSetupApp::StoreUserInformation() {
     }
     auto store = [&](std::string_view name, const std::string& text) {
         // An earlier installation's value is kept, so that a rollback puts it back.
-        if (auto old = registry_.queryValue(root, userKey, name))
-            KeepReplacedValue(root, userKey, std::move(*old));
-        else
+        if (auto old = registry_.queryValue(root, userKey, name)) {
+            if (!KeepReplacedValue(root, userKey, *old)) return false;
+        } else {
+            if (!NoteChange(KeyChange(change::NewValue, root, userKey, std::string(name)))) return false;
             LogValueIfNew(root, userKey, name);
+        }
+        // Each write reaches the hive at once: so does the journal before it.
+        (void)journal_.Sync();
         auto s = registry_.setString(root, userKey, name, text);
         if (!s) ShowWriteError(s.code(), RegistryName(root, userKey, name));
         return s.ok();

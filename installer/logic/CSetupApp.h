@@ -8,10 +8,12 @@
 // into the components' destinations, and after its last page calls StartInstallation(), which
 // runs the progress dialog through ISetupUi::RunProgressDialog and rolls back a run that does
 // not end with 0; on 0, WriteUninstallRecord(), and RollBackInstallation() when that fails; at
-// the end ReleaseSetupInfo().
+// the end ReleaseSetupInfo(). Before all of it, RecoverUnfinishedRuns() finishes the rollback of
+// runs that died. Every change to the machine is noted in the run's journal before it is made.
 #include "installer/logic/ChangeLog.h"
 #include "installer/logic/CVariableTable.h"
 #include "installer/logic/Decompressor.h"
+#include "installer/logic/RunJournal.h"
 #include "installer/logic/ISetupUi.h"
 #include "installer/logic/SetupInfo.h"
 #include "platform/Files.h"
@@ -158,12 +160,12 @@ public:
     static std::optional<platform::RegRoot> RootOfLogType(uint8_t type);
 
     // ---- Change log and uninstall record ----
-    bool AddLogEntry(uint8_t type, std::string_view name, std::string_view value,
-                     EntryOrigin origin = EntryOrigin::File);
+    bool AddLogEntry(uint8_t type, std::string_view name, std::string_view value);
     bool LogValueIfNew(platform::RegRoot root, std::string_view key, std::string_view valueName);
     bool LoadUninstallRecord();
     // False, after a box, when the record or the registration cannot be written; the run order
-    // then rolls the run back. On success the originals the run replaced are deleted.
+    // then rolls the run back. On success the run is complete: the originals it replaced and its
+    // journal are deleted.
     bool WriteUninstallRecord();
     std::string DisplayName() const;
 
@@ -187,49 +189,48 @@ public:
     // Asks ids::ReadyToInstall, creates the program group, runs the progress dialog and stores
     // the user information; 0, 1 or 2. A run that does not end with 0 is rolled back.
     int StartInstallation();
-    // Removes, newest first, what this run created (its change-log entries and raised shared
-    // counts): files, then folders and keys only when empty. Earlier entries stay. What the run
-    // replaced is put back from the originals it kept.
+    // Undoes, newest first, what this run changed as its journal says: new files go, folders and
+    // keys only when empty, originals and old values come back. Earlier entries stay.
     void RollBackInstallation();
 
-    // ---- Originals of what a run replaces ----
-    // Before an existing file is written over, it is moved aside into the run's temporary folder
-    // (runTempFolder, else the Windows temporary folder); false, reported, when that fails.
+    // ---- The run's journal ----
+    // Finishes the runs that died, before anything else: rolled back from their journals, or
+    // cleared away when they had completed. The caller tells the user.
+    std::vector<UnfinishedRun> RecoverUnfinishedRuns();
+    // Notes a change in the journal (begun at the first) before the caller makes it; false, after
+    // a box, when the journal cannot be written: the change is then not to be made. In test mode
+    // only the run's work files are noted.
+    bool NoteChange(const Change& change);
+    // A work file of the run, "<folder>\RUX<number>.TMP", made empty where nothing stood and noted
+    // first; nullopt when none can be made.
+    std::optional<std::string> MakeRunTempFile(std::string_view folder);
+    // Before an existing file is written over, it is moved aside beside the journal; false,
+    // reported, when that fails.
     bool KeepReplacedFile(std::string_view path);
     // An existing file's path as its names are spelt on the machine (names match without regard
     // to case); the path itself when it names nothing.
     std::string ExistingSpelling(std::string_view path) const;
-    // Before an existing registry value is written over, its type and data are kept.
-    void KeepReplacedValue(platform::RegRoot root, std::string_view key, platform::RegValue old);
-    // Puts back, newest first, the originals kept since the change log held `logSize` entries.
-    void RestoreKeptSince(std::size_t logSize);
+    // Before an existing registry value is written over, its type and data are noted.
+    bool KeepReplacedValue(platform::RegRoot root, std::string_view key, const platform::RegValue& old);
     // Puts back at once the original last kept of `path`, which could not be written over after all.
     void PutBackKept(std::string_view path);
-    // Deletes the kept copies of a run that needs them no more.
-    void DiscardKept();
-    std::string runTempFolder;  // the engine's temporary folder, while it runs
+    // Before a key path is created: each level that is not there yet is noted.
+    bool NoteNewKeyLevels(platform::RegRoot root, std::string_view key);
+    const RunJournal& journal() const { return journal_; }
 
 private:
     bool StoreUserInformation();
-    void RemoveEntry(const UninstallEntry& entry, EntryOrigin origin);
-    // After a record was written but the product could not be registered.
-    void PutBackEarlierRecord();
+    bool BeginJournal();  // false after a box
 
     platform::Machine machine_;
     std::optional<platform::InstallerLock> installerLock_;
     platform::Files files_;
     platform::Registry registry_;
     ISetupUi& ui_;
+    RunJournal journal_{files_, registry_};
     bool earlierRecordDamaged_ = false;
-    std::vector<std::string> raisedSharedCounts_;
-    struct KeptOriginal {
-        std::size_t logSize = 0;  // change-log entries when it was kept
-        std::string path;         // the replaced file, or the key of the value
-        std::string copy;         // where the file waits; empty for a value
-        platform::RegRoot root = platform::RegRoot::LocalMachine;
-        std::optional<platform::RegValue> value;
-    };
-    std::vector<KeptOriginal> kept_;
+    std::size_t earlierEntryCount_ = 0;  // the change log's entries taken from the earlier record
+    uint16_t nextTempNumber_ = 0;
 };
 
 }  // namespace setup

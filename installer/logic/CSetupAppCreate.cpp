@@ -54,7 +54,8 @@ std::string CSetupApp::DestinationProblem(std::string_view folder, std::string& 
 bool CSetupApp::CreateFolder(std::string_view path) {
     if (testMode) return true;
     if (files_.exists(path)) return files_.isFolder(path);
-    AddLogEntry(entrytype::Folder, path, "", EntryOrigin::Folder);
+    if (!NoteChange(PathChange(change::NewFolder, std::string(path)))) return false;
+    AddLogEntry(entrytype::Folder, path, "");
     return files_.createFolder(path).ok() || files_.isFolder(path);
 }
 
@@ -136,13 +137,14 @@ std::optional<platform::RegRoot> CSetupApp::RootOfLogType(uint8_t type) {
 
 bool CSetupApp::CreateRegistryKey(platform::RegRoot root, std::string_view key) {
     if (testMode) return true;
+    if (!NoteNewKeyLevels(root, key)) return false;
     auto created = registry_.createKey(root, key);
     if (!created) {
         // The values that the run is about to write would go nowhere.
         ShowWriteError(created.code(), RegistryName(root, key));
         return false;
     }
-    if (*created) AddLogEntry(LogTypeOfRoot(root), key, "", EntryOrigin::Key);
+    if (*created) AddLogEntry(LogTypeOfRoot(root), key, "");
     return true;
 }
 
@@ -189,7 +191,8 @@ bool CSetupApp::CopyInstalledFile(std::string_view tempPath, std::string_view de
         dest = ExistingSpelling(dest);
         if (!KeepReplacedFile(dest)) return false;
     } else {
-        AddLogEntry(entrytype::File, dest, "", EntryOrigin::File);
+        if (!NoteChange(PathChange(change::NewFile, dest))) return false;
+        AddLogEntry(entrytype::File, dest, "");
     }
     // The destination takes the decompressed file itself, which saves writing it twice; a copy
     // where it cannot be moved.
@@ -215,16 +218,16 @@ uint32_t CSetupApp::CreateShortcut(std::string_view workingFolder, std::string_v
     if (!CheckChangeable(link)) return platform::err::AccessDenied;
     const bool existed = files_.exists(link);
     const std::size_t logged = changeLog.entries.size();
-    AddLogEntry(entrytype::File, link, "", existed ? EntryOrigin::ExistedBefore : EntryOrigin::File);
+    AddLogEntry(entrytype::File, link, "");
     if (existed) link = ExistingSpelling(link);
-    if (existed && !KeepReplacedFile(link)) return platform::err::AccessDenied;
+    if (existed ? !KeepReplacedFile(link) : !NoteChange(PathChange(change::NewFile, link))) return platform::err::AccessDenied;
     platform::ShellLink shellLink{std::string(target), std::string(text), std::string(workingFolder)};
     auto written = platform::writeShellLink(machine_, link, shellLink);
     if (!written) {
         // The run goes on without the link: the one that was there stays, and no record names
         // what this run did not make.
         if (existed) PutBackKept(link);
-        while (changeLog.entries.size() > logged) changeLog.RemoveLogEntry(changeLog.entries.size() - 1);
+        changeLog.Truncate(logged);
         ShowWriteError(written.code(), link);
     }
     return written.code();
@@ -234,20 +237,24 @@ bool CSetupApp::RaiseSharedCount(std::string_view destination) {
     if (testMode) return true;
     const auto root = platform::RegRoot::LocalMachine;
     // A missing SharedDLLs key is created, so that the count is kept.
+    if (!NoteNewKeyLevels(root, SharedDllsKey)) return false;
     if (auto made = registry_.createKey(root, SharedDllsKey); !made) {
         ShowWriteError(made.code(), RegistryName(root, SharedDllsKey));
         return false;
     }
     uint32_t count = 0;
-    if (auto v = registry_.queryValue(root, SharedDllsKey, destination);
-        v && v->type == platform::regtype::Dword && v->data.size() == 4)
+    auto v = registry_.queryValue(root, SharedDllsKey, destination);
+    if (v && v->type == platform::regtype::Dword && v->data.size() == 4)
         count = uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 | uint32_t(v->data[3]) << 24;
+    // The count as it was comes back with a rollback, whatever another product did with it.
+    if (v ? !KeepReplacedValue(root, SharedDllsKey, *v)
+          : !NoteChange(KeyChange(change::NewValue, root, std::string(SharedDllsKey), std::string(destination))))
+        return false;
     // Another product's uninstall would take the file away from this one without its count.
     if (auto s = registry_.setDword(root, SharedDllsKey, destination, count + 1); !s) {
         ShowWriteError(s.code(), RegistryName(root, SharedDllsKey, destination));
         return false;
     }
-    raisedSharedCounts_.emplace_back(destination);
     return true;
 }
 
@@ -300,10 +307,12 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
             ShowWriteError(opened.code(), RegistryName(*root, key));
             return false;
         }
-        if (auto old = registry_.queryValue(*root, key, name))
-            KeepReplacedValue(*root, key, std::move(*old));
-        else
+        if (auto old = registry_.queryValue(*root, key, name)) {
+            if (!KeepReplacedValue(*root, key, *old)) return false;
+        } else {
+            if (!NoteChange(KeyChange(change::NewValue, *root, key, name))) return false;
             LogValueIfNew(*root, key, name);
+        }
         if (auto set = registry_.setValue(*root, key, name, entry.valueType, data); !set) {
             ShowWriteError(set.code(), RegistryName(*root, key, name));
             return false;
@@ -316,7 +325,6 @@ bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std
     if (testMode) return true;
     // Without a batch every change is written on its own, as outside one.
     auto batch = registry_.beginBatch();
-    const std::size_t raisedBefore = raisedSharedCounts_.size();
     bool written = true;
     for (const auto& destination : sharedFiles) {
         if (!(written = RaiseSharedCount(destination))) break;
@@ -324,14 +332,17 @@ bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std
     if (written) written = WriteRegistryEntries(componentId);
     if (!batch) return written;
     if (!written) {
-        // Nothing of the component reaches the hives; the rollback lowers only counts that were.
+        // Nothing of the component reaches the hives.
         batch->drop();
-        raisedSharedCounts_.resize(raisedBefore);
+        return false;
+    }
+    // The hives are written at once: what the journal says of them is on the disk before.
+    if (auto s = journal_.Sync(); !s) {
+        batch->drop();
+        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, journal_.Path());
         return false;
     }
     if (auto s = batch->commit(); !s) {
-        // The rollback lowers only counts that were raised.
-        if (!batch->reached(platform::RegRoot::LocalMachine)) raisedSharedCounts_.resize(raisedBefore);
         ShowSystemError(s.code(), "");
         return false;
     }

@@ -1,9 +1,52 @@
-// The originals of what a run replaces, kept so that a cancelled or failed run can put them back.
+// What a run changes, noted in its journal before it is changed so that the run can be undone
+// whenever it ends.
 #include "installer/logic/CSetupApp.h"
+#include "installer/logic/StringTable.h"
 
-#include <iterator>
+#include <chrono>
 
 namespace setup {
+
+std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() { return setup::RecoverUnfinishedRuns(machine_); }
+
+bool CSetupApp::BeginJournal() {
+    if (journal_.IsOpen()) return true;
+    if (auto begun = journal_.Begin(variables ? DisplayName() : std::string()); !begun) {
+        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, machine_.tempFolder());
+        return false;
+    }
+    return true;
+}
+
+bool CSetupApp::NoteChange(const Change& change) {
+    // Test mode changes nothing on the machine but its work files.
+    if (testMode && change.kind != change::TempFile && change.kind != change::NotOurs) return true;
+    if (!BeginJournal()) return false;
+    if (!journal_.Note(change)) {
+        // Unnoted, the change could not be undone after a crash: it is not made.
+        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, journal_.Path());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> CSetupApp::MakeRunTempFile(std::string_view folder) {
+    // Named and noted before it is made, so that no moment leaves a work file no journal names.
+    if (nextTempNumber_ == 0)
+        nextTempNumber_ = uint16_t(std::chrono::steady_clock::now().time_since_epoch().count() >> 10);
+    for (uint32_t i = 0; i < 0xFFFF; ++i) {
+        if (++nextTempNumber_ == 0) ++nextTempNumber_;
+        auto name = files_.tempFileName(folder, "RUX", nextTempNumber_);
+        if (!name) return std::nullopt;
+        if (files_.exists(*name)) continue;
+        if (!NoteChange(PathChange(change::TempFile, *name))) return std::nullopt;
+        auto made = files_.createNew(*name);
+        if (made) return *name;
+        // Another took the name in between: it is not the run's to remove.
+        if (made.code() != platform::err::FileExists || !NoteChange(PathChange(change::NotOurs, *name))) return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 std::string CSetupApp::ExistingSpelling(std::string_view path) const {
     auto host = machine_.hostPath(path);
@@ -16,57 +59,46 @@ bool CSetupApp::KeepReplacedFile(std::string_view path) {
         ui_.CopyErrorBox(path, platform::makeError(platform::err::AccessDenied, path).text);
         return false;
     }
-    const std::string folder = runTempFolder.empty() ? machine_.tempFolder() : runTempFolder;
-    auto copy = files_.tempFileName(folder, "RUK");
-    platform::Status moved = copy ? files_.remove(*copy) : platform::Status(copy.error());
-    // Moved, not copied: the file is about to be replaced anyway, and a move costs no bytes.
-    if (moved) moved = files_.move(path, *copy);
-    if (!moved) {
-        if (copy) (void)files_.remove(*copy);
+    // Moved, not copied: the file is about to be replaced anyway, and a move costs no bytes. The
+    // original waits beside the journal, which names the place before it goes there.
+    if (!BeginJournal()) return false;
+    const std::string copy = journal_.KeepPath();
+    if (!NoteChange(PathChange(change::Replaced, std::string(path), copy))) return false;
+    if (auto moved = files_.move(path, copy); !moved) {
         ui_.CopyErrorBox(path, moved.error().text);
         return false;
     }
-    kept_.push_back({changeLog.entries.size(), std::string(path), *copy, {}, std::nullopt});
     return true;
 }
 
-void CSetupApp::KeepReplacedValue(platform::RegRoot root, std::string_view key, platform::RegValue old) {
-    if (testMode) return;
-    kept_.push_back({changeLog.entries.size(), std::string(key), {}, root, std::move(old)});
+bool CSetupApp::KeepReplacedValue(platform::RegRoot root, std::string_view key, const platform::RegValue& old) {
+    return NoteChange(OldValueChange(root, std::string(key), old));
 }
 
-void CSetupApp::RestoreKeptSince(std::size_t logSize) {
-    while (!kept_.empty() && kept_.back().logSize >= logSize) {
-        KeptOriginal& k = kept_.back();
-        if (k.value) {
-            // Part of the rollback of a run that has reported its failure.
-            (void)registry_.setValue(k.root, k.path, k.value->name, k.value->type, k.value->data);
-        } else {
-            // What the run put there goes; the original comes back. A copy that cannot be put
-            // back stays where it is rather than be lost.
-            if (files_.exists(k.path)) (void)files_.remove(k.path);
-            (void)files_.move(k.copy, k.path);
-        }
-        kept_.pop_back();
+bool CSetupApp::NoteNewKeyLevels(platform::RegRoot root, std::string_view key) {
+    if (testMode) return true;
+    for (std::size_t i = 0; i <= key.size(); ++i) {
+        if (i < key.size() && key[i] != '\\') continue;
+        const std::string_view level = key.substr(0, i);
+        if (level.empty() || level.back() == '\\') continue;
+        if (auto exists = registry_.keyExists(root, level); exists && !*exists &&
+                                                            !NoteChange(KeyChange(change::NewKey, root, std::string(level))))
+            return false;
     }
+    return true;
 }
 
 void CSetupApp::PutBackKept(std::string_view path) {
-    for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
-        if (k->value || k->path != path) continue;
-        // As in a rollback: a copy that cannot be put back stays where it is rather than be lost,
-        // and is kept no more, so that the end of the run does not delete it.
-        if (files_.exists(k->path)) (void)files_.remove(k->path);
-        (void)files_.move(k->copy, k->path);
-        kept_.erase(std::next(k).base());
+    const auto& changes = journal_.Changes();
+    for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+        if (c->kind != change::Replaced || c->path != path) continue;
+        const std::string copy = c->other;
+        if (files_.exists(path)) (void)files_.remove(path);
+        // A copy that cannot be put back stays where it waits rather than be lost: noted as moved
+        // aside for good, the end of the run does not delete it, and a rollback still tries.
+        if (!files_.move(copy, path)) (void)NoteChange(PathChange(change::Moved, std::string(path), copy));
         return;
     }
-}
-
-void CSetupApp::DiscardKept() {
-    for (const auto& k : kept_)
-        if (!k.copy.empty()) (void)files_.remove(k.copy);
-    kept_.clear();
 }
 
 }  // namespace setup

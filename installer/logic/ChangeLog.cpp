@@ -32,42 +32,21 @@ std::string ChangeLog::Key(const UninstallEntry& entry) {
 
 bool ChangeLog::FindLogEntry(const UninstallEntry& entry) const { return keys_.contains(Key(entry)); }
 
-bool ChangeLog::FindRunEntry(const UninstallEntry& entry) const { return runKeys_.contains(Key(entry)); }
-
-void ChangeLog::AppendLogEntry(UninstallEntry entry, EntryOrigin origin, bool repeat) {
-    std::string key = Key(entry);
-    if (origin != EntryOrigin::EarlierRecord) runKeys_.insert(key);
-    keys_.insert(std::move(key));
+void ChangeLog::AppendLogEntry(UninstallEntry entry) {
+    keys_.insert(Key(entry));
     entries.push_back(std::move(entry));
-    origins.push_back(origin);
-    repeats.push_back(repeat);
-}
-
-void ChangeLog::RemoveLogEntry(std::size_t index) {
-    const std::string key = Key(entries.at(index));
-    if (auto it = keys_.find(key); it != keys_.end()) keys_.erase(it);
-    if (origins[index] != EntryOrigin::EarlierRecord)
-        if (auto it = runKeys_.find(key); it != runKeys_.end()) runKeys_.erase(it);
-    const auto at = static_cast<std::ptrdiff_t>(index);
-    entries.erase(entries.begin() + at);
-    origins.erase(origins.begin() + at);
-    repeats.erase(repeats.begin() + at);
 }
 
 void ChangeLog::Clear() {
     entries.clear();
-    origins.clear();
-    repeats.clear();
     keys_.clear();
-    runKeys_.clear();
 }
 
-std::vector<UninstallEntry> ChangeLog::RecordEntries() const {
-    std::vector<UninstallEntry> out;
-    out.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!repeats[i]) out.push_back(entries[i]);
-    return out;
+void ChangeLog::Truncate(std::size_t count) {
+    if (count >= entries.size()) return;
+    entries.resize(count);
+    keys_.clear();
+    for (const auto& e : entries) keys_.insert(Key(e));
 }
 
 std::vector<uint8_t> EncodeUninstallRecord(std::string_view displayName, std::span<const UninstallEntry> entries) {

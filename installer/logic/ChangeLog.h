@@ -27,34 +27,22 @@ struct UninstallEntry {
     friend bool operator==(const UninstallEntry&, const UninstallEntry&) = default;
 };
 
-// What this run did when it added an entry; kept in memory only, for the rollback.
-// EarlierRecord and ExistedBefore entries are never removed by a rollback.
-enum class EntryOrigin : uint8_t { EarlierRecord, ExistedBefore, File, Folder, Key, Value };
-
+// The entries of the uninstall record: the earlier record's first, then what this run added.
+// (What the run changed, and how to undo it, is its journal's.)
 struct ChangeLog {
     std::vector<UninstallEntry> entries;
-    std::vector<EntryOrigin> origins;  // one per entry
-    // One per entry: the entry repeats one of the earlier record, for something this run made
-    // again (the user had removed it since). The record keeps the earlier entry alone; a rollback
-    // removes what this run made.
-    std::vector<bool> repeats;
 
     // Same type, name and value compared without regard to case.
     bool FindLogEntry(const UninstallEntry& entry) const;
-    // Whether an equal entry was added by this run, not taken from the earlier record.
-    bool FindRunEntry(const UninstallEntry& entry) const;
-    void AppendLogEntry(UninstallEntry entry, EntryOrigin origin, bool repeat = false);
-    void RemoveLogEntry(std::size_t index);
+    void AppendLogEntry(UninstallEntry entry);
     void Clear();
-    // What the uninstall record holds: every entry but the repeats, in order.
-    std::vector<UninstallEntry> RecordEntries() const;
+    // Keeps the first `count` entries only (those of the earlier record, after a rollback).
+    void Truncate(std::size_t count);
 
 private:
     static std::string Key(const UninstallEntry& entry);
-    // The entries' keys, so that the test for an equal entry does not walk the whole log; those
-    // of this run's entries apart.
+    // The entries' keys, so that the test for an equal entry does not walk the whole log.
     std::unordered_multiset<std::string> keys_;
-    std::unordered_multiset<std::string> runKeys_;
 };
 
 struct UninstallRecord {
@@ -69,5 +57,6 @@ std::vector<uint8_t> EncodeUninstallRecord(std::string_view displayName,
 // A checked read: sizes exact, texts terminated inside their fields, types 0 to 5; nullopt when
 // the record is damaged.
 std::optional<UninstallRecord> DecodeUninstallRecord(std::span<const uint8_t> bytes);
+
 
 }  // namespace setup

@@ -275,10 +275,27 @@ int CSetupProgram::RunWizard() {
 
 // ---- The run ----
 
+void CSetupProgram::TellUnfinishedRuns(const std::vector<UnfinishedRun>& runs) {
+    for (const auto& run : runs) {
+        // A run that had completed, or had made nothing but its work files, changed nothing to undo.
+        if (run.completed || (run.changedNothing && run.problems.empty())) continue;
+        const std::string product = run.displayName.empty() ? std::string("a product") : run.displayName;
+        if (run.problems.empty()) {
+            MessageBox(ids::UnfinishedRunUndone, MsgButtons::Ok, MsgIcon::Exclamation, product, {});
+        } else {
+            std::string problems;
+            for (const auto& problem : run.problems) problems += (problems.empty() ? "" : "\n") + problem;
+            MessageBox(ids::UnfinishedRunNotUndone, MsgButtons::Ok, MsgIcon::Exclamation, product, problems);
+        }
+    }
+}
+
 int CSetupProgram::InitInstance() {
     app_->InitRun(arguments_, modulePath_);
     // Before anything else: a second Setup says so and ends.
     if (!app_->TakeInstallerLock()) return result::Cancelled;
+    // Then runs that died are finished, and the user told.
+    TellUnfinishedRuns(app_->RecoverUnfinishedRuns());
     if (app_->CheckDisc() != 0) return result::Cancelled;
 
     int outcome = result::Cancelled;

@@ -27,6 +27,8 @@ public:
 
     // The whole run; returns its result (0 complete, 1 cancelled, 2 error).
     int InitInstance();
+    // Says which runs that died the start has finished, and what of them could not be undone.
+    void TellUnfinishedRuns(const std::vector<UnfinishedRun>& runs);
     bool CreateBackgroundWindow();
     int RunWizard();
 

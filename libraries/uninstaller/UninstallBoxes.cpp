@@ -2,6 +2,7 @@
 
 #include "libraries/uninstaller/UninstallRecord.h"
 #include "libraries/uninstaller/UninstallRun.h"
+#include "libraries/uninstaller/UnfinishedRuns.h"
 
 #include <QMessageBox>
 #include <cstdio>
@@ -38,6 +39,13 @@ QString outcomeText(const std::string& product, const Outcome& outcome) { return
 
 int runUninstaller(const platform::Machine& machine, const Arguments& arguments) {
     if (arguments.silent) return runSilently(machine, arguments);
+    // Before anything else: a Setup run that died is rolled back, its record restored with it.
+    if (const std::string finished = finishedRunsReport(finishUnfinishedRuns(machine)); !finished.empty()) {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(BoxTitle), qs(finished), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("unfinished"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
     if (arguments.recordPath.empty()) {
         report(QMessageBox::Critical, QStringLiteral("No uninstall record is given."));
         return 1;

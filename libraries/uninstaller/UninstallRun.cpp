@@ -1,6 +1,7 @@
 #include "libraries/uninstaller/UninstallRun.h"
 
 #include "libraries/uninstaller/UninstallRecord.h"
+#include "libraries/uninstaller/UnfinishedRuns.h"
 
 #include <cstdio>
 
@@ -28,6 +29,9 @@ std::string outcomeReport(const std::string& product, const Outcome& outcome) {
 
 int runSilently(const platform::Machine& machine, const Arguments& arguments) {
     auto fail = [](const std::string& text) { std::fprintf(stderr, "RUXUninst: %s\n", text.c_str()); };
+    // Before anything else: a Setup run that died is rolled back, its record restored with it.
+    if (const std::string finished = finishedRunsReport(finishUnfinishedRuns(machine)); !finished.empty())
+        fail(finished);
     if (arguments.recordPath.empty()) {
         fail("No uninstall record is given.");
         return 1;

@@ -67,6 +67,9 @@ struct Built {
 
 // One run of Setup's logic over built discs: every component chosen at its own folder.
 struct SetupRun {
+    SetupRun() = default;
+    explicit SetupRun(platform::Machine on) : machine(std::move(on)) {}
+
     platform::Machine machine = openMachine();
     setup_test::ScriptedUi ui;
     std::unique_ptr<setup::CSetupApp> app = std::make_unique<setup::CSetupApp>(machine, ui);

@@ -135,6 +135,13 @@ TEST_F(FilesTest, TempFileNamesAreUniqueEmptyAndInTheWindowsManner) {
     }
     EXPECT_EQ(names.size(), 50u);
     EXPECT_EQ(files.tempFileName("C:\\NoSuchFolder", "RUX").code(), err::PathNotFound);
+    // A number given makes the name of that number and creates nothing; CREATE_NEW then makes it
+    // once only.
+    EXPECT_EQ(*files.tempFileName(machine.tempFolder(), "RUXSETUP", 0x1A2), "C:\\Windows\\Temp\\RUX1A2.TMP");
+    EXPECT_FALSE(files.exists("C:\\Windows\\Temp\\RUX1A2.TMP"));
+    EXPECT_TRUE(files.createNew("C:\\Windows\\Temp\\RUX1A2.TMP").ok());
+    EXPECT_EQ(files.createNew("C:\\Windows\\Temp\\rux1a2.tmp").code(), err::FileExists);
+    EXPECT_EQ(files.createNew("C:\\NoSuchFolder\\RUX1.TMP").code(), err::PathNotFound);
 }
 
 TEST_F(FilesTest, FileVersionComesFromThePeVersionResource) {
@@ -273,6 +280,7 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
         refused(scoped.setTimes(path, {{}, {}, FileTime{1}}));
         EXPECT_EQ(scoped.openForWrite(path).code(), err::AccessDenied);
         EXPECT_EQ(scoped.tempFileName(path, "RUX").code(), err::AccessDenied);
+        EXPECT_EQ(scoped.createNew(path).code(), err::AccessDenied);
         EXPECT_EQ(scoped.openFolder(path).code(), err::AccessDenied);
         if (path.ends_with("kept.txt") || path.ends_with("out.txt")) refused(scoped.move(path, "C:\\taken.txt"));
     }

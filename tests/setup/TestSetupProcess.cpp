@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -548,4 +551,163 @@ TEST_F(SetupProcess, CancelAtTheNextDiscPromptLeavesTheProgressDialogInFront) {
     ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
     EXPECT_EQ(*code, 1) << ui.transcript;
     EXPECT_EQ(folderContents(machine.root()), before) << "the machine is as it was";
+}
+
+namespace {
+
+constexpr int KillFiles = 2000;
+
+// A product of 2,000 small files that also writes over a file and a value of another product
+// ("Common"), last of all. Its Finished page waits after the record is written.
+build::Product killProduct(const fs::path& sources, const std::string& version) {
+    build::Product p;
+    p.name = "Big";
+    p.version = version;
+    p.defaultDestination = "^PROGRAMFILESDIR^\\Big";
+    p.title = "^PRODUCTNAME^ Setup";
+    p.showFinished = true;
+    p.finishedText = "^PRODUCTNAME^ has been installed.";
+    p.userKey = "Maker\\Big";
+    p.components = {{.id = 1, .name = "Main", .setupTypes = 3, .destination = "^SETUPPATH^"},
+                    {.id = 2, .name = "Common", .setupTypes = 3, .destination = "^PROGRAMFILESDIR^\\Common"}};
+    const fs::path folder = sources / version;
+    fs::create_directories(folder);
+    for (int i = 0; i < KillFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.txt", i);
+        const fs::path source = folder / name;
+        testing_support::writeFile(source, std::string(name) + " of Big " + version);
+        p.files.push_back({.componentId = 1, .name = name, .source = source.string()});
+    }
+    addFile(p, sources / version, 2, "common.txt", "common.txt of Big " + version);
+    p.registryEntries = {{1, 2, "Software\\Big", "Version", 1, version}, {2, 3, "Software\\Common", "Shared", 1, "Big"}};
+    return p;
+}
+
+// The lines of the run's journal in the Windows temporary folder so far; 0 when there is none.
+std::size_t journalLines(const platform::Machine& machine, std::string* text = nullptr) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/Temp", ec)) {
+        if (e.path().extension() != ".RUN") continue;
+        const std::string bytes = testing_support::readFile(e.path());
+        if (text) *text = bytes;
+        return std::size_t(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+    return 0;
+}
+
+}  // namespace
+
+// kill -9 at several moments of a product of 2,000 files, and of its upgrade, over a machine that
+// holds another product's file and value: the next start of Setup says that the run has been undone
+// before anything else, and the machine (files, folders, hives, the temporary folder) is as before
+// the killed run, the other product's file and value back. Killed after its last change, the
+// installation stands whole and registered, and the next start says nothing; the uninstaller then
+// removes it.
+TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
+    const auto first = writeDiscs(killProduct(sources.path(), "1.00"), 0, true);
+    const auto upgrade = writeDiscs(killProduct(sources.path(), "1.01"), 0, true);
+    platform::Registry registry(machine);
+    testing_support::writeFile(*machine.hostPath("C:\\Program Files\\Common\\common.txt"), "another product's file");
+    ASSERT_TRUE(registry.createKey(platform::RegRoot::LocalMachine, "Software\\Common").ok());
+    ASSERT_TRUE(registry.setString(platform::RegRoot::LocalMachine, "Software\\Common", "Shared", "another product's").ok());
+
+    // Through the pages to the progress dialog.
+    auto begin = [&](const SetupDiscs& discs) {
+        start(discs);
+        for (const char* caption : {"Destination folder", "Setup"}) {
+            const std::string w = ui.waitFor(caption);
+            ASSERT_FALSE(w.empty()) << caption << "\n" << ui.transcript;
+            ui.keys(w, "Return");
+        }
+        ASSERT_FALSE(ui.waitFor("Progress").empty()) << ui.transcript;
+    };
+    // The next start: whether it says something before its first page, which is then cancelled.
+    auto restart = [&](const SetupDiscs& discs, const std::string& shot) {
+        start(discs);
+        bool said = false;
+        for (int i = 0; i < 300 && !ui.exists("Destination folder"); ++i) {
+            if (ui.exists("Setup")) {
+                const std::string w = ui.waitFor("Setup");
+                ui.screenshotWithFrame(w).save(QString::fromStdString(artefact(shot)));
+                ui.keys(w, "Return");
+                said = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::string w = ui.waitFor("Destination folder");
+        EXPECT_FALSE(w.empty()) << ui.transcript;
+        ui.keys(w, "Escape");
+        for (int box = 0; box < 2; ++box) {  // "Are you sure ...?", then "... not been completed."
+            w = ui.waitFor("Setup");
+            EXPECT_FALSE(w.empty()) << ui.transcript;
+            ui.keys(w, "Return");
+        }
+        EXPECT_EQ(setup->wait(30), std::optional<int>(1)) << ui.transcript;
+        return said;
+    };
+    auto killAt = [&](const std::string& what, const std::function<bool()>& moment) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!moment() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(moment()) << what << ": the moment never came\n" << ui.transcript;
+        ::kill(setup->pid(), SIGKILL);
+        ASSERT_TRUE(setup->wait(10)) << what;
+        ASSERT_GT(journalLines(machine), 0u) << what << ": no unfinished run is left";
+    };
+    struct Moment {
+        std::string name;
+        std::function<bool()> reached;
+    };
+    auto lines = [&](std::size_t n) { return [&, n] { return journalLines(machine) >= n; }; };
+    // Every file is in, the last component's registry written; the progress dialog waits for OK.
+    auto allIn = [&] {
+        std::string text;
+        journalLines(machine, &text);
+        return text.find("Software\\Common") != std::string::npos;
+    };
+    auto killMoments = [&](const SetupDiscs& discs, const std::string& run, const std::vector<Moment>& moments) {
+        const auto before = folderContents(machine.root());
+        for (const auto& m : moments) {
+            SCOPED_TRACE(run + ", " + m.name);
+            begin(discs);
+            killAt(m.name, m.reached);
+            EXPECT_TRUE(restart(discs, run + "-killed-" + m.name + ".png")) << "the next start says the run was undone";
+            EXPECT_EQ(folderContents(machine.root()), before) << "the machine is as before the killed run";
+        }
+    };
+    killMoments(*first, "install", {{"the first changes", lines(3)}, {"half the files", lines(KillFiles / 2)}});
+
+    // Killed on its Finished page, after its last change: the installation stands, registered,
+    // and the next start has nothing to say.
+    begin(*first);
+    closeProgress(ui.waitFor("Progress"));
+    ASSERT_FALSE(ui.waitFor("Finished").empty()) << ui.transcript;
+    ::kill(setup->pid(), SIGKILL);
+    ASSERT_TRUE(setup->wait(10));
+    EXPECT_EQ(journalLines(machine), 0u);
+    EXPECT_FALSE(restart(*first, "install-killed-at-the-end.png")) << "nothing to undo, nothing said";
+    platform::Files files(machine);
+    EXPECT_EQ(testing_support::readFile(*machine.hostPath("C:\\Program Files\\Big\\f1999.txt")), "f1999.txt of Big 1.00");
+    EXPECT_TRUE(registry.keyExists(platform::RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Big 1.00")
+                    .valueOr(false));
+    std::vector<std::string> temp;
+    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/Temp")) temp.push_back(e.path().filename().string());
+    EXPECT_EQ(temp, std::vector<std::string>{}) << "no work file of a run is left";
+
+    // The upgrade killed: 1.00 is back whole, its files, record and registration.
+    killMoments(*upgrade, "upgrade", {{"half the files", lines(KillFiles / 2)}, {"every file in", allIn}});
+
+    // Removed by the uninstaller as the registration says.
+    auto command = registry.queryValue(platform::RegRoot::LocalMachine,
+                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Big 1.00", "UninstallString");
+    ASSERT_TRUE(command.ok());
+    std::string line(command->data.begin(), command->data.end() - 1);
+    line.insert(line.find(' '), " /S");
+    auto code = platform::runCommandLine(machine, line, true);
+    ASSERT_TRUE(code.ok());
+    EXPECT_EQ(*code, 0) << line;
+    EXPECT_FALSE(files.exists("C:\\Program Files\\Big"));
+    EXPECT_FALSE(registry.keyExists(platform::RegRoot::CurrentUser, "Software\\Big").valueOr(true));
 }

@@ -1,0 +1,134 @@
+// A run of Setup that dies leaves its journal; the next start of Setup, or of the uninstaller,
+// finishes its rollback from it. The machine folder is copied as it stands before each file of an
+// installation and of an upgrade, as a process killed then would leave it, and each copy is
+// finished by one of the two: the machine is as before the run, files, folders, hives and the
+// temporary folder, the other product's replaced file and value included.
+#include "TwoVersions.h"
+#include "installer/logic/RunJournal.h"
+#include "libraries/uninstaller/UnfinishedRuns.h"
+
+#include <optional>
+
+using namespace e2e;
+
+namespace {
+
+struct Moments {
+    testing_support::TempFolder folder{"moments"};
+    std::vector<fs::path> taken;
+
+    void take(const platform::Machine& machine) {
+        const fs::path copy = folder.path() / std::to_string(taken.size());
+        fs::copy(machine.root(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        taken.push_back(copy);
+    }
+};
+
+void expectSame(const testing_support::MachineSnapshot& before, const platform::Machine& machine) {
+    const auto after = testing_support::snapshotMachine(machine);
+    EXPECT_EQ(testing_support::differences(before.files, after.files), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::differences(before.registry, after.registry), std::vector<std::string>{});
+}
+
+}  // namespace
+
+TEST(UnfinishedRuns, ARunThatDiesBeforeAnyFileOrBeforeItsRecordIsUndoneByTheNextStart) {
+    Sources sources;
+    const Built first(multiProduct(sources, "1.00"));
+    const Built upgrade(multiProduct(sources, "1.01"));
+    for (const bool upgrading : {false, true}) {
+        SCOPED_TRACE(upgrading ? "upgrade" : "installation");
+        testing_support::TempFolder place{"machine"};
+        const platform::Machine machine = *platform::Machine::openAt(place.path());
+        plantCommon(machine);
+        if (upgrading) installMulti(machine, first);
+        const auto before = testing_support::snapshotMachine(machine);
+
+        Moments moments;
+        {
+            SetupRun run(machine);
+            ASSERT_TRUE(run.prepare((upgrading ? upgrade : first).disc(1)));
+            run.ui.onFile = [&](const std::string&) { moments.take(machine); };
+            run.ready();
+            ASSERT_EQ(run.app->StartInstallation(), setup::result::Complete);
+            moments.take(machine);  // every change made, the record not yet written
+            ASSERT_TRUE(run.app->WriteUninstallRecord());
+        }
+        ASSERT_GE(moments.taken.size(), 6u);
+        const std::string product = upgrading ? "Multi 1.01" : "Multi 1.00";
+        for (std::size_t i = 0; i < moments.taken.size(); ++i) {
+            SCOPED_TRACE("moment " + std::to_string(i));
+            const platform::Machine copy = *platform::Machine::openAt(moments.taken[i]);
+            // Setup and the uninstaller agree on the journal: each finishes every other moment.
+            if (i % 2 == 0) {
+                const auto runs = setup::RecoverUnfinishedRuns(copy);
+                ASSERT_EQ(runs.size(), 1u);
+                EXPECT_EQ(runs[0].displayName, product);
+                EXPECT_FALSE(runs[0].completed);
+                EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
+            } else {
+                const auto runs = uninstaller::finishUnfinishedRuns(copy);
+                ASSERT_EQ(runs.size(), 1u);
+                EXPECT_EQ(runs[0].displayName, product);
+                EXPECT_TRUE(runs[0].undone);
+                EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
+            }
+            expectSame(before, copy);
+            // Finished once: the next start finds nothing more.
+            EXPECT_TRUE(setup::RecoverUnfinishedRuns(copy).empty());
+        }
+    }
+}
+
+// A journal that a live run holds is not touched; one whose run had completed only loses the
+// originals it kept and its work files; half-made steps (noted, not yet done) undo to nothing.
+TEST(UnfinishedRuns, LiveRunsAreLeftAloneAndCompleteOnesOnlyLoseTheirWorkFiles) {
+    testing_support::TempFolder place{"machine"};
+    const platform::Machine machine = *platform::Machine::openAt(place.path());
+    platform::Files files(machine, platform::WriteScope::MachineDrives);
+    platform::Registry registry(machine);
+    auto host = [&](const std::string& path) { return *machine.hostPath(path); };
+    testing_support::writeFile(host("C:\\Kept\\original.txt"), "original");
+
+    // Alive: its journal is held. Noted changes, one half done: a file kept aside whose new
+    // bytes never came, a folder noted but never made.
+    std::optional<setup::RunJournal> live;
+    live.emplace(files, registry);
+    ASSERT_TRUE(live->Begin("Live 1").ok());
+    const std::string copy = live->KeepPath();
+    ASSERT_TRUE(live->Note(setup::PathChange(setup::change::Replaced, "C:\\Kept\\original.txt", copy)).ok());
+    ASSERT_TRUE(files.move("C:\\Kept\\original.txt", copy).ok());
+    ASSERT_TRUE(live->Note(setup::PathChange(setup::change::NewFolder, "C:\\Never\\Made")).ok());
+    EXPECT_TRUE(setup::RecoverUnfinishedRuns(machine).empty());
+    EXPECT_TRUE(uninstaller::finishUnfinishedRuns(machine).empty());
+    EXPECT_FALSE(fs::exists(host("C:\\Kept\\original.txt")));
+
+    // The process ends without ending the run: the next start puts the original back.
+    const std::string journal = live->Path();
+    live.reset();
+    const auto runs = setup::RecoverUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].displayName, "Live 1");
+    EXPECT_EQ(testing_support::readFile(host("C:\\Kept\\original.txt")), "original");
+    EXPECT_FALSE(fs::exists(host(copy)));
+    EXPECT_FALSE(fs::exists(host(journal)));
+
+    // Complete: what it made stays, what it kept goes.
+    std::optional<setup::RunJournal> complete;
+    complete.emplace(files, registry);
+    ASSERT_TRUE(complete->Begin("Done 1").ok());
+    const std::string kept = complete->KeepPath();
+    ASSERT_TRUE(complete->Note(setup::PathChange(setup::change::Replaced, "C:\\Kept\\original.txt", kept)).ok());
+    ASSERT_TRUE(files.move("C:\\Kept\\original.txt", kept).ok());
+    ASSERT_TRUE(complete->Note(setup::PathChange(setup::change::NewFile, "C:\\Kept\\original.txt")).ok());
+    testing_support::writeFile(host("C:\\Kept\\original.txt"), "installed");
+    ASSERT_TRUE(complete->Note(setup::PathChange(setup::change::Complete, {})).ok());
+    complete.reset();
+    const auto finished = uninstaller::finishUnfinishedRuns(machine);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(finished[0].undone);
+    EXPECT_TRUE(uninstaller::finishedRunsReport(finished).empty());
+    EXPECT_EQ(testing_support::readFile(host("C:\\Kept\\original.txt")), "installed");
+    EXPECT_FALSE(fs::exists(host(kept)));
+    for (const auto& e : fs::directory_iterator(host(machine.tempFolder()))) ADD_FAILURE() << e.path();
+}
