@@ -275,6 +275,8 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
                                : app_.CopyInstalledFile(outputTempPath_, destination, file.componentId);
         if (!copied) return result::Error;
         if (plain) folderNames_.insert(key);
+    } else {
+        app_.NoteExisting(entrytype::File, destination);  // kept as it is, and used
     }
     // Copied or kept, the readme is in its place and can be shown.
     if (file.readme) app_.readmePath = destination;

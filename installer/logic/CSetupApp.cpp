@@ -191,6 +191,7 @@ bool CSetupApp::StoreUserInformation() {
         // An earlier installation's value is kept, so that a rollback puts it back.
         if (auto old = registry_.queryValue(root, userKey, name)) {
             if (!KeepReplacedValue(root, userKey, *old)) return false;
+            NoteExisting(LogTypeOfRoot(root), userKey, name);
         } else {
             if (!NoteChange(KeyChange(change::NewValue, root, userKey, std::string(name)))) return false;
             LogValueIfNew(root, userKey, name);

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace setup {
@@ -162,12 +163,17 @@ public:
     // ---- Change log and uninstall record ----
     bool AddLogEntry(uint8_t type, std::string_view name, std::string_view value);
     bool LogValueIfNew(platform::RegRoot root, std::string_view key, std::string_view valueName);
+    // Also reads what the other products registered for removal list (otherRecordEntries).
     bool LoadUninstallRecord();
     // False, after a box, when the record or the registration cannot be written; the run order
     // then rolls the run back. On success the run is complete: the originals it replaced and its
     // journal are deleted.
     bool WriteUninstallRecord();
     std::string DisplayName() const;
+    // Something this run finds in place and uses (a folder, a key, a value, a file it writes over
+    // or keeps) is entered in its record too when another registered product's record lists it,
+    // so that uninstalling that product leaves it for this one.
+    void NoteExisting(uint8_t type, std::string_view name, std::string_view value = {});
 
     // ---- Writers ----
     bool ShouldReplaceFile(std::string_view tempPath, std::string_view destination, std::size_t fileIndex);
@@ -221,6 +227,8 @@ public:
 private:
     bool StoreUserInformation();
     bool BeginJournal();  // false after a box
+    // The entries of the records of the other products registered for removal.
+    void LoadOtherRecords();
 
     platform::Machine machine_;
     std::optional<platform::InstallerLock> installerLock_;
@@ -231,6 +239,7 @@ private:
     bool earlierRecordDamaged_ = false;
     std::size_t earlierEntryCount_ = 0;  // the change log's entries taken from the earlier record
     uint16_t nextTempNumber_ = 0;
+    std::unordered_set<std::string> otherRecordEntries_;  // as ListedKey makes them
 };
 
 }  // namespace setup

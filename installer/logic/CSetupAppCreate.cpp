@@ -53,7 +53,11 @@ std::string CSetupApp::DestinationProblem(std::string_view folder, std::string& 
 
 bool CSetupApp::CreateFolder(std::string_view path) {
     if (testMode) return true;
-    if (files_.exists(path)) return files_.isFolder(path);
+    if (files_.exists(path)) {
+        const bool folder = files_.isFolder(path);
+        if (folder) NoteExisting(entrytype::Folder, path);
+        return folder;
+    }
     if (!NoteChange(PathChange(change::NewFolder, std::string(path)))) return false;
     AddLogEntry(entrytype::Folder, path, "");
     return files_.createFolder(path).ok() || files_.isFolder(path);
@@ -145,6 +149,7 @@ bool CSetupApp::CreateRegistryKey(platform::RegRoot root, std::string_view key) 
         return false;
     }
     if (*created) AddLogEntry(LogTypeOfRoot(root), key, "");
+    else NoteExisting(LogTypeOfRoot(root), key);
     return true;
 }
 
@@ -189,6 +194,7 @@ bool CSetupApp::CopyInstalledFile(std::string_view tempPath, std::string_view de
         // Written over, a file keeps its name as it is spelt, as on Windows; the original is
         // kept aside until the run has ended, so that a rollback can put it back.
         dest = ExistingSpelling(dest);
+        NoteExisting(entrytype::File, dest);
         if (!KeepReplacedFile(dest)) return false;
     } else {
         if (!NoteChange(PathChange(change::NewFile, dest))) return false;
@@ -309,6 +315,7 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
         }
         if (auto old = registry_.queryValue(*root, key, name)) {
             if (!KeepReplacedValue(*root, key, *old)) return false;
+            NoteExisting(LogTypeOfRoot(*root), key, name);
         } else {
             if (!NoteChange(KeyChange(change::NewValue, *root, key, name))) return false;
             LogValueIfNew(*root, key, name);

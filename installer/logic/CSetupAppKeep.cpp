@@ -1,9 +1,11 @@
 // What a run changes, noted in its journal before it is changed so that the run can be undone
-// whenever it ends.
+// whenever it ends, and what the other registered products' records list of what it uses.
 #include "installer/logic/CSetupApp.h"
 #include "installer/logic/StringTable.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 namespace setup {
 
@@ -99,6 +101,41 @@ void CSetupApp::PutBackKept(std::string_view path) {
         if (!files_.move(copy, path)) (void)NoteChange(PathChange(change::Moved, std::string(path), copy));
         return;
     }
+}
+
+// ---- Where the records of two products meet ----
+
+void CSetupApp::LoadOtherRecords() {
+    otherRecordEntries_.clear();
+    const auto root = platform::RegRoot::LocalMachine;
+    std::string uninstall(UninstallKeyPrefix);
+    uninstall.pop_back();
+    auto names = registry_.subkeys(root, uninstall);
+    if (!names) return;
+    // Setup registers "<Windows folder>\RUXUninst <record path>"; other uninstallers are not ours.
+    const std::string program = FoldedPath(LookupVariable("WINDOWSDIR") + "\\RUXUninst ");
+    const std::string own = FoldedPath(uninstallRecordPath);
+    for (const auto& name : *names) {
+        auto command = registry_.queryValue(root, uninstall + "\\" + name, "UninstallString");
+        if (!command || (command->type != platform::regtype::Sz && command->type != platform::regtype::ExpandSz)) continue;
+        std::string text(command->data.begin(), command->data.end());
+        if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+        if (text.size() <= program.size() || FoldedPath(std::string_view(text).substr(0, program.size())) != program)
+            continue;
+        const std::string path = text.substr(program.size());
+        if (FoldedPath(path) == own) continue;
+        // A record that is gone lists nothing; a damaged one what can still be read of it.
+        auto host = files_.openForRead(path);
+        if (!host) continue;
+        std::ifstream in(*host, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& e : ReadableUninstallEntries(bytes)) otherRecordEntries_.insert(ListedKey(e.type, e.name, e.value));
+    }
+}
+
+void CSetupApp::NoteExisting(uint8_t type, std::string_view name, std::string_view value) {
+    if (testMode || otherRecordEntries_.empty()) return;
+    if (otherRecordEntries_.contains(ListedKey(type, name, value))) AddLogEntry(type, name, value);
 }
 
 }  // namespace setup

@@ -43,6 +43,7 @@ bool CSetupApp::LoadUninstallRecord() {
     if (!CheckPathFits(uninstallRecordPath)) return false;
     earlierRecordDamaged_ = false;
     earlierEntryCount_ = 0;
+    LoadOtherRecords();
     if (!files_.exists(uninstallRecordPath)) return true;
     auto host = files_.openForRead(uninstallRecordPath);
     if (!host) return true;

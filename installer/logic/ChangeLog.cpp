@@ -94,4 +94,47 @@ std::optional<UninstallRecord> DecodeUninstallRecord(std::span<const uint8_t> by
     return record;
 }
 
+std::vector<UninstallEntry> ReadableUninstallEntries(std::span<const uint8_t> bytes) {
+    namespace U = layout::uninstall;
+    std::vector<UninstallEntry> out;
+    if (bytes.size() < 4) return out;
+    const uint64_t l = getU32(bytes, 0);
+    if (l == 0 || 8 + l > bytes.size()) return out;
+    auto text = [](std::span<const uint8_t> field) -> std::optional<std::string> {
+        auto end = std::find(field.begin(), field.end(), uint8_t{0});
+        if (end == field.end()) return std::nullopt;
+        return std::string(field.begin(), end);
+    };
+    for (uint64_t at = 8 + l; at + U::EntrySize <= bytes.size(); at += U::EntrySize) {
+        auto e = bytes.subspan(at, U::EntrySize);
+        auto name = text(e.subspan(U::Name.offset, U::Name.width));
+        auto value = text(e.subspan(U::Value.offset, U::Value.width));
+        if (e[U::Type.offset] <= 5 && name && value && !name->empty())
+            out.push_back({e[U::Type.offset], std::move(*name), std::move(*value)});
+    }
+    return out;
+}
+
+std::string FoldedPath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        else if (c == '/') c = '\\';
+    }
+    return out;
+}
+
+std::string ListedKey(uint8_t type, std::string_view name, std::string_view value) {
+    std::string key(1, char(type));
+    key += '\0';
+    if (type <= entrytype::Folder) {
+        key += FoldedPath(name);
+    } else {
+        for (char c : name) key += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    }
+    key += '\0';
+    for (char c : value) key += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    return key;
+}
+
 }  // namespace setup

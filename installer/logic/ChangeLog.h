@@ -57,6 +57,13 @@ std::vector<uint8_t> EncodeUninstallRecord(std::string_view displayName,
 // A checked read: sizes exact, texts terminated inside their fields, types 0 to 5; nullopt when
 // the record is damaged.
 std::optional<UninstallRecord> DecodeUninstallRecord(std::span<const uint8_t> bytes);
-
+// What a record lists as far as it can be read: every whole entry after the display name whose
+// type and texts are sound, also in a record that DecodeUninstallRecord refuses.
+std::vector<UninstallEntry> ReadableUninstallEntries(std::span<const uint8_t> bytes);
+// An entry as the records of two products meet: without regard to case, and for files and
+// folders without regard to the kind of separator.
+std::string ListedKey(uint8_t type, std::string_view name, std::string_view value);
+// A path as ListedKey compares it.
+std::string FoldedPath(std::string_view path);
 
 }  // namespace setup

@@ -143,6 +143,25 @@ std::optional<UninstallRecord> loadUninstallRecord(const platform::Machine& mach
     return record;
 }
 
+void forEachListedEntry(std::span<const uint8_t> b,
+                        const std::function<void(uint8_t type, std::string_view name, std::string_view value)>& visit) {
+    if (b.size() < 4) return;
+    const uint64_t nameLength = u32At(b, 0);
+    if (nameLength == 0 || 8 + nameLength > b.size()) return;
+    auto text = [](std::span<const uint8_t> field) -> std::optional<std::string_view> {
+        const void* end = std::memchr(field.data(), 0, field.size());
+        if (!end) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(field.data()),
+                                size_t(static_cast<const uint8_t*>(end) - field.data()));
+    };
+    for (uint64_t at = 8 + nameLength; at + record::EntrySize <= b.size(); at += record::EntrySize) {
+        auto e = b.subspan(at, record::EntrySize);
+        auto n = text(e.subspan(record::NameOffset, record::NameWidth));
+        auto v = text(e.subspan(record::ValueOffset, record::ValueWidth));
+        if (e[0] <= record::LastRegistryType && n && v && !n->empty()) visit(e[0], *n, *v);
+    }
+}
+
 std::vector<uint8_t> encodeUninstallRecord(const UninstallRecord& r) {
     std::vector<uint8_t> out;
     auto u32 = [&out](uint32_t v) {

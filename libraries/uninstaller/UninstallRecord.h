@@ -3,6 +3,7 @@
 #include "platform/Machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,12 @@ private:
 };
 // Nullopt with the system's text when it cannot be read.
 std::optional<RecordFile> readRecordFile(const platform::Machine& machine, std::string_view path, std::string& error);
+
+// Every entry a record lists, as far as it can be read: a damaged record gives the entries of
+// every whole slot after its display name whose type and texts are sound. The texts are views
+// into `bytes`.
+void forEachListedEntry(std::span<const uint8_t> bytes,
+                        const std::function<void(uint8_t type, std::string_view name, std::string_view value)>& visit);
 
 // The record's bytes, for tests and fixtures.
 std::vector<uint8_t> encodeUninstallRecord(const UninstallRecord& record);

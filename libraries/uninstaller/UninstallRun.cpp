@@ -17,6 +17,11 @@ std::string outcomeReport(const std::string& product, const Outcome& outcome) {
             for (const auto& problem : outcome.problems) text += "\n" + problem;
             break;
     }
+    if (!outcome.sharedWith.empty()) {
+        std::string names;
+        for (const auto& name : outcome.sharedWith) names += (names.empty() ? "" : ", ") + name;
+        text += "\n\nWhat " + names + " uses as well was kept for it.";
+    }
     if (!outcome.kept.empty()) {
         text += "\n\nThese folders were kept, as they hold what was not installed with it:";
         for (const auto& [folder, names] : outcome.kept) {

@@ -8,8 +8,8 @@
 
 namespace uninstaller {
 
-// The closing words: done (naming what was kept for the user's files), or what could not be
-// removed and why.
+// The closing words: done (naming what was kept for the user's files and for other products), or
+// what could not be removed and why.
 std::string outcomeReport(const std::string& product, const Outcome& outcome);
 
 // The silent run; its exit code as runUninstaller's: 0 removed, 1 nothing removed, 2 not everything.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace uninstaller {
@@ -69,9 +70,15 @@ public:
 
     // False when the entry must stay in the record: it failed, or it may still go on a later run.
     // `hive` tells the root whose hive it changed (a key, a value or a shared count), if any.
-    bool remove(const Entry& e, std::optional<platform::RegRoot>& hive) {
+    // With `shared`, another registered product lists the entry too: it stays for that one, and
+    // only a shared file's count (this installation's use of it) goes down.
+    bool remove(const Entry& e, bool shared, std::optional<platform::RegRoot>& hive) {
         const size_t before = problems.size();
         hive.reset();
+        if (shared) {
+            if (e.type == record::File && countDown(e.name) != Count::None) hive = platform::RegRoot::LocalMachine;
+            return problems.size() == before;
+        }
         if (e.type > record::Folder) hive = static_cast<platform::RegRoot>(e.type - 1);
         bool gone = true;
         if (e.type == record::File) {
@@ -234,10 +241,28 @@ std::string rewriteRecord(const std::filesystem::path& host, const UninstallReco
 
 }  // namespace
 
+std::vector<RegisteredRecord> registeredRecords(const platform::Registry& registry) {
+    constexpr auto hklm = platform::RegRoot::LocalMachine;
+    // Setup registers "<Windows folder>\RUXUninst <record path>"; other uninstallers are not ours.
+    const std::string program = foldCase(registry.machine().windowsFolder() + "\\RUXUninst ");
+    std::vector<RegisteredRecord> out;
+    auto names = registry.subkeys(hklm, UninstallKey);
+    if (!names) return out;
+    for (const auto& name : *names) {
+        auto command = registry.queryValue(hklm, std::string(UninstallKey) + "\\" + name, "UninstallString");
+        if (!command || (command->type != platform::regtype::Sz && command->type != platform::regtype::ExpandSz)) continue;
+        std::string text(command->data.begin(), command->data.end());
+        if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+        if (text.size() <= program.size() || foldCase(text.substr(0, program.size())) != program) continue;
+        out.push_back({name, text.substr(program.size())});
+    }
+    return out;
+}
+
 Outcome uninstall(const platform::Machine& machine, std::string_view recordPath) {
     std::string why;
     auto record = loadUninstallRecord(machine, recordPath, why);
-    if (!record) return Outcome{.kind = Outcome::BadRecord, .message = why, .problems = {}, .kept = {}};
+    if (!record) return Outcome{.kind = Outcome::BadRecord, .message = why, .problems = {}, .kept = {}, .sharedWith = {}};
     return uninstall(machine, recordPath, *record);
 }
 
@@ -279,18 +304,47 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
     // (an earlier record's entries, perhaps in another case) are undone once, where they were
     // first logged: a folder after the files that went into it.
     std::vector<std::string> keys(entries.size());
-    std::unordered_set<std::string_view> first;
+    std::unordered_map<std::string_view, size_t> first;
     first.reserve(entries.size());
     std::vector<bool> repeat(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         foldedKey(entries[i].type, entries[i].name, entries[i].value, keys[i]);
-        repeat[i] = !first.insert(keys[i]).second;
+        repeat[i] = !first.emplace(keys[i], i).second;
     }
+    // What another registered product's record lists stays for it. Each record is read once and
+    // its entries looked up, so the check costs one pass over the other records.
+    std::vector<bool> shared(entries.size());
+    {
+        auto folded = [](std::string_view path) {
+            std::string out = foldCase(path);
+            std::replace(out.begin(), out.end(), '/', '\\');
+            return out;
+        };
+        const std::string own = folded(recordPath);
+        std::string key;
+        for (const auto& other : registeredRecords(remover.registry())) {
+            if (folded(other.path) == own) continue;
+            std::string ignored;
+            // A record that is gone lists nothing; a damaged one what can still be read of it.
+            auto bytes = readRecordFile(machine, other.path, ignored);
+            if (!bytes) continue;
+            bool any = false;
+            forEachListedEntry(bytes->bytes(), [&](uint8_t type, std::string_view name, std::string_view value) {
+                foldedKey(type, name, value, key);
+                if (auto it = first.find(key); it != first.end()) {
+                    shared[it->second] = true;
+                    any = true;
+                }
+            });
+            if (any) outcome.sharedWith.push_back(other.displayName);
+        }
+    }
+
     std::vector<bool> keep(entries.size());
     std::vector<std::optional<platform::RegRoot>> hives(entries.size());
     for (size_t i = entries.size(); i-- > 0;) {
         if (repeat[i]) continue;
-        keep[i] = !remover.remove(entries[i], hives[i]);
+        keep[i] = !remover.remove(entries[i], shared[i], hives[i]);
     }
     if (remover.problems.empty()) remover.unregister(record.displayName);
     if (batch) {
@@ -308,7 +362,8 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
     outcome.kept = std::move(remover.kept);
     if (!remover.problems.empty()) {
         // What is gone leaves the record, so that a second run does not count a shared file down
-        // twice; what failed, and folders and keys that may yet empty, stay for that run.
+        // twice; what failed, and folders and keys that may yet empty, stay for that run. What
+        // another product lists leaves it too: it stays for that product.
         outcome.kind = Outcome::Incomplete;
         outcome.problems = std::move(remover.problems);
         auto host = machine.hostPath(recordPath);

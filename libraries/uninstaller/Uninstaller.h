@@ -1,7 +1,8 @@
 #pragma once
 // Removes what an uninstall record lists, newest first, then the product's registration and the
-// record itself.
+// record itself; what another registered product's record lists too stays for that product.
 #include "platform/Machine.h"
+#include "platform/Registry.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct Outcome {
     // Installed folders that stay because they hold what was not installed: the folder and the
     // names of those files and folders.
     std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+    // The registered products whose records list some of the same files, folders, keys or values,
+    // which therefore stay for them.
+    std::vector<std::string> sharedWith;
 };
 
 // A damaged or unreadable record touches nothing. When something cannot be removed, the record
@@ -28,6 +32,14 @@ struct Outcome {
 Outcome uninstall(const platform::Machine& machine, std::string_view recordPath);
 // The same for the record already read from that path.
 Outcome uninstall(const platform::Machine& machine, std::string_view recordPath, const UninstallRecord& record);
+
+// The records of the products registered for removal by RUXUninst: the path that each one's
+// "UninstallString" names, with its display name.
+struct RegisteredRecord {
+    std::string displayName;
+    std::string path;
+};
+std::vector<RegisteredRecord> registeredRecords(const platform::Registry& registry);
 
 // The record path from the command line's arguments: everything after the program's name.
 std::string recordPathFromArguments(int argc, char** argv);

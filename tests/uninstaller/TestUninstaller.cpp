@@ -293,3 +293,80 @@ TEST(UninstallPlan, RepeatsInAnyCaseOrSeparatorAreListedOnce) {
     fs::remove(*m.hostPath(RecordPath));
 }
 
+// Another product registered for removal whose record lists some of the same files, folders, keys
+// and values (as a later version's Setup records what it finds in place): they stay for it, and a
+// shared file's count goes down by this product's use only. How the other record is registered
+// and whether it can be read decides what it protects.
+TEST(Uninstaller, WhatAnotherRegisteredRecordListsStaysForIt) {
+    const std::string otherRecord = "C:\\Windows\\UninstTool11.RUX";
+    const std::string otherKey = std::string(uninstaller::UninstallKey) + "\\Tool 1.1";
+    const std::vector<Entry> listed{{1, "C:\\Program Files\\Tool", ""},
+                                    {0, "c:/program files/tool/A.TXT", ""},
+                                    {0, "C:\\Windows\\System32\\alone.dll", ""},
+                                    {4, "Software\\Tool", ""},
+                                    {4, "Software\\Tool\\Settings", ""},
+                                    {4, "software\\tool\\settings", "PATH"}};
+    struct Case {
+        const char* name;
+        std::string command;  // the other product's UninstallString
+        std::function<std::vector<uint8_t>(std::vector<uint8_t>)> bytes;  // its record as it lies
+        bool protects;
+    };
+    const auto same = [](std::vector<uint8_t> b) { return b; };
+    const std::vector<Case> cases = {
+        {"registered", "C:\\Windows\\RUXUninst " + otherRecord, same, true},
+        {"registered in other letter case", "c:\\WINDOWS\\ruxuninst " + otherRecord, same, true},
+        {"damaged after its entries", "C:\\Windows\\RUXUninst " + otherRecord,
+         [](std::vector<uint8_t> b) {
+             b.insert(b.end(), {1, 2, 3});
+             return b;
+         },
+         true},
+        {"its record gone", "C:\\Windows\\RUXUninst " + otherRecord, [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; },
+         false},
+        {"another uninstaller's", "C:\\Other\\uninstall.exe " + otherRecord, same, false},
+        {"naming this very record", std::string("C:\\Windows\\RUXUninst ") + "c:\\windows\\uninsttool10.rux", same, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installed installed;
+        platform::Registry& reg = installed.reg;
+        const std::string shared = std::string(uninstaller::SharedDllsKey);
+        auto bytes = c.bytes(uninstaller::encodeUninstallRecord({"Tool 1.1", listed}));
+        const bool naming = c.command.ends_with("uninsttool10.rux");
+        if (!bytes.empty() && !naming) writeRecord(installed.m, bytes, otherRecord.c_str());
+        ASSERT_TRUE(reg.createKey(RegRoot::LocalMachine, otherKey).ok());
+        ASSERT_TRUE(reg.setString(RegRoot::LocalMachine, otherKey, "UninstallString", c.command).ok());
+
+        const auto outcome = uninstaller::uninstall(installed.m, RecordPath);
+        EXPECT_EQ(outcome.kind, uninstaller::Outcome::Done);
+        EXPECT_EQ(outcome.sharedWith, c.protects ? std::vector<std::string>{"Tool 1.1"} : std::vector<std::string>{});
+        // Not listed by the other: gone in every case.
+        EXPECT_FALSE(installed.files.exists("C:\\Program Files\\Tool\\sub\\b.txt"));
+        EXPECT_FALSE(installed.reg.queryValue(RegRoot::CurrentUser, "Software\\Existing", "New").ok());
+        EXPECT_FALSE(*reg.keyExists(RegRoot::LocalMachine, Registration));
+        EXPECT_FALSE(installed.files.exists(RecordPath));
+        // Listed by the other: there when it is protected.
+        EXPECT_EQ(installed.files.exists("C:\\Program Files\\Tool\\a.txt"), c.protects);
+        EXPECT_EQ(installed.files.isFolder("C:\\Program Files\\Tool"), c.protects);
+        EXPECT_EQ(installed.files.exists("C:\\Windows\\System32\\alone.dll"), c.protects);
+        EXPECT_EQ(reg.queryValue(RegRoot::LocalMachine, "Software\\Tool\\Settings", "Path").ok(), c.protects);
+        // The shared file's count was this product's alone: it goes either way.
+        EXPECT_FALSE(reg.queryValue(RegRoot::LocalMachine, shared, "C:\\Windows\\System32\\alone.dll").ok());
+        EXPECT_TRUE(*reg.keyExists(RegRoot::LocalMachine, otherKey));
+
+        // What stayed goes with the other product, which is then the last to use it.
+        std::error_code ec;
+        fs::remove_all(*installed.m.hostPath("C:\\Program Files\\Tool"), ec);
+        fs::remove(*installed.m.hostPath("C:\\Windows\\System32\\alone.dll"), ec);
+        fs::remove(*installed.m.hostPath("C:\\Windows\\System32\\both.dll"), ec);
+        fs::remove(*installed.m.hostPath(otherRecord), ec);
+        for (const char* key : {"Software\\Tool\\Settings", "Software\\Tool"}) {
+            if (auto values = reg.values(RegRoot::LocalMachine, key))
+                for (const auto& v : *values) (void)reg.deleteValue(RegRoot::LocalMachine, key, v.name);
+            (void)reg.deleteKey(RegRoot::LocalMachine, key);
+        }
+        (void)reg.deleteValue(RegRoot::LocalMachine, otherKey, "UninstallString");
+        ASSERT_TRUE(reg.deleteKey(RegRoot::LocalMachine, otherKey).ok());
+    }
+}
