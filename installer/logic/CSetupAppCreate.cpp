@@ -141,7 +141,9 @@ std::optional<platform::RegRoot> CSetupApp::RootOfLogType(uint8_t type) {
 
 bool CSetupApp::CreateRegistryKey(platform::RegRoot root, std::string_view key) {
     if (testMode) return true;
-    if (!NoteNewKeyLevels(root, key)) return false;
+    // The levels above are looked at only for a key that is new.
+    if (auto exists = registry_.keyExists(root, key); exists && !*exists && !NoteNewKeyLevels(root, key))
+        return false;
     auto created = registry_.createKey(root, key);
     if (!created) {
         // The values that the run is about to write would go nowhere.
