@@ -403,23 +403,46 @@ Result<OpenFolder> Files::openFolder(std::string_view path) const {
 }
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : fd_(other.fd_), host_(std::move(other.host_)), path_(std::move(other.path_)) {
-    other.fd_ = -1;
+    : fd_(other.fd_), host_(std::move(other.host_)), path_(std::move(other.path_)),
+      heldFirst_(other.heldFirst_), heldLast_(other.heldLast_) {
+    other.fd_ = other.heldFirst_ = other.heldLast_ = -1;
 }
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {
+        closeHeld();
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
         host_ = std::move(other.host_);
         path_ = std::move(other.path_);
-        other.fd_ = -1;
+        heldFirst_ = other.heldFirst_;
+        heldLast_ = other.heldLast_;
+        other.fd_ = other.heldFirst_ = other.heldLast_ = -1;
     }
     return *this;
 }
 
 OpenFolder::~OpenFolder() {
+    closeHeld();
     if (fd_ >= 0) ::close(fd_);
+}
+
+void OpenFolder::hold(int fd) const {
+    // Only a run of numbers that were all handed to this folder's removals: any other descriptor
+    // opened meanwhile, and still open, breaks the run.
+    if (heldFirst_ >= 0 && fd == heldLast_ + 1 && heldLast_ - heldFirst_ < 255) {
+        heldLast_ = fd;
+        return;
+    }
+    closeHeld();
+    heldFirst_ = heldLast_ = fd;
+}
+
+void OpenFolder::closeHeld() const {
+    if (heldFirst_ < 0) return;
+    if (::close_range(unsigned(heldFirst_), unsigned(heldLast_), 0) != 0)
+        for (int fd = heldFirst_; fd <= heldLast_; ++fd) ::close(fd);
+    heldFirst_ = heldLast_ = -1;
 }
 
 Status OpenFolder::removeFile(std::string_view nameText) const {
@@ -449,7 +472,8 @@ Status OpenFolder::removeFile(std::string_view nameText) const {
         if (fd < 0) return errno == ENOENT ? makeError(err::FileNotFound, where) : errorFromErrnoValue(errno, where);
         const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         const int failed = busy || ::unlinkat(fd_, name.c_str(), 0) == 0 ? 0 : errno;
-        ::close(fd);
+        if (busy || failed) ::close(fd);
+        else hold(fd);
         if (busy) return makeError(err::SharingViolation, where);
         if (failed == EISDIR) return makeError(err::AccessDenied, where);
         if (failed) return errorFromErrnoValue(failed, where);

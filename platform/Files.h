@@ -122,9 +122,15 @@ public:
 
 private:
     friend class Files;
+    // The removed files' own descriptors keep their in-use locks until they are closed, a run of
+    // consecutive ones at a time: one call closes many.
+    void hold(int fd) const;
+    void closeHeld() const;
+
     int fd_ = -1;
     std::filesystem::path host_;
     std::string path_;
+    mutable int heldFirst_ = -1, heldLast_ = -1;
 };
 
 // An exclusive lock on a file, as a program holding it open without sharing.
