@@ -25,9 +25,9 @@ inline build::Product multiProduct(Sources& sources, const std::string& version)
     p.useProgramGroup = true;
     p.defaultGroup = "Multi";
     p.userKey = "Maker\\Multi";
-    p.components = {{.id = 1, .name = "Main", .destination = "^SETUPPATH^"},
-                    {.id = 2, .parentId = 1, .name = "Help", .destination = "^SETUPPATH^\\Help"},
-                    {.id = 3, .name = "Common", .destination = "^PROGRAMFILESDIR^\\Common"}};
+    p.components = {{.id = 1, .name = "Main", .setupTypes = 1, .destination = "^SETUPPATH^"},
+                    {.id = 2, .parentId = 1, .name = "Help", .setupTypes = 1, .destination = "^SETUPPATH^\\Help"},
+                    {.id = 3, .name = "Common", .setupTypes = 1, .destination = "^PROGRAMFILESDIR^\\Common"}};
     auto file = [&](uint32_t component, const std::string& name) -> build::ProductFile& {
         const std::string content = name + " of Multi " + version + " " + randomBytes(2000, uint32_t(name.size()));
         p.files.push_back({.componentId = component, .name = name, .source = sources.add(version + name, content, time).string()});
