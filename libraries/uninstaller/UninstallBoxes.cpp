@@ -32,6 +32,11 @@ QString removalSummary(const Plan& plan, std::size_t shown) {
     for (std::size_t i = 0; i < plan.paths.size() && i < shown; ++i) text += QStringLiteral("\n") + qs(plan.paths[i]);
     if (plan.paths.size() > shown) text += QStringLiteral("\nand %1 more files and folders").arg(plan.paths.size() - shown);
     if (plan.registryEntries > 0) text += QStringLiteral("\nand %1 registry entries").arg(plan.registryEntries);
+    if (!plan.keptFor.empty()) {
+        QStringList names;
+        for (const auto& name : plan.keptFor) names << qs(name);
+        text += QStringLiteral("\n\nWhat %1 uses as well stays for it.").arg(names.join(QStringLiteral(", ")));
+    }
     return text;
 }
 
@@ -57,7 +62,8 @@ int runUninstaller(const platform::Machine& machine, const Arguments& arguments)
         report(QMessageBox::Critical, qs(why));
         return 1;
     }
-    const Plan plan = planOf(*record);
+    const SharedEntries shared = findSharedEntries(platform::Registry(machine), arguments.recordPath, *record);
+    const Plan plan = planOf(*record, &shared);
     QMessageBox question(QMessageBox::Question, QString::fromLatin1(BoxTitle), questionText(plan),
                          QMessageBox::Yes | QMessageBox::No);
     question.setObjectName(QStringLiteral("question"));

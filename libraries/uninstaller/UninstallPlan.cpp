@@ -40,13 +40,15 @@ Arguments parseArguments(int argc, char** argv) {
     return arguments;
 }
 
-Plan planOf(const UninstallRecord& record) {
-    Plan plan{record.displayName, {}, 0};
+Plan planOf(const UninstallRecord& record, const SharedEntries* shared) {
+    Plan plan{record.displayName, {}, 0, shared ? shared->products : std::vector<std::string>{}};
     // A path listed again (by a repeated installation, perhaps in another case or with other
     // separators) is shown once: each path's folded form is looked up, never compared pairwise.
     std::unordered_set<std::string> listed;
     listed.reserve(record.entries.size());
     for (auto it = record.entries.rbegin(); it != record.entries.rend(); ++it) {
+        const auto index = std::size_t(record.entries.rend() - it - 1);
+        if (shared && index < shared->listed.size() && shared->listed[index]) continue;
         if (it->type != record::File && it->type != record::Folder) {
             ++plan.registryEntries;
             continue;

@@ -259,6 +259,50 @@ std::vector<RegisteredRecord> registeredRecords(const platform::Registry& regist
     return out;
 }
 
+SharedEntries findSharedEntries(const platform::Registry& registry, std::string_view recordPath,
+                                const UninstallRecord& record) {
+    const auto& entries = record.entries;
+    SharedEntries out;
+    out.repeat.assign(entries.size(), false);
+    out.listed.assign(entries.size(), false);
+    // Repeats (an earlier record's entries, perhaps in another case) count once, where they were
+    // first logged: a folder is undone after the files that went into it.
+    std::vector<std::string> keys(entries.size());
+    std::unordered_map<std::string_view, size_t> first;
+    first.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        foldedKey(entries[i].type, entries[i].name, entries[i].value, keys[i]);
+        out.repeat[i] = !first.emplace(keys[i], i).second;
+    }
+    // Each other record is read once and its entries looked up in this one's: one pass over them.
+    auto folded = [](std::string_view path) {
+        std::string text = foldCase(path);
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    };
+    const std::string own = folded(recordPath);
+    std::string key;
+    for (const auto& other : registeredRecords(registry)) {
+        if (folded(other.path) == own) continue;
+        std::string ignored;
+        // A record that is gone lists nothing; a damaged one what can still be read of it.
+        auto bytes = readRecordFile(registry.machine(), other.path, ignored);
+        if (!bytes) continue;
+        bool any = false;
+        forEachListedEntry(bytes->bytes(), [&](uint8_t type, std::string_view name, std::string_view value) {
+            foldedKey(type, name, value, key);
+            if (auto it = first.find(key); it != first.end()) {
+                out.listed[it->second] = true;
+                any = true;
+            }
+        });
+        if (any) out.products.push_back(other.displayName);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (out.repeat[i]) out.listed[i] = out.listed[first.at(keys[i])];
+    return out;
+}
+
 Outcome uninstall(const platform::Machine& machine, std::string_view recordPath) {
     std::string why;
     auto record = loadUninstallRecord(machine, recordPath, why);
@@ -300,51 +344,15 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
     remover.readSharedCounts();
     const auto& entries = record.entries;
 
-    // Things were logged before they were made, parents first: undo them newest first. Repeats
-    // (an earlier record's entries, perhaps in another case) are undone once, where they were
-    // first logged: a folder after the files that went into it.
-    std::vector<std::string> keys(entries.size());
-    std::unordered_map<std::string_view, size_t> first;
-    first.reserve(entries.size());
-    std::vector<bool> repeat(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        foldedKey(entries[i].type, entries[i].name, entries[i].value, keys[i]);
-        repeat[i] = !first.emplace(keys[i], i).second;
-    }
-    // What another registered product's record lists stays for it. Each record is read once and
-    // its entries looked up, so the check costs one pass over the other records.
-    std::vector<bool> shared(entries.size());
-    {
-        auto folded = [](std::string_view path) {
-            std::string out = foldCase(path);
-            std::replace(out.begin(), out.end(), '/', '\\');
-            return out;
-        };
-        const std::string own = folded(recordPath);
-        std::string key;
-        for (const auto& other : registeredRecords(remover.registry())) {
-            if (folded(other.path) == own) continue;
-            std::string ignored;
-            // A record that is gone lists nothing; a damaged one what can still be read of it.
-            auto bytes = readRecordFile(machine, other.path, ignored);
-            if (!bytes) continue;
-            bool any = false;
-            forEachListedEntry(bytes->bytes(), [&](uint8_t type, std::string_view name, std::string_view value) {
-                foldedKey(type, name, value, key);
-                if (auto it = first.find(key); it != first.end()) {
-                    shared[it->second] = true;
-                    any = true;
-                }
-            });
-            if (any) outcome.sharedWith.push_back(other.displayName);
-        }
-    }
+    const SharedEntries shared = findSharedEntries(remover.registry(), recordPath, record);
+    outcome.sharedWith = shared.products;
 
     std::vector<bool> keep(entries.size());
     std::vector<std::optional<platform::RegRoot>> hives(entries.size());
     for (size_t i = entries.size(); i-- > 0;) {
-        if (repeat[i]) continue;
-        keep[i] = !remover.remove(entries[i], shared[i], hives[i]);
+        // Things were logged before they were made, parents first: undo them newest first.
+        if (shared.repeat[i]) continue;
+        keep[i] = !remover.remove(entries[i], shared.listed[i], hives[i]);
     }
     if (remover.problems.empty()) remover.unregister(record.displayName);
     if (batch) {

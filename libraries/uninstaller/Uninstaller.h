@@ -41,6 +41,15 @@ struct RegisteredRecord {
 };
 std::vector<RegisteredRecord> registeredRecords(const platform::Registry& registry);
 
+// What another registered product's record lists of a record's entries: those stay for it.
+struct SharedEntries {
+    std::vector<bool> listed;  // per entry
+    std::vector<bool> repeat;  // per entry: an earlier entry of the record is the same
+    std::vector<std::string> products;  // the display names of the products that list some
+};
+SharedEntries findSharedEntries(const platform::Registry& registry, std::string_view recordPath,
+                                const UninstallRecord& record);
+
 // The record path from the command line's arguments: everything after the program's name.
 std::string recordPathFromArguments(int argc, char** argv);
 

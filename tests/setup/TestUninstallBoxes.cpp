@@ -180,3 +180,29 @@ TEST(UninstallBoxes, TheSilentSwitchRemovesWithoutAQuestionOrBox) {
     EXPECT_FALSE(uninstaller::parseArguments(3, plain).silent);
     EXPECT_EQ(uninstaller::parseArguments(3, plain).recordPath, "C:\\My Record.RUX");
 }
+
+// What another registered product's record lists is not offered for removal: the question names
+// that product instead, and so does the closing box.
+TEST(UninstallBoxes, TheQuestionLeavesOutWhatAnotherProductUses) {
+    Installed installed;
+    const auto other = uninstaller::encodeUninstallRecord(
+        {"Tool 1.1", {{0, "C:\\Program Files\\Tool\\tool.exe", ""}, {4, "Software\\Tool", "Path"}}});
+    std::ofstream(*installed.m.hostPath("C:\\Windows\\UninstTool11.RUX"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), std::streamsize(other.size()));
+    const std::string key = std::string(uninstaller::UninstallKey) + "\\Tool 1.1";
+    ASSERT_TRUE(installed.reg.createKey(RegRoot::LocalMachine, key).ok());
+    ASSERT_TRUE(installed.reg.setString(RegRoot::LocalMachine, key, "UninstallString",
+                                        "C:\\Windows\\RUXUninst C:\\Windows\\UninstTool11.RUX").ok());
+    BoxAnswerer boxes(QMessageBox::Yes);
+    EXPECT_EQ(uninstaller::runUninstaller(installed.m, {false, RecordPath}), 0);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    const std::string& question = boxes.seen[0].informative;
+    EXPECT_FALSE(has(question, "tool.exe")) << question;
+    EXPECT_TRUE(has(question, "C:\\Program Files\\Tool\\readme.txt")) << question;
+    EXPECT_TRUE(has(question, "and 1 registry entries")) << question;
+    EXPECT_TRUE(has(question, "What Tool 1.1 uses as well stays for it.")) << question;
+    EXPECT_TRUE(has(boxes.seen[1].text, "What Tool 1.1 uses as well was kept for it.")) << boxes.seen[1].text;
+    EXPECT_TRUE(installed.files.exists("C:\\Program Files\\Tool\\tool.exe"));
+    EXPECT_FALSE(installed.files.exists("C:\\Program Files\\Tool\\readme.txt"));
+    EXPECT_TRUE(installed.reg.queryValue(RegRoot::LocalMachine, "Software\\Tool", "Path").ok());
+}
