@@ -28,15 +28,20 @@ QString questionText(const Plan& plan) {
 }
 
 QString removalSummary(const Plan& plan, std::size_t shown) {
+    QStringList keptFor;
+    for (const auto& name : plan.keptFor) keptFor << qs(name);
+    if (plan.paths.empty() && plan.registryEntries == 0) {
+        // Only its registration and record go.
+        if (keptFor.empty()) return QStringLiteral("Nothing of it is left to remove but its registration.");
+        return QStringLiteral("Its files, folders and registry entries stay: %1 uses them as well.")
+            .arg(keptFor.join(QStringLiteral(", ")));
+    }
     QString text = QStringLiteral("These will be removed:");
     for (std::size_t i = 0; i < plan.paths.size() && i < shown; ++i) text += QStringLiteral("\n") + qs(plan.paths[i]);
     if (plan.paths.size() > shown) text += QStringLiteral("\nand %1 more files and folders").arg(plan.paths.size() - shown);
     if (plan.registryEntries > 0) text += QStringLiteral("\nand %1 registry entries").arg(plan.registryEntries);
-    if (!plan.keptFor.empty()) {
-        QStringList names;
-        for (const auto& name : plan.keptFor) names << qs(name);
-        text += QStringLiteral("\n\nWhat %1 uses as well stays for it.").arg(names.join(QStringLiteral(", ")));
-    }
+    if (!keptFor.empty())
+        text += QStringLiteral("\n\nWhat %1 uses as well stays for it.").arg(keptFor.join(QStringLiteral(", ")));
     return text;
 }
 
