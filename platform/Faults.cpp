@@ -3,7 +3,10 @@
 #include "platform/Registry.h"
 #include "platform/detail/HostIo.h"
 
+#include <algorithm>
 #include <charconv>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -96,6 +99,46 @@ std::string canonicalTarget(const Machine& machine, FaultKind kind, std::string_
     return detail::lowerAscii(s);
 }
 
+// The faults of each machine this process has looked at, read from its file at the first look:
+// an operation that no fault names costs no look at the file. This process's own injections and
+// consumptions keep the copy current. A fault that the copy names is looked up in the file itself
+// before it acts, so one that another process has used up meanwhile does not fire here; one that
+// another process injects after the first look is not seen (tests inject before they start a
+// program).
+class KnownFaults {
+public:
+    static KnownFaults& instance() {
+        static KnownFaults known;
+        return known;
+    }
+
+    // Whether a fault of this kind may wait on the machine.
+    bool mayHave(const Machine& machine, FaultKind kind) {
+        std::lock_guard lock(mutex_);
+        const auto& faults = entry(machine);
+        return std::any_of(faults.begin(), faults.end(), [&](const Fault& f) { return f.kind == kind; });
+    }
+    // The file's faults as they now are (read or written under its lock).
+    void set(const Machine& machine, std::vector<Fault> faults) {
+        std::lock_guard lock(mutex_);
+        byRoot_[machine.root().native()] = std::move(faults);
+    }
+
+private:
+    // A machine's root is absolute and normal: one spelling per folder.
+    std::vector<Fault>& entry(const Machine& machine) {
+        auto [it, added] = byRoot_.try_emplace(machine.root().native());
+        if (added) {
+            auto text = detail::readWholeFile(machine.root() / kFaultsFile);
+            if (text) it->second = parseFaults(*text);
+        }
+        return it->second;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::vector<Fault>> byRoot_;
+};
+
 }  // namespace
 
 Status injectFault(const Machine& machine, FaultKind kind, std::string_view target, uint32_t code,
@@ -108,7 +151,9 @@ Status injectFault(const Machine& machine, FaultKind kind, std::string_view targ
     auto text = detail::readWholeFile(machine.root() / kFaultsFile);
     auto faults = parseFaults(text ? *text : std::string());
     faults.push_back(Fault{kind, code, times, std::string(target)});
-    return detail::writeFileAtomic(machine.root() / kFaultsFile, formatFaults(faults));
+    Status written = detail::writeFileAtomic(machine.root() / kFaultsFile, formatFaults(faults));
+    KnownFaults::instance().set(machine, written ? std::move(faults) : parseFaults(text ? *text : std::string()));
+    return written;
 }
 
 Status clearFaults(const Machine& machine) {
@@ -117,19 +162,19 @@ Status clearFaults(const Machine& machine) {
     std::error_code ec;
     fs::remove(machine.root() / kFaultsFile, ec);
     if (ec) return errorFromErrnoValue(ec.value());
+    KnownFaults::instance().set(machine, {});
     return {};
 }
 
 namespace {
 
 uint32_t findFault(const Machine& machine, FaultKind kind, std::string_view target, bool consume) {
-    std::error_code ec;
-    if (!fs::exists(machine.root() / kFaultsFile, ec)) return 0;
+    if (!KnownFaults::instance().mayHave(machine, kind)) return 0;
     auto lock = detail::LockFile::acquire(machine.root() / kFaultsLock);
     if (!lock) return 0;
     auto text = detail::readWholeFile(machine.root() / kFaultsFile);
-    if (!text) return 0;
-    auto faults = parseFaults(*text);
+    auto faults = parseFaults(text ? *text : std::string());
+    KnownFaults::instance().set(machine, faults);
     std::string wanted = canonicalTarget(machine, kind, target);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->kind != kind || canonicalTarget(machine, kind, it->target) != wanted) continue;
@@ -137,6 +182,7 @@ uint32_t findFault(const Machine& machine, FaultKind kind, std::string_view targ
         if (consume && it->times > 0) {
             if (--it->times == 0) faults.erase(it);
             (void)detail::writeFileAtomic(machine.root() / kFaultsFile, formatFaults(faults));
+            KnownFaults::instance().set(machine, std::move(faults));
         }
         return code;
     }
