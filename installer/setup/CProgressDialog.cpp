@@ -83,6 +83,7 @@ void CProgressDialog::showEvent(QShowEvent* event) {
 void CProgressDialog::customEvent(QEvent* event) {
     if (event->type() != StartRunEvent) return QDialog::customEvent(event);
     result_ = engine_.RunInstallation();
+    ShowPending(true);
     status_->setText(result_ == 0 ? QStringLiteral("Complete.") : QStringLiteral("Canceled."));
     cancel_->hide();
     ok_->show();
@@ -101,17 +102,34 @@ void CProgressDialog::ReleaseHeldInput() {
 }
 
 void CProgressDialog::ShowFile(std::string_view destination) {
-    file_->setText(QString::fromLocal8Bit(destination.data(), qsizetype(destination.size())));
+    pendingFile_.assign(destination);
+    fileChanged_ = true;
+    ShowPending(false);
 }
 
 void CProgressDialog::AdvanceProgress(uint64_t done, uint64_t total) {
     done_ = done;
     total_ = total;
+    barChanged_ = true;
     // A dialog that closed over this one during the file leaves its image behind until the
     // exposure is handled. A click on Cancel meanwhile only sets the flag, which the run looks at
     // in its next file pass.
     DeliverCancelInput();
-    repaint(BarRect);
+    ShowPending(done >= total);
+}
+
+void CProgressDialog::ShowPending(bool now) {
+    if (!fileChanged_ && !barChanged_) return;
+    // Nobody reads hundreds of names a second, and each redraw costs more than a small file's
+    // copy: the file line and the bar follow the run at most every ShowInterval.
+    if (!now && lastShown_.isValid() && lastShown_.elapsed() < ShowIntervalMs) return;
+    lastShown_.start();
+    if (fileChanged_) {
+        file_->setText(QString::fromLocal8Bit(pendingFile_.data(), qsizetype(pendingFile_.size())));
+        file_->repaint();
+    }
+    if (barChanged_) repaint(BarRect);
+    fileChanged_ = barChanged_ = false;
 }
 
 void CProgressDialog::DeliverCancelInput() {
@@ -123,6 +141,7 @@ void CProgressDialog::DeliverCancelInput() {
 
 bool CProgressDialog::PumpCancelMessages() {
     DeliverCancelInput();
+    ShowPending(false);
     bool pressed = cancelPressed_;
     cancelPressed_ = false;
     return pressed;

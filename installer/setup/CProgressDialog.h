@@ -7,11 +7,13 @@
 #include "installer/logic/CSetupApp.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace setup {
@@ -22,14 +24,18 @@ public:
     CProgressDialog(CSetupApp& app, CInstallEngine& engine, QWidget* owner = nullptr);
 
     int Result() const { return result_; }
+    // The file line and the bar show the run's state at most ShowIntervalMs late; the bar at
+    // once when all is read, and both before a box opens over the dialog (ShowPending(true)).
     void ShowFile(std::string_view destination);
-    // Repaints the bar at once, and whatever was uncovered meanwhile; input stays queued.
+    // Handles whatever was uncovered meanwhile; input stays queued.
     void AdvanceProgress(uint64_t done, uint64_t total);
+    void ShowPending(bool now);
     // Delivers what is pending for the Cancel button only; true when it was pressed since.
     bool PumpCancelMessages();
     // Input held back during the run, not yet delivered.
     std::size_t HeldInputCount() const { return held_.size(); }
 
+    static constexpr int ShowIntervalMs = 50;
     static constexpr QRect BarRect{QPoint(16, 96), QPoint(503, 115)};  // left 16, top 96, right 504, bottom 116
 
 protected:
@@ -61,6 +67,10 @@ private:
     QLabel* file_;
     QPushButton* cancel_;
     QPushButton* ok_;
+    QElapsedTimer lastShown_;  // since the file line or the bar was last redrawn
+    std::string pendingFile_;
+    bool fileChanged_ = false;
+    bool barChanged_ = false;
     uint64_t done_ = 0;
     uint64_t total_ = 0;
     bool cancelPressed_ = false;

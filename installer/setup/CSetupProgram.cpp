@@ -125,6 +125,7 @@ QWidget* CSetupProgram::BoxOwner() const {
 
 int CSetupProgram::MessageBox(uint32_t stringId, MsgButtons buttons, MsgIcon icon, std::string_view arg1,
                               std::string_view arg2) {
+    if (progress_) progress_->ShowPending(true);
     Box box(BoxOwner());
     box.setObjectName(QStringLiteral("box"));
     box.setWindowFlags(DialogFlags);
@@ -154,6 +155,7 @@ int CSetupProgram::MessageBox(uint32_t stringId, MsgButtons buttons, MsgIcon ico
 }
 
 void CSetupProgram::SystemErrorBox(std::string_view text, std::string_view caption) {
+    if (progress_) progress_->ShowPending(true);
     Box box(BoxOwner());
     box.setObjectName(QStringLiteral("box"));
     box.setWindowFlags(DialogFlags);
@@ -167,6 +169,7 @@ void CSetupProgram::SystemErrorBox(std::string_view text, std::string_view capti
 }
 
 void CSetupProgram::CopyErrorBox(std::string_view destination, std::string_view text) {
+    if (progress_) progress_->ShowPending(true);
     Box box(progress_ ? static_cast<QWidget*>(progress_) : Owner());
     box.setObjectName(QStringLiteral("box"));
     box.setWindowFlags(DialogFlags);
@@ -182,6 +185,7 @@ void CSetupProgram::CopyErrorBox(std::string_view destination, std::string_view 
 
 std::optional<std::string> CSetupProgram::AskForDisc(uint16_t disc, std::string_view sourceFolder) {
     // During the run the progress dialog asks for the disc; before it, the background window.
+    if (progress_) progress_->ShowPending(true);
     CNextDiscDialog dialog(*app_, disc, sourceFolder, progress_ ? static_cast<QWidget*>(progress_) : Owner());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Folder();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 
 using namespace setup_test;
 
@@ -76,4 +77,23 @@ TEST_F(ProgressBarTest, DigitsStayReadableInsideTheFill) {
         for (int y = 99; y < 114; ++y)
             if (at(full, x, y).red() > 200 && at(full, x, y).green() > 200) whiteInside = true;
     EXPECT_TRUE(whiteInside);
+}
+
+// A run of small files names thousands a second: the file line takes only some of them, and the
+// one being worked on whenever a box opens over the dialog or the run ends.
+TEST_F(ProgressBarTest, TheFileLineFollowsAFastRunWithoutRedrawingForEveryFile) {
+    auto* line = dialog->findChild<QLabel*>(QStringLiteral("1043"));
+    ASSERT_TRUE(line);
+    dialog->ShowFile("C:\\Program Files\\Tool\\first.txt");
+    EXPECT_EQ(line->text(), QStringLiteral("C:\\Program Files\\Tool\\first.txt")) << "the first name at once";
+    int shown = 0;
+    QString last = line->text();
+    for (int i = 0; i < 2000; ++i) {
+        dialog->ShowFile("C:\\Program Files\\Tool\\f" + std::to_string(i) + ".txt");
+        dialog->AdvanceProgress(uint64_t(i), 2000);
+        if (line->text() != last) ++shown, last = line->text();
+    }
+    EXPECT_LT(shown, 200) << "redrawn for most files";
+    dialog->ShowPending(true);
+    EXPECT_EQ(line->text(), QStringLiteral("C:\\Program Files\\Tool\\f1999.txt"));
 }
