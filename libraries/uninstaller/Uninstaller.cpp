@@ -5,10 +5,13 @@
 #include "platform/Registry.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <sys/stat.h>
 
 namespace uninstaller {
 namespace {
@@ -52,6 +55,20 @@ std::pair<std::string_view, std::string_view> splitPath(std::string_view path) {
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// The record file as it is now: its size and time of last change, which a rewrite or a new
+// installation's record changes. Nullopt when it cannot be looked at.
+using RecordStamp = std::array<uint8_t, 16>;
+std::optional<RecordStamp> recordStamp(const platform::Machine& machine, std::string_view recordPath) {
+    auto host = machine.hostPath(recordPath);
+    struct stat st {};
+    if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+    const uint64_t fields[2] = {uint64_t(st.st_size),
+                                uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec)};
+    RecordStamp stamp{};
+    for (size_t i = 0; i < 16; ++i) stamp[i] = uint8_t(fields[i / 8] >> (8 * (i % 8)));
+    return stamp;
+}
+
 class Remover {
 public:
     explicit Remover(const platform::Machine& machine)
@@ -60,6 +77,45 @@ public:
     // Until its commit, the registry's changes are kept in memory and written at once.
     platform::Result<platform::RegistryBatch> beginBatch() { return registry_.beginBatch(); }
     const platform::Registry& registry() const { return registry_; }
+
+    // An earlier run of this record that died after its counts went down left a note naming the
+    // record as it still is: its counts are not counted down again. A note of a record that has
+    // changed since (rewritten, or a new installation's) only goes.
+    void readNote(std::string_view recordPath, const std::optional<RecordStamp>& stamp) {
+        noteName_ = foldCase(recordPath);
+        std::replace(noteName_.begin(), noteName_.end(), '/', '\\');
+        auto note = registry_.queryValue(platform::RegRoot::LocalMachine, CountedDownKey, noteName_);
+        if (!note) return;
+        countsDone_ = stamp && note->data.size() == stamp->size() &&
+                      std::equal(stamp->begin(), stamp->end(), note->data.begin());
+        noteFound_ = true;
+    }
+    // In the batch that carries the counts: whether this run counted anything down, noted.
+    void noteCountsDown(const std::optional<RecordStamp>& stamp) {
+        if (!countedDown_ || !stamp) return;
+        constexpr auto hklm = platform::RegRoot::LocalMachine;
+        if (registry_.createKey(hklm, CountedDownKey) &&
+            registry_.setValue(hklm, CountedDownKey, noteName_, platform::regtype::Binary, *stamp))
+            noteFound_ = true;
+    }
+    // Once the record is rewritten or gone, the note has served; with the record as it was, it
+    // stays for the next run. The note's key goes with its last value, and so do the levels
+    // above it that hold nothing else.
+    void dropNote(const std::optional<RecordStamp>& stampBefore, const std::optional<RecordStamp>& stampNow) {
+        if (!noteFound_ || (stampNow && stampNow == stampBefore)) return;
+        constexpr auto hklm = platform::RegRoot::LocalMachine;
+        auto batch = registry_.beginBatch();
+        (void)registry_.deleteValue(hklm, CountedDownKey, noteName_);
+        std::string key = CountedDownKey;
+        for (int level = 0; level < 3; ++level) {
+            auto values = registry_.values(hklm, key);
+            auto subkeys = registry_.subkeys(hklm, key);
+            if (!values || !subkeys || !values->empty() || !subkeys->empty()) break;
+            if (!registry_.deleteKey(hklm, key)) break;
+            key.resize(key.rfind('\\'));
+        }
+        if (batch) (void)batch->commit();
+    }
 
     // The names that have a shared count, read once: most files have none, and need no query.
     void readSharedCounts() {
@@ -115,10 +171,13 @@ private:
     // Last when this was its last use (the count is gone).
     Count countDown(const std::string& path) {
         if (counted_.empty() || !counted_.contains(foldCase(path))) return Count::None;
+        // Counted down by an earlier run of this record already: a count left is another's use.
+        if (countsDone_) return Count::Lowered;
         auto count = registry_.queryValue(platform::RegRoot::LocalMachine, SharedDllsKey, path);
         if (!count || count->type != platform::regtype::Dword || count->data.size() != 4) return Count::None;
         const uint32_t n = uint32_t(count->data[0]) | uint32_t(count->data[1]) << 8 |
                            uint32_t(count->data[2]) << 16 | uint32_t(count->data[3]) << 24;
+        countedDown_ = true;
         if (n > 1) {
             note(registry_.setDword(platform::RegRoot::LocalMachine, SharedDllsKey, path, n - 1),
                  "shared count of " + path);
@@ -223,6 +282,10 @@ private:
     std::unordered_set<std::string> counted_;      // names with a shared count, folded
     std::vector<HeldFolder> folders_;              // most recently used first
     std::string key_;
+    std::string noteName_;      // this record's value under CountedDownKey
+    bool countsDone_ = false;   // an earlier run's counts are down: none goes down again
+    bool countedDown_ = false;  // this run counted something down
+    bool noteFound_ = false;    // a note of this record is in the registry (or in the batch)
 };
 
 std::string rewriteRecord(const std::filesystem::path& host, const UninstallRecord& left) {
@@ -342,6 +405,9 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
     Remover remover(machine);
     auto batch = remover.beginBatch();  // without one, each change is written on its own
     remover.readSharedCounts();
+    // A run killed after its counts went down and before its record went: it is not repeated.
+    const std::optional<RecordStamp> stamp = recordStamp(machine, recordPath);
+    remover.readNote(recordPath, stamp);
     const auto& entries = record.entries;
 
     const SharedEntries shared = findSharedEntries(remover.registry(), recordPath, record);
@@ -355,6 +421,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
         keep[i] = !remover.remove(entries[i], shared.listed[i], hives[i]);
     }
     if (remover.problems.empty()) remover.unregister(record.displayName);
+    if (batch) remover.noteCountsDown(stamp);
     if (batch) {
         if (auto s = batch->commit(); !s) {
             // What changed a hive that was not written stays for the next run.
@@ -378,6 +445,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
         if (!host) outcome.problems.push_back("the uninstall record cannot be updated: " + host.error().text);
         else if (auto s = rewriteRecord(*host, left); !s.empty()) outcome.problems.push_back(s);
     }
+    remover.dropNote(stamp, recordStamp(machine, recordPath));
     return outcome;
 }
 

@@ -14,6 +14,10 @@ struct UninstallRecord;
 
 inline constexpr const char* UninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr const char* SharedDllsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// While a run's shared counts are down and its record is not yet rewritten or gone: a value per
+// record (its path), naming the record file by size and time, so that a run killed meanwhile and
+// started again counts nothing twice. Written with the counts, in the same hive write.
+inline constexpr const char* CountedDownKey = "Software\\RUX\\RUXUninst\\CountedDown";
 
 struct Outcome {
     enum Kind { Done, BadRecord, Incomplete } kind = Done;

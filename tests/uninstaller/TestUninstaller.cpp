@@ -257,6 +257,49 @@ TEST(Uninstaller, AHiveThatCannotBeWrittenKeepsWhatChangedItForTheNextRun) {
     expectRemoved(installed);
 }
 
+// RUXUninst killed as it writes the registry, before the machine hive and after it (the users'
+// hive comes after it), then started again: it finishes, counting the shared file down once only
+// and keeping it for the other product that uses it.
+TEST(Uninstaller, KilledAndStartedAgainItFinishesWithoutCountingTwice) {
+    platform::Machine m = machine();
+    const std::string commandLine = std::string("C:\\Windows\\RUXUninst /S ") + RecordPath;
+    const struct {
+        const char* hive;
+        uint32_t countAtKill;  // both.dll's count when the run died
+    } moments[] = {{"HKEY_LOCAL_MACHINE", 2}, {"HKEY_USERS", 1}};
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.hive);
+        Installed installed;
+        installed.record.entries.push_back({5, "Software\\Tool", ""});
+        installed.record.entries.push_back({5, "Software\\Tool", "Seen"});
+        ASSERT_TRUE(installed.reg.createKey(RegRoot::Users, "Software\\Tool").ok());
+        ASSERT_TRUE(installed.reg.setDword(RegRoot::Users, "Software\\Tool", "Seen", 1).ok());
+        writeRecord(m, uninstaller::encodeUninstallRecord(installed.record));
+
+        ASSERT_TRUE(platform::injectFault(m, platform::FaultKind::RegistryCrash, moment.hive, platform::err::AccessDenied, 1).ok());
+        auto rc = platform::runCommandLine(m, commandLine, true);
+        ASSERT_TRUE(rc.ok()) << rc.error().text;
+        EXPECT_NE(*rc, 0) << "killed";
+        auto both = installed.reg.queryValue(RegRoot::LocalMachine, uninstaller::SharedDllsKey, "C:\\Windows\\System32\\both.dll");
+        ASSERT_TRUE(both.ok());
+        EXPECT_EQ(both->data, (std::vector<uint8_t>{uint8_t(moment.countAtKill), 0, 0, 0})) << "killed at that moment";
+        EXPECT_TRUE(installed.files.exists(RecordPath));
+
+        rc = platform::runCommandLine(m, commandLine, true);
+        ASSERT_TRUE(rc.ok());
+        EXPECT_EQ(*rc, 0);
+        expectRemoved(installed);
+        EXPECT_FALSE(*installed.reg.keyExists(RegRoot::Users, "Software\\Tool"));
+        EXPECT_FALSE(*installed.reg.keyExists(RegRoot::LocalMachine, "Software\\RUX")) << "no note is left";
+        // A third start finds no record and changes nothing.
+        const auto before = rawMachine(m);
+        rc = platform::runCommandLine(m, commandLine, true);
+        ASSERT_TRUE(rc.ok());
+        EXPECT_EQ(*rc, 1);
+        EXPECT_EQ(rawMachine(m), before);
+    }
+}
+
 // A repeated installation lists its paths again, perhaps in other letter case or with other
 // separators: the plan shows each once, newest first, as the record without repeats would.
 TEST(UninstallPlan, RepeatsInAnyCaseOrSeparatorAreListedOnce) {
