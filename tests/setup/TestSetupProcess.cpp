@@ -476,10 +476,14 @@ TEST_F(SetupProcess, CancelClickedDuringALargeFileStopsTheRunAfterIt) {
         if (std::string(caption) == "User information") ui.type("Ann");
         ui.keys("Return");
     }
+    // Cancel is clicked as soon as the dialog is on the screen, while the large file is being
+    // read: the whole file takes well under a second.
+    const QPoint cancel = centre(150, 76, 50, 14);
+    runOn(ui.display, "xdotool search --sync --onlyvisible --name '^Progress$' mousemove --sync --window %1 " +
+                          std::to_string(cancel.x()) + " " + std::to_string(cancel.y()) + " click 1");
+    ui.transcript += "  click on Cancel as the dialog came\n";
     const std::string progress = ui.waitFor("Progress");
     ASSERT_FALSE(progress.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(progress)) << ui.transcript;
-    ui.click(progress, centre(150, 76, 50, 14));
     // The large file is finished first: the bar fills (to 100% once rounded, as the files that
     // follow are small) and the run ends, its file line hidden, without asking for the second disc.
     const int full = setup::CProgressDialog::BarRect.width() - 3;
