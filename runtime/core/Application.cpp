@@ -18,10 +18,14 @@ std::vector<ErrorInfo>& unhandled() {
 
 }  // namespace
 
-Application::Application(std::string className) : Object(std::move(className)) { g_application = this; }
+Application::Application(std::string className) : Object(std::move(className)) {
+    g_application = this;
+    EventLoop::reset();
+}
 
 Application::~Application() {
     if (g_application == this) g_application = nullptr;
+    EventLoop::reset();
 }
 
 Application* Application::instance() { return g_application; }

@@ -35,6 +35,7 @@ public:
         }
     }
     void quit() override { quit_ = true; }
+    void reset() override { quit_ = false; }
     void runModal(const std::function<bool()>& done) override {
         while (!done() && !quit_) {
             if (!EventQueue::runPending()) break;

@@ -45,6 +45,8 @@ public:
         // Runs the main loop until quit().
         virtual void run() = 0;
         virtual void quit() = 0;
+        // An application starts or ends: a quit that an earlier one asked for no longer holds.
+        virtual void reset() = 0;
         // Runs a nested (modal) loop until `done` answers true.
         virtual void runModal(const std::function<bool()>& done) = 0;
         // Lets pending events run before the running script goes on (the toolkit's own events
@@ -58,6 +60,7 @@ public:
 
     static void run() { driver().run(); }
     static void quit() { driver().quit(); }
+    static void reset() { driver().reset(); }
     static void runModal(const std::function<bool()>& done) { driver().runModal(done); }
 };
 

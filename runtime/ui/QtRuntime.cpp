@@ -31,6 +31,7 @@ public:
         quitting_ = true;
         QCoreApplication::quit();
     }
+    void reset() override { quitting_ = false; }
     void runModal(const std::function<bool()>& done) override {
         EventQueue::runPending();
         while (!quitting_ && !done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -313,6 +313,7 @@ public:
         while (!quitCalled && EventQueue::pendingCount() > 0) EventQueue::runPending();
     }
     void quit() override { quitCalled = true; }
+    void reset() override { quitCalled = false; }
     void runModal(const std::function<bool()>& done) override {
         while (!done() && EventQueue::runPending()) {
         }

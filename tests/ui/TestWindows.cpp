@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -181,6 +182,30 @@ TEST_F(WindowsTest, ResponseWindowReturnsAfterClosingAndPostedEventsRunWhileItIs
     EXPECT_EQ(g_log, (std::vector<std::string>{"open", "open (descendant)", "ue_init", "cb_1.clicked", "close",
                                                "open returned"}));
     EXPECT_FALSE(dialog.isValid());
+}
+
+// An application ends when its last window closes; the next one in the same process (a test
+// after a test) still gets its loop: a response window stays open until it is closed.
+TEST_F(WindowsTest, AnApplicationThatEndedLeavesTheNextOneItsLoops) {
+    {
+        Application first("a_first");
+        Ref<TestWindow> w = create<TestWindow>();
+        ASSERT_EQ(w->open(), 1);
+        ui_test::settle();
+        EXPECT_EQ(w->close(), 1);
+    }
+    Application next("a_next");
+    Ref<TestWindow> dialog = create<TestWindow>(WindowKind::Response);
+    bool closedLater = false;
+    dialog->extend("ue_init", [&](Args) {
+        QTimer::singleShot(50, [&] {
+            closedLater = true;
+            dialog->close();
+        });
+        return Value();
+    });
+    EXPECT_EQ(dialog->open(), 1);
+    EXPECT_TRUE(closedLater) << "the response window's loop ended as it began";
 }
 
 TEST_F(WindowsTest, EscapePressesTheCancelButton) {
