@@ -73,6 +73,12 @@ const fs::path& processFolder() { return g_folder; }
 
 fs::path machineFolder() { return g_folder / "machine"; }
 
+void clearMachineFolder() {
+    if (g_folder.empty()) return;
+    std::error_code ec;
+    fs::remove_all(machineFolder(), ec);
+}
+
 fs::path artefactFolder(std::string_view sub) {
     const char* build = std::getenv("RUX_BUILD_DIR");
     fs::path base = build ? fs::path(build) / "test-artefacts" : g_folder / "artefacts";

@@ -14,6 +14,8 @@ void tearDownProcessEnvironment();
 const std::filesystem::path& processFolder();
 // The machine folder that RUX_MACHINE names for this process.
 std::filesystem::path machineFolder();
+// Removes the machine folder; the next use creates it afresh from the seed.
+void clearMachineFolder();
 // Where artefacts of tests (screenshots, transcripts) go: <build>/test-artefacts/<sub>.
 std::filesystem::path artefactFolder(std::string_view sub);
 
