@@ -245,6 +245,7 @@ TEST_P(ApplicationDatabaseTest, ShutDownPacksEveryTableInOrderEvenWhenEachFailsT
     application().sqlca.commit();
     sent.clear();
 
+    const int collected = runtime::garbageCollectionLog().passes;  // the log is the process's
     application().trigger("close");
     const std::vector<std::string> expected = {
         "PACK File failed",     "PACK Filegrp failed", "PACK Maintext failed", "PACK Product failed",
@@ -258,7 +259,7 @@ TEST_P(ApplicationDatabaseTest, ShutDownPacksEveryTableInOrderEvenWhenEachFailsT
     EXPECT_FALSE(application().gnv_registry.isValid());
     EXPECT_FALSE(application().gnv_message.isValid());
     EXPECT_EQ(g_journal, (std::vector<std::string>{"destroy nv_create_setup", "destroy nv_winapi", "destroy nv_regobjects"}));
-    EXPECT_EQ(runtime::garbageCollectionLog().passes, 1);
+    EXPECT_EQ(runtime::garbageCollectionLog().passes, collected + 1);
 }
 
 TEST_F(ApplicationTest, ShutDownAfterAFailedConnectionTriesEverythingAndReleasesOnlyTheSettings) {

@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         CoreFixture::SetUp();
         runtime::registerClass<TestWaitWindow>("w_moment_aub");
+        g_waitOpens = g_waitCloses = 0;
     }
     bool waitWindowOpen() {
         runtime::Window* w = application().w_moment_aub.get();
