@@ -17,6 +17,8 @@ using runtime::Value;
 namespace {
 constexpr int16_t kHelpTopic = 27;
 constexpr int kMessageShortcutText = 14;
+// The columns the dialog edits, and Cancel puts back.
+constexpr const char* kEdited[] = {"readme", "exe", "stringvar_linktext", "shared"};
 }  // namespace
 
 w_file_properties::w_file_properties() : w_dw_a("w_file_properties", runtime::WindowKind::Response) {
@@ -58,6 +60,10 @@ w_file_properties::w_file_properties() : w_dw_a("w_file_properties", runtime::Wi
         ii_orig_shortcut = ds.getItem(1, "exe");
         is_orig_text = ds.getItem(1, "stringvar_linktext");
         orig_shared = ds.getItem(1, "shared");
+        unchanged_.clear();
+        for (const char* column : kEdited)
+            if (ds.getItemStatus(1, ds.columnNumber(column)) == runtime::ItemStatus::NotModified)
+                unchanged_.push_back(column);
         return Value();
     });
     // What is still being typed goes too: taken into the row first (a text the row refuses is
@@ -73,6 +79,9 @@ w_file_properties::w_file_properties() : w_dw_a("w_file_properties", runtime::Wi
         ds.setItem(1, "exe", ii_orig_shortcut);
         ds.setItem(1, "stringvar_linktext", is_orig_text);
         ds.setItem(1, "shared", orig_shared);
+        // Put back is not changed: the window that owns the row has nothing new to save.
+        for (const char* column : unchanged_)
+            ds.setItemStatus(1, ds.columnNumber(column), runtime::Buffer::Primary, runtime::ItemStatus::NotModified);
         return Value();
     });
     // The edit popup belongs to the string-variable service's library: raised on it by name.

@@ -5,6 +5,7 @@
 // shared rows, and saves nothing; Cancel puts back what it found.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/data/DataStore.h"
 #include "standard/u_cb_a.h"
@@ -30,6 +31,7 @@ public:
     runtime::Value orig_shared;  // Cancel puts the shared flag back too
 
 private:
+    std::vector<const char*> unchanged_;  // the columns as stored when the dialog opened
     runtime::Ref<runtime::Object> inv_popup;  // the edit popup, made at the first right click
 };
 

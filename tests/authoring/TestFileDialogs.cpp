@@ -216,21 +216,33 @@ TEST_F(FileProperties, AShortcutNeedsItsTextAndTheTitleNamesThePath) {
     EXPECT_EQ(files->fu_get_filter(), "") << "the caller's filter is back";
 }
 
+// Cancel puts back what the dialog found, and as it found it: a row that held no change holds
+// none afterwards (nothing to save), and a change made before the dialog is still one.
 TEST_F(FileProperties, CancelPutsBackWhatTheDialogFound) {
-    properties(4, [](w_file_properties& w) {
+    auto change = [](w_file_properties& w) {
         runtime::DataStore& ds = w.dw_1->store();
         ds.setItem(1, "readme", 1);
         ds.setItem(1, "exe", 0);
         ds.setItem(1, "stringvar_linktext", "Other");
         ds.setItem(1, "shared", 0);
         w.cb_1->click();
-    });
+    };
+    properties(4, change);
     EXPECT_EQ(item(4, "readme").toInt(), 0);
     EXPECT_EQ(item(4, "exe").toInt(), 1);
     EXPECT_EQ(item(4, "linktext").toText(), "Library");
     EXPECT_EQ(item(4, "shared").toInt(), 1);
     EXPECT_EQ(item(2, "readme").toInt(), 1) << "no other file was touched";
     EXPECT_EQ(item(3, "readme").toInt(), 1);
+    EXPECT_EQ(files->modifiedCount(), 0) << "a cancelled dialog changed the rows";
+
+    const long row = files->find("id = 4", 1, files->rowCount());
+    files->setItem(row, "linktext", "Renamed");
+    properties(4, change);
+    EXPECT_EQ(item(4, "linktext").toText(), "Renamed");
+    EXPECT_EQ(files->modifiedCount(), 1);
+    EXPECT_EQ(files->getItemStatus(row, files->columnNumber("linktext")), runtime::ItemStatus::DataModified);
+    EXPECT_EQ(files->getItemStatus(row, files->columnNumber("readme")), runtime::ItemStatus::NotModified);
 }
 
 TEST_F(FileProperties, ANewReadmeFileIsTheProductsOnlyOne) {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "ProjectTabFixture.h"
+#include "authoring/windows/w_file_properties.h"
 #include "libraries/project/uo_project_files.h"
 #include "runtime/services/Text.h"
 #include "standard/str_listviewsort.h"
+#include "support/runtime/UiDoubles.h"
 
 namespace {
 
@@ -329,6 +331,38 @@ TEST_P(ProjectFileEdits, ARenameToAPathTooLongForItsRowIsRefusedWhereTyped) {
     EXPECT_EQ(boxes.shown().size(), 1u);
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(count("FILE WHERE PRODID = 1 AND ID = 3 AND PATH = '" + fits + "'"), 1);
+}
+
+// The file-properties dialog left by Cancel leaves the window as it was: closing it asks nothing.
+// Left by Ok, its change is one the close asks about.
+TEST_P(ProjectFileEdits, FilePropertiesCancelledLeaveNothingToSave) {
+    runtime::registerClass<pakomo::w_file_properties>("w_file_properties");
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "Ok" : "Cancel");
+        choose("Files");
+        select({"C:\\src\\settings.ini"});
+        bool opened = false;
+        runtime::whenWindowOpen("w_file_properties", [&](runtime::Window& w) {
+            opened = true;
+            auto& dialog = dynamic_cast<pakomo::w_file_properties&>(w);
+            runtime::DataStore& ds = dialog.dw_1->store();
+            ds.setItem(1, "exe", 1);
+            ds.setItem(1, "stringvar_linktext", "Settings");
+            ds.setItem(1, "shared", 1);
+            QTest::mouseClick(confirmed ? dialog.cb_2->widget() : dialog.cb_1->widget(), Qt::LeftButton);
+        });
+        menu("ue_popup_file_property");
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(project->fw_is_modified(), confirmed);
+        const size_t asked = boxes.shown().size();
+        if (confirmed) boxes.answer(2);  // No: closed without saving
+        project->cb_close->click();
+        core_test::settle();
+        EXPECT_EQ(boxes.shown().size(), asked + (confirmed ? 1 : 0)) << "the close asked whether to save";
+        EXPECT_FALSE(project.isValid()) << "the window stayed open";
+        EXPECT_EQ(count("FILE WHERE PRODID = 1 AND ID = 4 AND EXE = 0 AND SHARED = 0"), 1);
+        reopen();
+    }
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectFileEdits);
