@@ -1,6 +1,7 @@
 #include "installer/logic/CVariableTable.h"
 
 #include "installer/logic/CSetupApp.h"
+#include "installer/logic/SafeNames.h"
 
 #include <algorithm>
 
@@ -79,6 +80,13 @@ std::string CSetupApp::LookupVariable(std::string_view name, VariableIdentity* i
 
 namespace {
 
+// The references whose value is a folder Setup installs into.
+bool namesFolder(const VariableIdentity& id) {
+    using Kind = VariableIdentity::Kind;
+    return id.kind == Kind::ComponentPath || id.kind == Kind::CurrentDestination ||
+           (id.kind == Kind::TableEntry && id.index == CVariableTable::SetupPath);
+}
+
 void expandInto(const CSetupApp& app, std::string_view text, std::vector<VariableIdentity>& stack, std::string& out) {
     while (true) {
         if (out.size() > kMaxExpansion) {
@@ -105,6 +113,15 @@ void expandInto(const CSetupApp& app, std::string_view text, std::vector<Variabl
             out += '^';
         } else if (stack.size() >= kMaxDepth || std::find(stack.begin(), stack.end(), id) != stack.end()) {
             out += CircularReferenceText;
+        } else if (namesFolder(id)) {
+            // A folder names where the files went: its "." and ".." levels resolved, as the
+            // folder itself is made.
+            stack.push_back(id);
+            std::string folder;
+            expandInto(app, value, stack, folder);
+            stack.pop_back();
+            const auto resolved = ResolveDotLevels(folder);
+            out += resolved && !resolved->empty() ? *resolved : folder;
         } else {
             stack.push_back(id);
             expandInto(app, value, stack, out);

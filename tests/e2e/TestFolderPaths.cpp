@@ -3,7 +3,10 @@
 // uninstaller.
 #include "E2eSupport.h"
 #include "installer/logic/ChangeLog.h"
+#include "platform/Registry.h"
 #include "uninstaller/MachineSnapshot.h"
+
+#include <algorithm>
 
 using namespace e2e;
 
@@ -25,7 +28,8 @@ build::Product pathsProduct(Sources& sources) {
     p.files.back().shortcut = true;
     p.files.back().linkText = "Tool";
     p.files.push_back({.componentId = 2, .name = "data\\doc.txt", .source = sources.add("doc.txt", "doc")});
-    p.registryEntries = {{1, 3, "Software\\Maker\\Paths", "Folder", 1, "^SETUPPATH^"}};
+    p.registryEntries = {{1, 3, "Software\\Maker\\Paths", "Folder", 1, "^SETUPPATH^"},
+                         {2, 3, "Software\\Maker\\Paths", "Docs", 1, "^PATH_Shared^"}};
     return p;
 }
 
@@ -50,19 +54,24 @@ TEST(FolderPaths, DotLevelsAreInstalledAsWindowsNamesThemAndUninstalledWhole) {
         const char* destination;   // as typed
         const char* group;         // as typed
         std::vector<std::string> installed;
+        const char* sharedPath;    // what ^PATH_Shared^ names: where its files went
     };
     const std::vector<Case> cases = {
         {"component folder climbing beside the destination", "^SETUPPATH^\\..\\Common Files\\Maker", "", "Tool",
-         {"C:\\Program Files\\Tool\\tool.exe", "C:\\Program Files\\Common Files\\Maker\\data\\doc.txt"}},
+         {"C:\\Program Files\\Tool\\tool.exe", "C:\\Program Files\\Common Files\\Maker\\data\\doc.txt"},
+         "C:\\Program Files\\Common Files\\Maker"},
         {"component folder with dots and a closing backslash", "^SETUPPATH^\\.\\Docs\\.\\Old\\..\\New\\", "", "Tool",
-         {"C:\\Program Files\\Tool\\Docs\\New\\data\\doc.txt"}},
+         {"C:\\Program Files\\Tool\\Docs\\New\\data\\doc.txt"}, "C:\\Program Files\\Tool\\Docs\\New"},
+        {"component folder typed with dots", "C:\\X\\..\\Y", "", "Tool", {"C:\\Y\\data\\doc.txt"}, "C:\\Y"},
         {"destination climbing into a sibling", "^SETUPPATH^\\Docs", "C:\\Program Files\\Tool\\..\\Tool2", "Tool",
-         {"C:\\Program Files\\Tool2\\tool.exe", "C:\\Program Files\\Tool2\\Docs\\data\\doc.txt"}},
+         {"C:\\Program Files\\Tool2\\tool.exe", "C:\\Program Files\\Tool2\\Docs\\data\\doc.txt"},
+         "C:\\Program Files\\Tool2\\Docs"},
         {"destination with slashes and dots", "^SETUPPATH^\\Docs", "C:/Apps/./Tool/", "Tool",
-         {"C:\\Apps\\Tool\\tool.exe", "C:\\Apps\\Tool\\Docs\\data\\doc.txt"}},
+         {"C:\\Apps\\Tool\\tool.exe", "C:\\Apps\\Tool\\Docs\\data\\doc.txt"}, "C:\\Apps\\Tool\\Docs"},
         {"group through a folder that is not made", "^SETUPPATH^\\Docs", "", "Outer\\..\\Tool",
-         {Programs + "\\Tool\\Tool.lnk"}},
-        {"group with dot levels", "^SETUPPATH^\\Docs", "", ".\\Maker\\..\\Tool\\.", {Programs + "\\Tool\\Tool.lnk"}},
+         {Programs + "\\Tool\\Tool.lnk"}, "C:\\Program Files\\Tool\\Docs"},
+        {"group with dot levels", "^SETUPPATH^\\Docs", "", ".\\Maker\\..\\Tool\\.", {Programs + "\\Tool\\Tool.lnk"},
+         "C:\\Program Files\\Tool\\Docs"},
     };
     Sources sources;
     for (const auto& c : cases) {
@@ -82,6 +91,17 @@ TEST(FolderPaths, DotLevelsAreInstalledAsWindowsNamesThemAndUninstalledWhole) {
         EXPECT_TRUE(run.ui.done());
         platform::Files files(run.machine);
         for (const auto& path : c.installed) EXPECT_TRUE(files.exists(path)) << path;
+        // The folder variables name the folders as made.
+        platform::Registry registry(run.machine);
+        const auto value = [&](const char* name) {
+            auto v = registry.queryValue(platform::RegRoot::LocalMachine, "Software\\Maker\\Paths", name);
+            return v ? std::string(v->data.begin(), std::find(v->data.begin(), v->data.end(), uint8_t{0})) : std::string();
+        };
+        EXPECT_EQ(value("Docs"), c.sharedPath);
+        const std::string tool = c.installed.front().substr(0, c.installed.front().rfind('\\'));
+        if (c.installed.front().ends_with("tool.exe")) {
+            EXPECT_EQ(value("Folder"), tool);
+        }
 
         auto record = setup::DecodeUninstallRecord(testing_support::readBytes(*run.machine.hostPath("C:\\Windows\\UninstPaths1.RUX")));
         ASSERT_TRUE(record);

@@ -16,7 +16,9 @@ struct Variables : ::testing::Test {
         product.version = "2.0";
         product.destination = "C:\\Apps\\Tool";
         product.components = {FxComponent{1, "Main", "^SETUPPATH^"}, FxComponent{2, "Tools", "^PROGRAMFILESDIR^\\Tools"},
-                              FxComponent{3, "Nested", "^PATH_Tools^\\Sub"}, FxComponent{4, "Data", "^SETUPPATH^\\Data"}};
+                              FxComponent{3, "Nested", "^PATH_Tools^\\Sub"}, FxComponent{4, "Data", "^SETUPPATH^\\Data"},
+                              FxComponent{5, "Beside", "^SETUPPATH^\\..\\.\\Common/Maker\\"},
+                              FxComponent{6, "Above", "C:\\..\\..\\X"}};
         product.strings = {{"A", "x^A^y"},     {"B", "b^C^"},         {"C", "c^B^"}, {"EMPTY", ""},
                            {"PRODUCTNAME", "shadowed"}, {"CARET", "^"}, {"DEEP", "<^PATH_Nested^>"}};
         run.prepare(product);
@@ -45,6 +47,10 @@ TEST_F(Variables, ExpandsReferencesAsTheInstallerDoes) {
         {"^DEEP^", "<" + programFiles + "\\Tools\\Sub>"},
         {"^PATH_Data^", "C:\\Apps\\Tool\\Data"},
         {"^CARET^B^", "B"},  // the value's lone caret disappears in its own expansion
+        // A folder is named as it is made: dot levels, slashes and a closing backslash resolved;
+        // one that climbs out of its drive (refused where it is made) stays as typed.
+        {"^PATH_Beside^\\x.ini", "C:\\Apps\\Common\\Maker\\x.ini"},
+        {"^PATH_Above^", "C:\\..\\..\\X"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expand(text), expected) << text;
 }
@@ -52,6 +58,8 @@ TEST_F(Variables, ExpandsReferencesAsTheInstallerDoes) {
 TEST_F(Variables, SetupPathFollowsTheChosenDestinationAndFallsBackWhenCleared) {
     run.app->info().header.defaultDestination = "D:\\Chosen";
     EXPECT_EQ(expand("^PATH_Data^"), "D:\\Chosen\\Data");
+    run.app->info().header.defaultDestination = "D:\\Chosen\\..\\Other\\";
+    EXPECT_EQ(expand("^SETUPPATH^|^PATH_Data^"), "D:\\Other|D:\\Other\\Data");
     run.app->info().header.defaultDestination.clear();
     EXPECT_EQ(expand("^SETUPPATH^"), "C:\\Apps\\Tool");  // the file's value, kept in the table
     VariableIdentity id;
