@@ -1,6 +1,7 @@
 // Setup: installs the product whose setup files lie beside it.
 #include "installer/setup/CSetupProgram.h"
 #include "installer/setup/SetupResources.h"
+#include "installer/setup/UnownedAccessKeys.h"
 #include "installer/setup/WindowBoxes.h"
 #include "platform/Process.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(setup::LoadSetupIcon(setup::ProgramIconId));
     setup::TellWindowManagerTheBoxes(application);
+    setup::DropUnownedAccessKeys(application);
     auto machine = platform::Machine::open();
     if (!machine) {
         std::fprintf(stderr, "Setup: no machine folder: %s\n", machine.error().text.c_str());

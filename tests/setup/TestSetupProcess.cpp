@@ -154,9 +154,9 @@ bool plain(const QImage& shot, const QRect& area) {
 // started meanwhile says so and ends; an earlier long user name stays whole; a group Windows
 // cannot hold and a destination on another drive are refused on their pages, the refused text
 // chosen so that what is typed next replaces it; a destination with a ".." level is installed as
-// Windows names it, and the uninstaller then leaves the machine as it was. Each page has a close
-// box alone and cannot be minimised; the background window can, and activated again it shows the
-// page above it.
+// Windows names it, and the uninstaller then leaves the machine as it was. Each page, and a box
+// over it, has a close box alone and cannot be minimised; the background window can, and
+// activated again it shows the page above it. An Alt+key that no control owns types nothing.
 TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     build::Product product = smallProduct(sources.path());
     product.showLicense = product.showFinished = false;
@@ -250,7 +250,10 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     ui.type("x");
     ui.screenshot(w).save(QString::fromStdString(artefact("user-earlier-name.png")));
     ui.keys("Tab");
-    ui.type("Maker Ltd");
+    // Alt with a key no control owns types nothing; Alt+C (Cancel) would end the page.
+    ui.type("Maker");
+    ui.keys("alt+z alt+shift+q alt+1");
+    ui.type(" Ltd");
     ui.keys("Return");
 
     // Program group: "A:B" is refused; what is typed after the box replaces it.
@@ -263,11 +266,15 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     ui.keys("Return");
     w = ui.waitFor("Setup");
     ASSERT_FALSE(w.empty()) << ui.transcript;
+    // A box over a page has a close box alone, as the page has.
+    expectCloseBoxOnly(ui, w);
     ui.screenshotWithFrame(w).save(QString::fromStdString(artefact("group-refused.png")));
     ui.keys(w, "Return");
     ASSERT_TRUE(ui.waitGone("Setup")) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(group)) << ui.transcript;
-    ui.type("Tools");
+    ui.type("To");
+    ui.keys("alt+g");
+    ui.type("ols");
     ui.keys("Return");
 
     // Destination: D:\ is refused the same way; a ".." level is taken as Windows takes it.
