@@ -129,7 +129,14 @@ void w_choose_font::fill() {
     }
     api.freefonts();
     const s_pass& pass = app().g_str_pass;
-    ddplb_font->setText(runtime::trim(pass.string.get(1)));
+    // A face this system lacks (a text made on another machine) stays the text's face: listed
+    // without the TrueType mark and shown, so that OK does not give back an empty face.
+    const std::string face = runtime::trim(pass.string.get(1));
+    int at = 0;
+    for (int i = 1; i <= ddplb_font->totalItems() && at == 0 && !face.empty(); ++i)
+        if (runtime::lower(ddplb_font->itemText(i)) == runtime::lower(face)) at = i;
+    if (at == 0 && !face.empty()) at = ddplb_font->addItem(face);
+    ddplb_font->setText(at > 0 ? ddplb_font->itemText(at) : face);
     uo_effects->cbx_bold->setChecked(pass.boolean.get(1));
     uo_effects->cbx_italic->setChecked(pass.boolean.get(2));
     uo_effects->cbx_underlined->setChecked(pass.boolean.get(3));

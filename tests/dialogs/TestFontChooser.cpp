@@ -292,3 +292,30 @@ TEST_F(FontChooserWithText, CancelWritesNothingAndAThirdNumberLeftThereColoursTh
 }
 
 }  // namespace
+
+// A text's face from another machine stays its face: listed (without the TrueType mark) among the
+// system's and shown, and OK gives it back; a listed face named in other letter case is that one.
+TEST_F(FontChooser, AFaceTheSystemLacksIsListedShownAndKept) {
+    const std::string absent = "Face Of Another Machine";
+    const auto systemFaces = static_cast<int>(QFontDatabase::families().size());
+    ASSERT_GT(systemFaces, 0) << "the system lists no fonts";
+    struct Case {
+        std::string passed, shown;
+        int added;
+    };
+    for (const Case& c : {Case{" " + absent + " ", absent, 1}, Case{"dejavu serif", kFace, 0}}) {
+        SCOPED_TRACE(c.passed);
+        application().g_str_pass.string[1] = c.passed;
+        const bool ok = choose_font([&](w_choose_font& w) {
+            QComboBox* list = w.ddplb_font->comboBox();
+            EXPECT_EQ(list->count(), systemFaces + c.added);
+            EXPECT_EQ(w.ddplb_font->text(), c.shown);
+            const int at = list->findText(QString::fromStdString(c.shown));
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(list->itemIcon(at).isNull(), c.added == 1) << "the TrueType mark";
+            w.cb_1->click();
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(application().g_str_pass.string.get(1), c.shown);
+    }
+}
