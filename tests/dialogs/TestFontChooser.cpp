@@ -311,8 +311,10 @@ TEST_F(FontChooser, AFaceTheSystemLacksIsListedShownAndKept) {
             EXPECT_EQ(list->count(), systemFaces + c.added);
             EXPECT_EQ(w.ddplb_font->text(), c.shown);
             const int at = list->findText(QString::fromStdString(c.shown));
-            ASSERT_GE(at, 0);
-            EXPECT_EQ(list->itemIcon(at).isNull(), c.added == 1) << "the TrueType mark";
+            EXPECT_GE(at, 0);  // (no ASSERT here: the dialog must still be closed)
+            if (at >= 0) {
+                EXPECT_EQ(list->itemIcon(at).isNull(), c.added == 1) << "the TrueType mark";
+            }
             w.cb_1->click();
         });
         EXPECT_TRUE(ok);
