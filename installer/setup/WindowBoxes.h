@@ -1,5 +1,6 @@
 #pragma once
-// What the window manager is told of Setup's title-bar boxes beyond the windows' Motif hints.
+// What the window manager is told of the title-bar boxes of Setup and of the uninstaller's boxes
+// beyond the windows' Motif hints.
 //
 // Openbox draws the minimise and close boxes on every titled window whatever its Motif hints say,
 // and minimising a page there minimises the whole of Setup. It leaves out the minimise and

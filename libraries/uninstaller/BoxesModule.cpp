@@ -1,5 +1,6 @@
 // RUXUninstBoxes.so: the uninstaller's run with its question and closing boxes, loaded by
 // RUXUninst when it is not told to be silent.
+#include "installer/setup/WindowBoxes.h"
 #include "libraries/uninstaller/UninstallBoxes.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 extern "C" __attribute__((visibility("default"))) int RUXUninstWithBoxes(int argc, char** argv) {
     const uninstaller::Arguments arguments = uninstaller::parseArguments(argc, argv);
     QApplication application(argc, argv);
+    setup::TellWindowManagerTheBoxes(application);
     auto machine = platform::Machine::open();
     if (!machine) {
         std::fprintf(stderr, "RUXUninst: %s\n", machine.error().text.c_str());

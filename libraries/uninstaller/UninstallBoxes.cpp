@@ -13,10 +13,15 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
+// A close box alone on the title bar, as Setup's boxes have: nothing to minimise or maximise.
+constexpr Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 void report(QMessageBox::Icon icon, const QString& text) {
     if (icon != QMessageBox::Information) std::fprintf(stderr, "RUXUninst: %s\n", text.toLocal8Bit().constData());
     QMessageBox box(icon, QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("outcome"));
+    box.setWindowFlags(BoxFlags);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -53,6 +58,7 @@ int runUninstaller(const platform::Machine& machine, const Arguments& arguments)
     if (const std::string finished = finishedRunsReport(finishUnfinishedRuns(machine)); !finished.empty()) {
         QMessageBox box(QMessageBox::Warning, QString::fromLatin1(BoxTitle), qs(finished), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("unfinished"));
+        box.setWindowFlags(BoxFlags);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -72,6 +78,7 @@ int runUninstaller(const platform::Machine& machine, const Arguments& arguments)
     QMessageBox question(QMessageBox::Question, QString::fromLatin1(BoxTitle), questionText(plan),
                          QMessageBox::Yes | QMessageBox::No);
     question.setObjectName(QStringLiteral("question"));
+    question.setWindowFlags(BoxFlags);
     question.setTextFormat(Qt::PlainText);
     question.setInformativeText(removalSummary(plan));
     question.setDetailedText(removalSummary(plan, plan.paths.size()));

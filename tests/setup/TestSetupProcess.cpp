@@ -324,11 +324,28 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     ASSERT_TRUE(command);
     EXPECT_TRUE(files.exists("C:\\Windows\\UninstTool10.RUX"));
 
-    // The uninstaller, as Windows starts it (without its question), leaves the machine as it was.
-    std::string commandLine(command->data.begin(), command->data.end() - 1);
-    commandLine.insert(commandLine.find(' '), " /S");
-    auto removed = platform::runCommandLine(machine, commandLine, true);
-    ASSERT_TRUE(removed) << removed.error().text;
+    // The uninstaller as the registration starts it: its question and its closing box have a close
+    // box alone, as Setup's have; Yes (Alt+Y) removes the product, and the machine is as it was.
+    const std::vector<std::string> args = platform::splitCommandLine(std::string(command->data.begin(), command->data.end() - 1));
+    ASSERT_EQ(args.size(), 2u);
+    auto uninstallerPath = machine.hostPath(args[0]);
+    ASSERT_TRUE(uninstallerPath);
+    Child uninstaller({uninstallerPath->string(), args[1]},
+                      {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.root().string()});
+    w = ui.waitFor("Uninstall");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(w)) << ui.transcript;
+    expectCloseBoxOnly(ui, w);
+    const std::string question = w;
+    ui.keys(w, "alt+y");
+    // The closing box ("... was removed."), once the question has gone.
+    for (int i = 0; i < 300 && (w = ui.waitFor("Uninstall", 1)) == question; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(w.empty() || w == question) << ui.transcript;
+    expectCloseBoxOnly(ui, w);
+    ui.keys(w, "Return");
+    auto removed = uninstaller.wait(30);
+    ASSERT_TRUE(removed) << "the uninstaller did not end\n" << ui.transcript;
     EXPECT_EQ(*removed, 0);
     const auto after = testing_support::snapshotMachine(machine);
     EXPECT_EQ(testing_support::differences(before.files, after.files), std::vector<std::string>{});
