@@ -234,15 +234,11 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     ui.keys("Escape");
     ASSERT_TRUE(ui.waitGone("Font selection")) << ui.transcript;
 
-    // The file properties' Cancel puts its values back, which counts as a change: not saved.
+    // The file properties left by Escape put back what they found, as it was: nothing is left to
+    // save, so the program closes without asking.
     ui.focus(frame);
     ui.keys("alt+F4");
-    const std::string question = ui.waitFor("Project", 10);
-    ASSERT_FALSE(question.empty()) << ui.transcript;
-    ASSERT_TRUE(ui.waitActive(question));
-    keep(question, "18-save-question");
-    ui.keys("n");
-    EXPECT_EQ(pakomo->wait(30), std::optional<int>(0)) << ui.transcript;
+    EXPECT_EQ(pakomo->wait(30), std::optional<int>(0)) << "the close asked whether to save\n" << ui.transcript;
 }
 
 }  // namespace
