@@ -21,6 +21,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Units.h"
+#include "runtime/ui/WidestText.h"
 #include "standard/str_listviewsort.h"
 
 namespace pakomo {
@@ -502,14 +503,19 @@ void uo_project_files::fu_fit_columns() {
     const int pad = 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 8;
     // The widest of the heading and the texts shown (with a file's picture beside its name), and
     // of `sample` where given.
+    // A group may hold a folder's thousands of files: only the texts that may be the widest are
+    // measured.
+    const runtime::WidestText widths(tree->font());
     auto need = [&](int column, const char* sample) {
         int w = tree->header()->sectionSizeHint(column);
         if (sample) w = std::max(w, fm.horizontalAdvance(QString(sample)) + pad);
+        std::vector<QString> plain, pictured;
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = tree->topLevelItem(i);
-            const int icon = item->icon(column).isNull() ? 0 : tree->iconSize().width() + 4;
-            w = std::max(w, icon + fm.horizontalAdvance(item->text(column)) + pad);
+            (item->icon(column).isNull() ? plain : pictured).push_back(item->text(column));
         }
+        if (!plain.empty()) w = std::max(w, widths.widest(plain) + pad);
+        if (!pictured.empty()) w = std::max(w, tree->iconSize().width() + 4 + widths.widest(pictured) + pad);
         return w;
     };
     const int size = std::max(need(1, nullptr), runtime::units::toPixelsX(ii_widths[1]));

@@ -18,6 +18,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Units.h"
+#include "runtime/ui/WidestText.h"
 #include "standard/parent_window.h"
 
 namespace pakomo {
@@ -154,14 +155,13 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     const QSize sample(plain.horizontalAdvance(QStringLiteral("X")), plain.height());
     const int arrow =
         area->style()->sizeFromContents(QStyle::CT_ComboBox, &box, sample, area).width() - sample.width() + 2;
-    // The widest of a drop-down column's heading and of the names it shows, each with `pad`
-    // pixels beside it.
+    // Thousands of entries: only the texts that may be the widest are measured.
+    const runtime::WidestText plain_widths(area->font());
+    // The widest of a column's heading and of the texts it shows, each with `pad` pixels beside
+    // it.
     auto widest = [&](const char* heading, const std::vector<std::string>& texts, int pad) {
-        int w = need(bold, heading);
-        for (const std::string& t : texts)
-            w = std::max(w,
-                         runtime::units::toUnitsX(plain.horizontalAdvance(QString::fromStdString(t)) + pad));
-        return w;
+        const int w = need(bold, heading);
+        return texts.empty() ? w : std::max(w, runtime::units::toUnitsX(plain_widths.widest(texts) + pad));
     };
     std::vector<std::string> components, types{"REG_SZ"};  // a new entry's type
     if (runtime::DataStore* list = dw.getChild("proggrpid"))
@@ -186,10 +186,15 @@ void uo_project_registry::fu_fit_columns(u_dw_a& adw) {
     // hold (a long binary's first 254 characters): where the list has not the room, it scrolls
     // sideways rather than cutting them.
     auto shown_width = [&](const char* column, const char* heading) {
-        int w = need(bold, heading);
-        for (long r = 1; r <= dw.rowCount(); ++r)
-            w = std::max(w, need(plain, dw.store().getItemString(r, column).substr(0, 254)));
-        return w;
+        std::vector<std::string> texts;
+        texts.reserve(static_cast<size_t>(dw.rowCount()));
+        const int c = dw.store().columnNumber(column);
+        for (long r = 1; r <= dw.rowCount(); ++r) {
+            std::string text = dw.store().getItemString(r, c);
+            if (text.size() > 254) text.resize(254);
+            texts.push_back(std::move(text));
+        }
+        return widest(heading, texts, 8);
     };
     const int name_least = shown_width("stringvar_valuename", "Value name"),
               key_least = shown_width("stringvar_regkey", "Key"),
@@ -384,9 +389,9 @@ std::string uo_project_registry::fu_caret_notice(int16_t ai_root, const std::str
            "own. Check the entry before you build the product.";
 }
 
-void uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataStore* ads_proggrp) {
+bool uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataStore* ads_proggrp) {
     runtime::DataStore* list = adw.getChild("proggrpid");
-    if (!list) return;
+    if (!list) return false;
     // Asked again with the same components (each time the list gets the focus, also back from its
     // own drop-down) it is left as it is, the cell being edited with it.
     std::vector<std::pair<long, std::string>> wanted{{0, "(none)"}};
@@ -416,15 +421,16 @@ void uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataSto
                 ds.setItem(r, proggrpid, Value(0));
     }
     if (!same) fu_fit_columns(adw);
+    return !same;
 }
 
-void uo_project_registry::fu_refresh_components() {
+bool uo_project_registry::fu_refresh_components() {
     const runtime::DataStore* components = ids_components.get();
     if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
         for (auto& pane : window->i_panes)
             if (auto* files = dynamic_cast<uo_project_files*>(pane.get()))
                 components = files->ids_proggrp.get();
-    fu_fill_components(*dw_regkeys, components);
+    return fu_fill_components(*dw_regkeys, components);
 }
 
 long uo_project_registry::fu_current_component() const {
@@ -448,9 +454,9 @@ bool uo_project_registry::fu_load(int16_t ai_prod_id) {
     }
     if (ids_components->retrieve({&arg, 1}) < 0)
         return report("The product's components could not be read: " + ids_components->lastError());
-    fu_refresh_components();
+    const bool fitted = fu_refresh_components();
     dw_regkeys->store().resetUpdate();  // entries of deleted components are not a change of the user's
-    fu_fit_columns(*dw_regkeys);
+    if (!fitted) fu_fit_columns(*dw_regkeys);  // fitted once, however many entries
     return true;
 }
 

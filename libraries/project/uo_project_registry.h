@@ -31,8 +31,9 @@ public:
     bool fu_paste_from_regview(int16_t ai_root, const std::string& as_key, const std::string& as_name,
                                const std::string& as_data, int16_t ai_type);
     // Offers the product's components, as the project window holds them now, in the component
-    // column; an entry whose component is gone belongs to none.
-    void fu_refresh_components();
+    // column; an entry whose component is gone belongs to none. True when the columns were fitted
+    // again (the components changed).
+    bool fu_refresh_components();
 
     runtime::Ref<u_dw_create_setup_a> dw_regkeys;
     runtime::Ref<runtime::CommandButton> cb_registry;
@@ -57,8 +58,9 @@ public:
                                         const std::string& as_column, const std::string& as_text);
     // Checks every row; on a problem puts the cursor on it, shows the message and answers false.
     static bool fu_check_entries(u_dw_a& adw, const std::string& as_title);
-    // Fills the component column's list: (none) and the components of `ads_proggrp`.
-    static void fu_fill_components(u_dw_a& adw, const runtime::DataStore* ads_proggrp);
+    // Fills the component column's list: (none) and the components of `ads_proggrp`; true when it
+    // changed, and with it the columns' fit.
+    static bool fu_fill_components(u_dw_a& adw, const runtime::DataStore* ads_proggrp);
     // A right-click (rbuttondown's arguments) on a text column of a row shows the edit popup with
     // its string variables for window `aw_window`; true when it did.
     static bool fu_show_edit_popup(u_dw_a& adw, runtime::Window& aw_window, runtime::Args a);
