@@ -322,8 +322,36 @@ bool DataStore::convert(int column, const Value& in, Value& out) const {
     return true;
 }
 
+namespace {
+
+// The usual cell of a number column, a few digits ("0", "1", an id, "1.0" as SQLite writes a
+// whole real), read without the library's general parse; false for anything else (a sign, a
+// fraction, an exponent, too many digits), which that parse reads.
+bool plainDigits(std::string_view text, bool integral, int64_t& out) {
+    if (!integral) {
+        const std::size_t point = text.find('.');
+        if (point != std::string_view::npos) {
+            if (point + 1 == text.size() || text.find_first_not_of('0', point + 1) != std::string_view::npos)
+                return false;
+            text = text.substr(0, point);
+        }
+    }
+    if (text.empty() || text.size() > 18) return false;
+    int64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
 Value DataStore::fromCell(int column, std::string_view text) const {
     if (kinds_[column] == ValueKind::Text) return Value(std::string(text));
+    if (int64_t digits = 0; plainDigits(text, integral_[column], digits))
+        return integral_[column] ? Value(static_cast<long long>(digits)) : Value(static_cast<double>(digits));
     const char* b = text.data();
     const char* e = b + text.size();
     if (integral_[column]) {
@@ -375,9 +403,9 @@ std::string DataStore::getItemString(long row, std::string_view column, Buffer b
     return expressionValueText(getItem(row, column, buffer, original));
 }
 
-double DataStore::getItemNumber(long row, std::string_view column, Buffer buffer,
-                                bool original) const {
-    Value v = getItem(row, column, buffer, original);
+namespace {
+
+double numberOf(const Value& v) {
     const auto& s = v.storage();
     if (auto i = std::get_if<int64_t>(&s)) return static_cast<double>(*i);
     if (auto d = std::get_if<double>(&s)) return *d;
@@ -389,13 +417,18 @@ double DataStore::getItemNumber(long row, std::string_view column, Buffer buffer
     return 0;
 }
 
+}  // namespace
+
+double DataStore::getItemNumber(long row, std::string_view column, Buffer buffer, bool original) const {
+    return numberOf(getItem(row, column, buffer, original));
+}
+
 std::string DataStore::getItemString(long row, int column, Buffer buffer, bool original) const {
     return expressionValueText(getItem(row, column, buffer, original));
 }
 
 double DataStore::getItemNumber(long row, int column, Buffer buffer, bool original) const {
-    checkColumn(column);
-    return getItemNumber(row, "#" + std::to_string(column), buffer, original);
+    return numberOf(getItem(row, column, buffer, original));
 }
 
 std::vector<std::vector<Value>> DataStore::getBlock(long firstRow, int firstColumn, long lastRow,

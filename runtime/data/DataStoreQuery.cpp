@@ -105,7 +105,8 @@ struct SortCell {
     uint8_t kind = 0;  // 0 null, 1 whole number, 2 real number, 3 text
     int64_t whole = 0;
     double real = 0;
-    std::string_view text;
+    std::string_view text;  // past what every text of its key begins with (see shortenTexts)
+    uint64_t head = 0;      // the text's first eight bytes as one number, big-endian, 0 past its end
 
     static SortCell of(const Value& v) {
         SortCell c;
@@ -134,6 +135,7 @@ struct SortCell {
         switch (ra) {
         case 0: return 0;
         case 3: {
+            if (a.head != b.head) return a.head < b.head ? -1 : 1;
             int c = a.text.compare(b.text);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
@@ -143,6 +145,37 @@ struct SortCell {
         }
     }
 };
+
+// The texts of key `key` compared from where they first differ, their next eight bytes as one
+// number: a product's files under one folder share most of their paths, and most comparisons end
+// at that number.
+void shortenTexts(std::vector<SortCell>& cells, std::size_t key, std::size_t keyCount) {
+    std::string_view first;
+    std::size_t shared = std::string_view::npos;
+    for (std::size_t i = key; i < cells.size(); i += keyCount) {
+        const SortCell& c = cells[i];
+        if (c.kind != 3) continue;
+        if (shared == std::string_view::npos) {
+            first = c.text;
+            shared = first.size();
+            continue;
+        }
+        if (c.text.size() >= shared && c.text.compare(0, shared, first.substr(0, shared)) == 0) continue;
+        const std::size_t n = std::min(shared, c.text.size());
+        std::size_t same = 0;
+        while (same < n && first[same] == c.text[same]) ++same;
+        shared = same;
+        if (shared == 0) break;
+    }
+    if (shared == std::string_view::npos) return;
+    for (std::size_t i = key; i < cells.size(); i += keyCount) {
+        SortCell& c = cells[i];
+        if (c.kind != 3) continue;
+        c.text.remove_prefix(shared);
+        for (std::size_t b = 0; b < 8; ++b)
+            c.head = c.head << 8 | (b < c.text.size() ? static_cast<unsigned char>(c.text[b]) : 0u);
+    }
+}
 
 }  // namespace
 
@@ -158,26 +191,53 @@ void DataStore::applySort() {
         const std::size_t n = primary.size();
         const std::size_t keyCount = sortKeys_.size();
         // Keys laid out side by side, so that comparing does not chase each row's values; keys
-        // that are not plain columns are computed once per row.
+        // that are not plain columns are computed once per row, their texts into one buffer
+        // (lower(trim(path)) of every file) and other values apart.
         std::vector<std::vector<Value>> computedKeys(keyCount);
+        std::vector<std::string> computedTexts(keyCount);
+        std::vector<std::pair<std::size_t, std::size_t>> textAt(n);  // start and length; no text: npos
         std::vector<SortCell> cells(n * keyCount);
         BufferRows all(&storage_->primary, &storage_->filtered, &storage_->deleted);
         for (std::size_t k = 0; k < keyCount; ++k) {
-            int plain = sortKeys_[k].first.plainColumn();
-            if (plain < 0) {
-                computedKeys[k].reserve(n);
-                for (const Row& r : primary)
-                    computedKeys[k].push_back(sortKeys_[k].first.evaluate(r.values, &all));
+            const Expression& key = sortKeys_[k].first;
+            const int plain = key.plainColumn();
+            if (plain >= 0) {
+                for (std::size_t i = 0; i < n; ++i)
+                    cells[i * keyCount + k] =
+                        SortCell::of(primary[i].values[static_cast<std::size_t>(plain)]);
+            } else {
+                std::string& texts = computedTexts[k];
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t at = texts.size();
+                    if (key.appendText(primary[i].values, texts, &all)) {
+                        textAt[i] = {at, texts.size() - at};
+                        continue;
+                    }
+                    if (computedKeys[k].empty()) computedKeys[k].resize(n);
+                    computedKeys[k][i] = key.evaluate(primary[i].values, &all);
+                    textAt[i] = {std::string::npos, 0};
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    SortCell& c = cells[i * keyCount + k];
+                    if (textAt[i].first == std::string::npos) {
+                        c = SortCell::of(computedKeys[k][i]);
+                    } else {
+                        c.kind = 3;
+                        c.text = std::string_view(texts).substr(textAt[i].first, textAt[i].second);
+                    }
+                }
             }
-            for (std::size_t i = 0; i < n; ++i)
-                cells[i * keyCount + k] =
-                    SortCell::of(plain >= 0 ? primary[i].values[static_cast<std::size_t>(plain)] : computedKeys[k][i]);
+            shortenTexts(cells, k, keyCount);
         }
         std::vector<uint32_t> index(n);
         for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(i);
+        const bool firstAscending = sortKeys_[0].second;
         std::stable_sort(index.begin(), index.end(), [&](uint32_t x, uint32_t y) {
             const SortCell* a = &cells[x * keyCount];
             const SortCell* b = &cells[y * keyCount];
+            // Most comparisons end at the first key's texts' first bytes.
+            if (a->kind == 3 && b->kind == 3 && a->head != b->head)
+                return firstAscending ? a->head < b->head : a->head > b->head;
             for (std::size_t k = 0; k < keyCount; ++k) {
                 int c = SortCell::compare(a[k], b[k]);
                 if (c != 0) return sortKeys_[k].second ? c < 0 : c > 0;

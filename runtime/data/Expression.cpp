@@ -136,6 +136,47 @@ const Value& Expression::evalRef(int node, const Context& ctx, Value& scratch) c
     return scratch;
 }
 
+bool Expression::foldText(int node, const Context& ctx, std::string& out) const {
+    // The text is read in place and written once, also for a case of a trim: sort keys like
+    // lower(trim(path)) are built for every row.
+    const Node& n = nodes_[node];
+    const bool trimmed = n.op == Op::Trim || nodes_[n.a].op == Op::Trim;
+    const int source = n.op != Op::Trim && trimmed ? nodes_[n.a].a : n.a;
+    Value scratch;
+    const Value& v = evalRef(source, ctx, scratch);
+    if (!v.isText()) return false;
+    std::string_view s = std::get<std::string>(v.storage());
+    if (trimmed) {
+        std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+        s = b == std::string_view::npos ? std::string_view() : s.substr(b, e - b + 1);
+    }
+    const std::size_t at = out.size();
+    out.append(s);
+    // Letters A to Z alone: a byte of a UTF-8 sequence is no letter, whatever the C locale says
+    // (a Latin-1 one would change it), and the library's call per byte cost more than the rest
+    // of a sort key.
+    if (n.op == Op::Trim) return true;
+    const unsigned char first = n.op == Op::Upper ? 'a' : 'A';
+    const int shift = n.op == Op::Upper ? 'A' - 'a' : 'a' - 'A';
+    for (char *p = out.data() + at, *end = out.data() + out.size(); p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        *p = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c + shift : c);
+    }
+    return true;
+}
+
+bool Expression::appendText(std::span<const Value> row, std::string& out, const ExpressionRows* all) const {
+    if (root_ < 0) return false;
+    const Context ctx{row, all};
+    const Op op = nodes_[root_].op;
+    if (op == Op::Upper || op == Op::Lower || op == Op::Trim) return foldText(root_, ctx, out);
+    Value scratch;
+    const Value& v = evalRef(root_, ctx, scratch);
+    if (!v.isText()) return false;
+    out.append(std::get<std::string>(v.storage()));
+    return true;
+}
+
 std::optional<bool> Expression::truth(int node, const Context& ctx) const {
     const Node& n = nodes_[node];
     switch (n.op) {
@@ -212,23 +253,8 @@ Value Expression::eval(int node, const Context& ctx) const {
         return eval(c && *c ? n.b : n.c, ctx);
     }
     case Op::Upper: case Op::Lower: case Op::Trim: {
-        // The text is read in place and copied once, also for a case of a trim: sort keys like
-        // lower(trim(path)) are built for every row.
-        const bool trimmed = n.op == Op::Trim || nodes_[n.a].op == Op::Trim;
-        const int source = n.op != Op::Trim && trimmed ? nodes_[n.a].a : n.a;
-        Value scratch;
-        const Value& v = evalRef(source, ctx, scratch);
-        if (!v.isText()) return {};
-        std::string_view s = std::get<std::string>(v.storage());
-        if (trimmed) {
-            std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-            s = b == std::string_view::npos ? std::string_view() : s.substr(b, e - b + 1);
-        }
-        std::string out(s);
-        if (n.op != Op::Trim)
-            for (char& ch : out)
-                ch = static_cast<char>(n.op == Op::Upper ? std::toupper(static_cast<unsigned char>(ch))
-                                                         : std::tolower(static_cast<unsigned char>(ch)));
+        std::string out;
+        if (!foldText(node, ctx, out)) return {};
         return Value(std::move(out));
     }
     case Op::Page: return Value(ctx.all ? ctx.all->page() : 0L);

@@ -73,6 +73,10 @@ public:
 
     // The value for one row; `all` is what aggregates walk (none: they see just this row).
     Value evaluate(std::span<const Value> row, const ExpressionRows* all = nullptr) const;
+    // The text the expression gives for a row, appended to `out`; false, with nothing appended,
+    // where it gives no text. A case or trim of a text is made in `out` itself, without a value
+    // of its own: a sort key for each of a hundred thousand rows.
+    bool appendText(std::span<const Value> row, std::string& out, const ExpressionRows* all = nullptr) const;
     // True only for a value that is neither null nor false nor zero.
     bool isTrue(std::span<const Value> row, const ExpressionRows* all = nullptr) const;
 
@@ -96,6 +100,8 @@ private:
     struct Context;
     Value eval(int node, const Context& ctx) const;
     const Value& evalRef(int node, const Context& ctx, Value& scratch) const;
+    // upper, lower or trim of node `node` appended to `out`; false when its argument is no text.
+    bool foldText(int node, const Context& ctx, std::string& out) const;
     std::optional<bool> truth(int node, const Context& ctx) const;
 
     std::string text_;

@@ -1,8 +1,11 @@
 // The row set in memory: statuses, values, filter, sort, find, sharing, import, Describe, Modify.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
+#include <tuple>
 
 #include "DataStoreFixture.h"
 #include "runtime/core/RuntimeError.h"
@@ -267,6 +270,46 @@ TEST_F(DataStoreTest, SortIsStableAndKeepsNullsFirst) {
     ASSERT_EQ(ds.setSort(""), 1);
     ds.sort();
     EXPECT_EQ(ids(ds), (std::vector<long>{5, 4, 3, 2, 1}));
+}
+
+// Paths that share most of their text and differ before, at and past their eighth byte after
+// it, one the beginning of another, in mixed case and with blanks: sorted by their folded texts,
+// equal ones in their order before.
+TEST(DataStore, SortsTextsSharingMostOfThemselvesByTheWholeText) {
+    std::mt19937 random(45);
+    const std::string letters = "aAbBzZ.~ 09";
+    std::vector<std::string> paths;
+    std::string rows;
+    for (long id = 1; id <= 400; ++id) {
+        std::string path = "C:\\Dir\\";
+        for (std::size_t n = random() % 14; n > 0; --n) path += letters[random() % letters.size()];
+        paths.push_back(path);
+        rows += std::to_string(id) + "\t1\t10\t" + path + "\t0\t\n";
+    }
+    auto fold = [](std::string s, bool trim) {
+        if (trim) {
+            const std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+            s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+        }
+        for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return s;
+    };
+    for (const auto& [criteria, trim, ascending] :
+         {std::tuple{"lower(trim(path)) A", true, true}, std::tuple{"lower(path) D", false, false}}) {
+        SCOPED_TRACE(criteria);
+        DataStore ds{fileLayout()};
+        ASSERT_EQ(ds.importString(rows), 400);
+        std::vector<long> expected(400);
+        for (long i = 0; i < 400; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
+        std::stable_sort(expected.begin(), expected.end(), [&](long a, long b) {
+            const std::string x = fold(paths[static_cast<std::size_t>(a - 1)], trim),
+                              y = fold(paths[static_cast<std::size_t>(b - 1)], trim);
+            return ascending ? x < y : y < x;
+        });
+        ASSERT_EQ(ds.setSort(criteria), 1);
+        ds.sort();
+        EXPECT_EQ(ids(ds), expected);
+    }
 }
 
 TEST_F(DataStoreTest, FilteredRowsComeBackInTheSortedOrder) {

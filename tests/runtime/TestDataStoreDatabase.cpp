@@ -89,6 +89,46 @@ TEST_P(DataStoreDatabaseTest, RetrieveReplacesTheRowsWithTheLayoutsTypes) {
     EXPECT_EQ(retrieveEnds, (std::vector<int64_t>{3, 1, 0}));
 }
 
+// Numbers as each database writes them in its texts (a whole real as "2.0" in SQLite), read as
+// the layout's whole and real numbers; what is no number is read as null.
+TEST_P(DataStoreDatabaseTest, NumbersAreReadWhateverFormTheDatabaseGivesThem) {
+    exec(
+        "CREATE TABLE NUMS (ID DECIMAL(10,0) NOT NULL, PRODID DECIMAL(10,0) NOT NULL, FILEGRPID VARCHAR(32), "
+        "PATH VARCHAR(254), EXE DOUBLE PRECISION, LINKTEXT VARCHAR(64), PRIMARY KEY (ID, PRODID))");
+    struct Case {
+        const char* filegrpid;  // as stored: a text column, so that the row set reads it as given
+        const char* exe;
+        Value group, real;
+    };
+    const std::vector<Case> cases = {
+        {"'7'", "2.0", Value(7), Value(2.0)},
+        {"'007'", "0", Value(7), Value(0.0)},
+        {"'-12'", "-3", Value(-12), Value(-3.0)},
+        {"'123456789012345678'", "1.5", Value(123456789012345678LL), Value(1.5)},
+        {"'12.0'", "1e3", Value(12), Value(1000.0)},
+        {"'x'", "0.25", Value(), Value(0.25)},
+        {"'1.'", "100000000000000000000.0", Value(1), Value(1e20)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        exec("INSERT INTO NUMS VALUES (" + std::to_string(i + 1) + ", 9, " + cases[i].filegrpid + ", 'p', " +
+             cases[i].exe + ", NULL)");
+    ASSERT_EQ(sqlca.commit(), 0) << sqlca.sqlErrText;
+    DataLayout layout = *fileLayout();
+    layout.select =
+        "SELECT NUMS.ID, NUMS.PRODID, NUMS.FILEGRPID, NUMS.PATH, NUMS.EXE, NUMS.LINKTEXT FROM NUMS "
+        "WHERE NUMS.PRODID = :1 ORDER BY NUMS.ID";
+    DataStore nums{std::make_shared<const DataLayout>(layout)};
+    nums.setTransObject(&sqlca);
+    const Value arg(9);
+    ASSERT_EQ(nums.retrieve(std::span<const Value>(&arg, 1)), static_cast<long>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].filegrpid);
+        const long row = static_cast<long>(i + 1);
+        EXPECT_EQ(nums.getItem(row, "filegrpid"), cases[i].group);
+        EXPECT_EQ(nums.getItem(row, "exe"), cases[i].real);
+    }
+}
+
 TEST_P(DataStoreDatabaseTest, RetrieveReappliesTheFilterAndSortsAndClearsDeletions) {
     ASSERT_EQ(ds.setFilter("filegrpid = 10"), 1);
     ASSERT_EQ(ds.setSort("id D"), 1);

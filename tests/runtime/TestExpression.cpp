@@ -112,6 +112,9 @@ TEST(Expression, EvaluatesEveryExpressionTheRowSetsAreGiven) {
         {"upper(trim('  a B  '))", file, Value("A B"), false},
         {"lower(trim('    '))", file, Value(""), false},
         {"lower(trim(name))", nulls, Value(), false},
+        // Letters A to Z alone change case: the bytes of other letters stay as they are.
+        {"lower('\u00c4BC \u00c9')", file, Value("\u00c4bc \u00c9"), false},
+        {"upper('\u00e4bc')", file, Value("\u00e4BC"), false},
         {"trim(name)", nulls, Value(), false},
         {"string(id, '0000000000')", file, Value("0000000007"), false},
         {"string(1234567, '###,###,###,###')", file, Value("1,234,567"), false},
@@ -124,6 +127,10 @@ TEST(Expression, EvaluatesEveryExpressionTheRowSetsAreGiven) {
         ASSERT_TRUE(e.valid()) << e.error();
         EXPECT_EQ(e.isTrue(c.row), c.passes);
         Value v = e.evaluate(c.row);
+        // A sort key's text is appended where the value is a text, and nothing else is.
+        std::string appended = "key:";
+        EXPECT_EQ(e.appendText(c.row, appended), v.isText());
+        EXPECT_EQ(appended, "key:" + (v.isText() ? v.toText() : std::string()));
         if (c.expected.isNumber() && v.isNumber()) {
             EXPECT_EQ(runtime::expressionValueText(v), runtime::expressionValueText(c.expected));
         } else {
