@@ -304,6 +304,41 @@ std::optional<std::string> tableNamed(Transaction& t, SQLHDBC dbc, std::string_v
     }
 }
 
+// What tells whether an SQLite database has changed since: this connection's row changes, the
+// schema's version (a compaction counts) and the commits of every other connection; nullopt when
+// they cannot be read. The transaction's result fields are left as they were.
+std::optional<std::string> sqliteChanges(Transaction& t, Transaction::Impl& d) {
+    const long code = t.sqlCode, dbCode = t.sqlDbCode, rows = t.sqlNRows;
+    std::string text = t.sqlErrText;
+    std::optional<std::string> state;
+    queryParams(t, d,
+                "SELECT total_changes(), (SELECT schema_version FROM pragma_schema_version), "
+                "(SELECT data_version FROM pragma_data_version)",
+                {}, [&](std::span<const SqlCellView> cells) {
+                    std::string counters;
+                    for (const SqlCellView& cell : cells) counters.append(cell ? *cell : "-").append(" ");
+                    if (cells.size() == 3) state = std::move(counters);
+                });
+    t.sqlCode = code;
+    t.sqlDbCode = dbCode;
+    t.sqlNRows = rows;
+    t.sqlErrText = std::move(text);
+    return state;
+}
+
+// SQLite: one compaction of the whole database, and none again while nothing changed since (the
+// program's shut-down packs sixteen tables in a row, each a copy of the whole file otherwise).
+long compactSqlite(Transaction& t, Transaction::Impl& d) {
+    if (!d.compactedAt.empty() && sqliteChanges(t, d) == d.compactedAt) {
+        resetResult(t);
+        return t.sqlCode;
+    }
+    d.compactedAt.clear();
+    const long code = executeParams(t, d, "VACUUM", {});
+    if (code == 0) d.compactedAt = sqliteChanges(t, d).value_or(std::string());
+    return code;
+}
+
 }  // namespace
 
 long Transaction::execute(std::string_view sql, std::span<const SqlCell> params) {
@@ -374,7 +409,7 @@ long Transaction::sendImmediate(std::string_view sql) {
         if (!d.appliedAutoCommit) return refuse(*this, "PACK " + std::string(w[1]) + " needs AutoCommit on");
         // PostgreSQL compacts the one table, by its name as the catalogue spells it (folded to lower
         // case when it was created unquoted); SQLite only compacts the database as a whole.
-        return executeParams(*this, d, d.postgres ? "VACUUM " + quoted(*table) : "VACUUM", {});
+        return d.postgres ? executeParams(*this, d, "VACUUM " + quoted(*table), {}) : compactSqlite(*this, d);
     }
     return executeParams(*this, *impl_, sql, {});
 }

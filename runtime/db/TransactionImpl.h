@@ -37,6 +37,10 @@ struct Transaction::Impl {
     // waits itself (SQLite: the data source's Timeout); 0 where the driver or server does it.
     long lockWaitMs = 0;
     int reading = 0;            // reads under way (a row's handler may read again)
+    // SQLite compacts the whole database at once: what its change counters said right after this
+    // connection's last compaction (empty: none since connecting), so that a PACK finding them
+    // unchanged knows the database compact already.
+    std::string compactedAt;
     // The last statement with parameters that changed rows, kept prepared: saving a row set runs
     // the same INSERT or UPDATE text row after row. Dropped at the end of a transaction and
     // before any other kind of statement.
@@ -58,6 +62,7 @@ struct Transaction::Impl {
 
     void freeHandles() {
         dropPrepared();
+        compactedAt.clear();
         if (dbc != SQL_NULL_HDBC) {
             SQLFreeHandle(SQL_HANDLE_DBC, dbc);
             dbc = SQL_NULL_HDBC;

@@ -128,6 +128,82 @@ TEST_P(TransactionTest, PackCompactsForTablesThatExist) {
     EXPECT_EQ(committedRows(), 2);
 }
 
+// The shut-down packs sixteen tables in a row: SQLite compacts its whole database at the first,
+// answers the others as done while nothing changed, and compacts again after a change made through
+// this connection or another; the rows stay whole.
+class SqliteTransactionTest : public TransactionTest {};
+INSTANTIATE_TEST_SUITE_P(, SqliteTransactionTest, ::testing::Values(testing_support::DatabaseSystem::SQLite),
+                         [](const auto&) { return std::string("SQLite"); });
+
+TEST_P(SqliteTransactionTest, PackCompactsTheDatabaseOnceUntilItChanges) {
+    Transaction other;
+    setUpTransaction(other);
+    ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
+    other.autoCommit = true;
+    // Another connection's data version moves with each commit made elsewhere, a compaction too.
+    auto version = [&] {
+        SqlRow row;
+        EXPECT_EQ(other.selectInto("PRAGMA data_version", {}, row), 0) << other.sqlErrText;
+        return row.empty() ? std::string() : row[0].value_or("");
+    };
+    auto pageCounts = [&] {
+        SqlRow pages, free;
+        other.selectInto("PRAGMA page_count", {}, pages);
+        other.selectInto("PRAGMA freelist_count", {}, free);
+        return pages.at(0).value_or("") + " pages, " + free.at(0).value_or("") + " free";
+    };
+    sqlca.autoCommit = true;
+    // Pages left free by deleted rows, for the first compaction to give back.
+    for (int id = 10; id < 60; ++id)
+        ASSERT_EQ(sqlca.executeImmediate("INSERT INTO FILE VALUES (" + std::to_string(id) + ", '" +
+                                         std::string(2000, 'x') + "')"),
+                  0);
+    ASSERT_EQ(sqlca.executeImmediate("DELETE FROM FILE WHERE ID >= 10"), 0);
+    const std::string before = pageCounts();
+
+    std::string seen = version();
+    ASSERT_EQ(sqlca.executeImmediate("PACK File"), 0) << sqlca.sqlErrText;
+    EXPECT_NE(version(), seen) << "the first PACK compacts";
+    const std::string compact = pageCounts();
+    EXPECT_NE(compact, before);
+    EXPECT_NE(compact.find(" 0 free"), std::string::npos) << compact;
+    seen = version();
+    for (const char* again : {"PACK File", "pack FILE;", "PACK File"}) {
+        EXPECT_EQ(sqlca.executeImmediate(again), 0) << again << ": " << sqlca.sqlErrText;
+        EXPECT_EQ(sqlca.sqlErrText, "");
+    }
+    EXPECT_EQ(version(), seen) << "nothing changed: no second compaction";
+    EXPECT_EQ(sqlca.executeImmediate("PACK Wfinish"), -1) << "a table that is not there is refused still";
+
+    // A change through another connection, then through this one: compacted again each time.
+    ASSERT_EQ(other.executeImmediate("DELETE FROM FILE WHERE ID = 2"), 0) << other.sqlErrText;
+    seen = version();
+    ASSERT_EQ(sqlca.executeImmediate("PACK File"), 0) << sqlca.sqlErrText;
+    EXPECT_NE(version(), seen) << "after another connection's change";
+    ASSERT_EQ(sqlca.executeImmediate("INSERT INTO FILE VALUES (3, 'c.txt')"), 0);
+    seen = version();
+    ASSERT_EQ(sqlca.executeImmediate("PACK File"), 0) << sqlca.sqlErrText;
+    EXPECT_NE(version(), seen) << "after this connection's change";
+    seen = version();
+    ASSERT_EQ(sqlca.executeImmediate("PACK File"), 0);
+    EXPECT_EQ(version(), seen);
+
+    SqlRow check;
+    EXPECT_EQ(other.selectInto("PRAGMA integrity_check", {}, check), 0);
+    EXPECT_EQ(check, (SqlRow{SqlCell("ok")}));
+    other.disconnect();
+    EXPECT_EQ(committedRows(), 2);
+    // A new connection knows nothing of the last one's compaction.
+    ASSERT_EQ(sqlca.disconnect(), 0);
+    ASSERT_EQ(sqlca.connect(), 0) << sqlca.sqlErrText;
+    sqlca.autoCommit = true;
+    ASSERT_EQ(other.connect(), 0);
+    seen = version();
+    ASSERT_EQ(sqlca.executeImmediate("PACK File"), 0) << sqlca.sqlErrText;
+    EXPECT_NE(version(), seen);
+    other.disconnect();
+}
+
 // SQLite compacts only the database as a whole; PostgreSQL compacts the one table.
 class PostgresTransactionTest : public TransactionTest {};
 INSTANTIATE_TEST_SUITE_P(, PostgresTransactionTest, ::testing::Values(testing_support::DatabaseSystem::PostgreSQL),
