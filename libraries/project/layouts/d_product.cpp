@@ -14,8 +14,8 @@ runtime::DataLayout d_product() {
 }
 
 void register_project_layouts() {
-    for (auto make : {d_product, d_project_proggrps, d_project_stringtable, d_project_maintext, d_project_regkeys,
-                      dddw_project_components, d_reserved_stringvars})
+    for (auto make : {d_product, d_project_proggrps, d_project_stringtable, d_project_maintext,
+                      d_project_regkeys, dddw_project_components, d_reserved_stringvars, d_summary_files})
         runtime::registerLayout(make());
 }
 
