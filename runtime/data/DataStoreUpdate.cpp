@@ -95,10 +95,12 @@ long DataStore::retrieve(std::span<const Value> arguments) {
     // Each cell becomes its typed value straight from the driver's buffer.
     long code = transaction_->queryValueViews(sql, params, [&](std::span<const SqlCellView> cells) {
         Row& r = fetched.emplace_back();
-        r.values.resize(columns);
+        // Each value made in its place: a hundred thousand rows of eight.
+        r.values.reserve(columns);
         const std::size_t n = std::min(columns, cells.size());
         for (std::size_t c = 0; c < n; ++c)
-            if (cells[c]) r.values[c] = fromCell(static_cast<int>(c), *cells[c]);
+            r.values.push_back(cells[c] ? fromCell(static_cast<int>(c), *cells[c]) : Value());
+        r.values.resize(columns);
         r.order = fetched.size() - 1;
     });
     if (code < 0) {

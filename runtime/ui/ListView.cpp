@@ -46,8 +46,9 @@ using detail::RightClicks;
 
 // An item that sorts by the place the list gives it, so that the model puts the items in the
 // list's order without taking them out and in again.
-// It also holds its picture itself: the view asks for it only to draw the item, so that thousands
-// of items share their picture without a value made for each.
+// It also holds its picture and its label itself: the view asks for the picture only to draw the
+// item, so that thousands of items share their picture without a value made for each, and a label
+// kept as it is costs a list of thousands of products none of the item's own bookkeeping.
 class RankedItem : public QTreeWidgetItem {
 public:
     int rank = 0;
@@ -56,7 +57,17 @@ public:
     }
     QVariant data(int column, int role) const override {
         if (column == 0 && role == Qt::DecorationRole) return picture_.isNull() ? QVariant() : QVariant(picture_);
+        if (column == 0 && labelled_ && (role == Qt::DisplayRole || role == Qt::EditRole)) return label_;
         return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QTreeWidgetItem::setData(column, role, value);
+        QString label = value.toString();
+        if (labelled_ && label == label_) return;
+        label_ = std::move(label);
+        labelled_ = true;
+        if (treeWidget()) emitDataChanged();
     }
     void setPicture(const QIcon& icon) {
         picture_ = icon;
@@ -65,6 +76,8 @@ public:
 
 private:
     QIcon picture_;
+    QString label_;
+    bool labelled_ = false;
 };
 
 // The tree of a list: a drag that Qt starts is the list's own (see setDragAuto), no drag and
