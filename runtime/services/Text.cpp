@@ -179,15 +179,17 @@ int64_t textToLong(std::string_view text) {
     return static_cast<int64_t>(std::llround(d));
 }
 
+// Letters A to Z alone: a byte of a UTF-8 sequence is no letter, whatever the C locale says (a
+// Latin-1 one would change it), and the duplicate search folds every path of a product.
 std::string upper(std::string_view text) {
     std::string s(text);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     return s;
 }
 
 std::string lower(std::string_view text) {
     std::string s(text);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     return s;
 }
 

@@ -32,6 +32,7 @@ std::string formatNumber(int64_t value, std::string_view mask);
 double textToNumber(std::string_view text);
 int64_t textToLong(std::string_view text);
 
+// Letters A to Z change case, every other byte stays (UTF-8 texts keep their other letters).
 std::string upper(std::string_view text);
 std::string lower(std::string_view text);
 std::string trim(std::string_view text);  // blanks at both ends

@@ -284,6 +284,9 @@ TEST(TextService, OneBasedTextFunctions) {
     EXPECT_EQ(replace("ab", 5, 2, "!"), "ab!");
     EXPECT_EQ(trim("  padded  "), "padded");
     EXPECT_EQ(upper("Wfinish"), "WFINISH");
+    // A to Z alone change case; the bytes of other letters stay as they are.
+    EXPECT_EQ(lower("C:\\Programme\\\u00c4RGER.TXT"), "c:\\programme\\\u00c4rger.txt");
+    EXPECT_EQ(upper("\u00e4rger.txt"), "\u00e4RGER.TXT");
 }
 
 TEST(SystemService, LayoutUnitsGarbageCollectionAndProcessorTime) {
