@@ -677,6 +677,7 @@ int ListView::sort(SortType type, int column) {
     Ref<ListView> self(this);
     std::function<int(int, int)> cmp;
     std::vector<QCollatorSortKey> keys;
+    QTreeWidgetItem* root = tree()->invisibleRootItem();
     if (type == SortType::UserDefined) {
         cmp = [this, self, column](int a, int b) -> int {
             if (!self) return 0;
@@ -687,7 +688,7 @@ int ListView::sort(SortType type, int column) {
         int c = std::max(0, column - 1);
         QCollator collator;
         keys.reserve(static_cast<size_t>(n));
-        for (int i = 1; i <= n; ++i) keys.push_back(collator.sortKey(itemAt(i)->text(c)));
+        for (int i = 0; i < n; ++i) keys.push_back(collator.sortKey(root->child(i)->text(c)));
     }
     // The keys order strictly, so the library's stable sort gives the merge sort's order; a
     // script's comparison may not, and keeps the merge sort.
@@ -705,7 +706,7 @@ int ListView::sort(SortType type, int column) {
     // one layout change that keeps the selection and the current item.
     updating_ = true;
     for (int at = 0; at < n; ++at)
-        static_cast<RankedItem*>(tree()->topLevelItem(order[static_cast<size_t>(at)] - 1))->rank = at;
+        static_cast<RankedItem*>(root->child(order[static_cast<size_t>(at)] - 1))->rank = at;
     tree()->model()->sort(0, Qt::AscendingOrder);
     std::vector<Value> data;
     std::vector<int> pictures;
