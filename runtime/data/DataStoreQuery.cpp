@@ -229,15 +229,24 @@ void DataStore::applySort() {
             }
             shortenTexts(cells, k, keyCount);
         }
-        std::vector<uint32_t> index(n);
-        for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(i);
+        // Each row's first key's first bytes beside its number, sorted as entries of their own: most
+        // comparisons end there without reading a cell, and the sort moves sixteen bytes a row
+        // through memory it reads in order.
+        struct Entry {
+            uint64_t head;
+            uint32_t row;
+            bool text;
+        };
+        std::vector<Entry> entries(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const SortCell& first = cells[i * keyCount];
+            entries[i] = {first.head, static_cast<uint32_t>(i), first.kind == 3};
+        }
         const bool firstAscending = sortKeys_[0].second;
-        std::stable_sort(index.begin(), index.end(), [&](uint32_t x, uint32_t y) {
-            const SortCell* a = &cells[x * keyCount];
-            const SortCell* b = &cells[y * keyCount];
-            // Most comparisons end at the first key's texts' first bytes.
-            if (a->kind == 3 && b->kind == 3 && a->head != b->head)
-                return firstAscending ? a->head < b->head : a->head > b->head;
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+            if (x.text && y.text && x.head != y.head) return firstAscending ? x.head < y.head : x.head > y.head;
+            const SortCell* a = &cells[x.row * keyCount];
+            const SortCell* b = &cells[y.row * keyCount];
             for (std::size_t k = 0; k < keyCount; ++k) {
                 int c = SortCell::compare(a[k], b[k]);
                 if (c != 0) return sortKeys_[k].second ? c < 0 : c > 0;
@@ -246,7 +255,7 @@ void DataStore::applySort() {
         });
         std::vector<Row> sorted;
         sorted.reserve(n);
-        for (uint32_t i : index) sorted.push_back(std::move(primary[i]));
+        for (const Entry& e : entries) sorted.push_back(std::move(primary[e.row]));
         primary = std::move(sorted);
     }
     // The sorted order is the order rows come back in from the filter buffer.
