@@ -262,6 +262,52 @@ TEST_P(ApplicationDatabaseTest, ShutDownPacksEveryTableInOrderEvenWhenEachFailsT
     EXPECT_EQ(runtime::garbageCollectionLog().passes, collected + 1);
 }
 
+// The sixteen PACK statements all succeed; the database comes out whole, its rows kept, and on
+// SQLite compact (no page left free), however many of them the data source answered without a copy.
+TEST_P(ApplicationDatabaseTest, ShutDownPacksEveryTableAndLeavesTheDatabaseWholeAndCompact) {
+    ASSERT_TRUE(runtime::registry::setString(kRoot + "\\Db", "Dsn", source.dsn));
+    open();
+    settle();
+    runtime::Transaction& sqlca = application().sqlca;
+    ASSERT_EQ(sqlca.executeImmediate("CREATE TABLE PACKED (ID integer, TEXT varchar(2000))"), 0) << sqlca.sqlErrText;
+    for (int id = 0; id < 200; ++id)
+        ASSERT_EQ(sqlca.executeImmediate("INSERT INTO PACKED VALUES (" + std::to_string(id) + ", '" +
+                                         std::string(1500, char('a' + id % 26)) + "')"),
+                  0)
+            << sqlca.sqlErrText;
+    ASSERT_EQ(sqlca.executeImmediate("DELETE FROM PACKED WHERE ID >= 3"), 0);
+    ASSERT_EQ(sqlca.commit(), 0);
+    std::vector<std::string> sent;
+    sqlca.statementTrace = [&](std::string_view statement, long code) {
+        sent.push_back(std::string(statement) + (code == 0 ? "" : " failed"));
+    };
+
+    application().trigger("close");
+    EXPECT_EQ(sent, (std::vector<std::string>{"PACK File", "PACK Filegrp", "PACK Maintext", "PACK Product",
+                                              "PACK Proggrp", "PACK Progress", "PACK Readme", "PACK Regkeys",
+                                              "PACK Strings", "PACK Wcregrp", "PACK Wfinish", "PACK Windows",
+                                              "PACK Wlicagr", "PACK Wmain", "PACK Wuser", "PACK Wwelcome"}));
+    EXPECT_FALSE(sqlca.isConnected());
+
+    runtime::Transaction after;
+    after.dbms = "ODBC";
+    after.dbParm = "Connectstring='DSN=" + source.dsn + "'";
+    ASSERT_EQ(after.connect(), 0) << after.sqlErrText;
+    runtime::SqlRow row;
+    ASSERT_EQ(after.selectInto("SELECT COUNT(*), MIN(TEXT), MAX(TEXT) FROM PACKED", {}, row), 0) << after.sqlErrText;
+    EXPECT_EQ(row, (runtime::SqlRow{runtime::SqlCell("3"), runtime::SqlCell(std::string(1500, 'a')),
+                                    runtime::SqlCell(std::string(1500, 'c'))}));
+    if (source.system == testing_support::DatabaseSystem::SQLite) {
+        ASSERT_EQ(after.selectInto("PRAGMA integrity_check", {}, row), 0);
+        EXPECT_EQ(row, (runtime::SqlRow{runtime::SqlCell("ok")}));
+        ASSERT_EQ(after.selectInto("PRAGMA freelist_count", {}, row), 0);
+        EXPECT_EQ(row, (runtime::SqlRow{runtime::SqlCell("0")})) << "the pages of the deleted rows are given back";
+    }
+    after.executeImmediate("DROP TABLE PACKED");
+    after.commit();
+    after.disconnect();
+}
+
 TEST_F(ApplicationTest, ShutDownAfterAFailedConnectionTriesEverythingAndReleasesOnlyTheSettings) {
     boxes.answer(1);
     open();
