@@ -66,8 +66,9 @@ public:
     static std::string fu_filegrp_error(runtime::DataStore& ads_filegrp, long al_row, const std::string& as_name);
     // The product as the window holds it now, for what Setup will make of its folders: the name,
     // version, destination folder and string variables as typed, the components, and of their
-    // files the longest name of each component's.
-    build::Product fu_product() const;
+    // files the longest name of each component's (none without `ab_files`: the destination folder
+    // alone needs none).
+    build::Product fu_product(bool ab_files = true) const;
     // What keeps component `al_id` of `a_product` from being installed in `as_folder`, as Setup
     // will expand it: a message naming the field, or "" when nothing does.
     static std::string fu_folder_error(const build::Product& a_product, long al_id, const std::string& as_folder);

@@ -29,7 +29,7 @@ long number(runtime::DataStore& ds, long row, const char* column) {
 
 }  // namespace
 
-build::Product uo_project_files::fu_product() const {
+build::Product uo_project_files::fu_product(bool ab_files) const {
     build::Product p;
     nv_create_setup::str_edited_values typed;
     if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get())) {
@@ -50,26 +50,37 @@ build::Product uo_project_files::fu_product() const {
                                 .name = runtime::trim(components.getItemString(r, "name")),
                                 .destination = runtime::trim(components.getItemString(r, "installpth"))});
     // Of the files only what Setup's paths need: each component's longest file name (the path's
-    // last part, as Setup names the file), read by column number, since a product may have a
-    // hundred thousand files.
+    // last part, as Setup names the file), its cells read in place, since a product may have a
+    // hundred thousand files and Save asks for this.
+    if (!ab_files) return p;
     std::unordered_map<long, long> component_of;
     for (long g = 1; g <= ids_filegrp->rowCount(); ++g)
         component_of[number(*ids_filegrp, g, "id")] = number(*ids_filegrp, g, "proggrpid");
-    runtime::DataStore& files = *ids_file;
+    const runtime::DataStore& files = *ids_file;
     const int group_column = files.columnNumber("filegrpid"), path_column = files.columnNumber("path");
     std::unordered_map<long, std::string> longest;
-    for (long f = 1; f <= files.rowCount(); ++f) {
-        const Value group = files.getItem(f, group_column);
-        const auto owner = component_of.find(group.isNull() ? 0 : static_cast<long>(group.toInt()));
-        if (owner == component_of.end() || owner->second == 0) continue;
-        const Value path = files.getItem(f, path_column);
+    std::string converted;
+    long last_group = -1;
+    std::string* kept = nullptr;  // the longest name of the last group's component
+    for (long f = 1, rows = files.rowCount(); f <= rows; ++f) {
+        const Value& group = files.itemRef(f, group_column);
+        const long group_id = group.isNull() ? 0 : static_cast<long>(group.toInt());
+        if (group_id != last_group || f == 1) {
+            last_group = group_id;
+            const auto owner = component_of.find(group_id);
+            kept = owner == component_of.end() || owner->second == 0 ? nullptr : &longest[owner->second];
+        }
+        if (!kept) continue;
+        const Value& path = files.itemRef(f, path_column);
         if (path.isNull()) continue;
-        const std::string text = runtime::trim(path.toText());
-        const size_t slash = text.find_last_of("\\/");
-        const std::string_view name =
-            slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
-        std::string& kept = longest[owner->second];
-        if (name.size() > kept.size()) kept = name;
+        const std::string* text = std::get_if<std::string>(&path.storage());
+        if (!text) text = &(converted = path.toText());
+        std::string_view view = *text;
+        while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
+        while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+        const size_t slash = view.find_last_of("\\/");
+        const std::string_view name = slash == std::string_view::npos ? view : view.substr(slash + 1);
+        if (name.size() > kept->size()) *kept = name;
     }
     for (auto& [component, name] : longest)
         p.files.push_back({.componentId = static_cast<uint32_t>(component), .name = std::move(name)});

@@ -557,7 +557,7 @@ bool w_project::fw_check_product() {
     // The folder as Setup will expand it, from the string variables as the window lists them.
     for (auto& pane : i_panes)
         if (auto* files = dynamic_cast<uo_project_files*>(pane.get())) {
-            const build::Product product = files->fu_product();
+            const build::Product product = files->fu_product(false);
             if (std::string why = build::ProductReferences(product).destinationWhy(); !why.empty())
                 return refuse(*sle_basepath, field_sentence(Field::DefaultDestination, why));
         }

@@ -374,6 +374,10 @@ Value DataStore::getItem(long row, int column, Buffer buffer, bool original) con
     return original ? r.stored(c) : r.values[c];
 }
 
+const Value& DataStore::itemRef(long row, int column) const {
+    return rowAt(row, Buffer::Primary).values[checkColumn(column)];
+}
+
 Value DataStore::getItem(long row, std::string_view column, Buffer buffer, bool original) const {
     int c = columnIndex(column);
     if (c >= 0) return getItem(row, c + 1, buffer, original);

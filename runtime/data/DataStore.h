@@ -120,6 +120,9 @@ public:
                               bool original = false) const;
     double getItemNumber(long row, int column, Buffer buffer = Buffer::Primary,
                          bool original = false) const;
+    // The current value of the primary buffer in place, without a copy: for reading many rows at
+    // once, valid until the row set changes.
+    const Value& itemRef(long row, int column) const;
     // 1 set; -1 when the column cannot take the value (nothing changes).
     long setItem(long row, int column, const Value& value, Buffer buffer = Buffer::Primary);
     long setItem(long row, std::string_view column, const Value& value,
