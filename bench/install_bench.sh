@@ -12,7 +12,7 @@ mib="${RUX_BENCH_MIB:-1024}"
 files="${RUX_BENCH_FILES:-2000}"
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" --target bench_install_bench >/dev/null
+cmake --build --preset bench -j "${RUX_BENCH_JOBS:-$(nproc)}" --target bench_install_bench >/dev/null
 driver=build/bench/bench/bench_install_bench
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/rux-install-bench-XXXXXX")"
