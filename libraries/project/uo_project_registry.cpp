@@ -303,28 +303,57 @@ std::string uo_project_registry::fu_typed_problem(const runtime::DataStore& ads,
     return problem.empty() ? problem : entry_name(ads, al_row) + ": " + problem + ".";
 }
 
-std::string uo_project_registry::fu_entry_problem(const runtime::DataStore& ads, long al_row) {
-    const long root = static_cast<long>(ads.getItemNumber(al_row, "rootkey"));
+namespace {
+
+// The columns an entry's check reads, found once for all the rows of a save.
+struct EntryColumns {
+    explicit EntryColumns(const runtime::DataStore& ds)
+        : root(ds.columnNumber("rootkey")),
+          key(ds.columnNumber("stringvar_regkey")),
+          name(ds.columnNumber("stringvar_valuename")),
+          type(ds.columnNumber("valuetype")),
+          data(ds.columnNumber("stringvar_regdata")) {}
+    int root, key, name, type, data;
+};
+
+// A cell's text, in place where the cell holds one (a save reads every entry of the product).
+const std::string& cell_text(const runtime::DataStore& ds, long row, int column, std::string& scratch) {
+    if (const auto* text = std::get_if<std::string>(&ds.itemRef(row, column).storage())) return *text;
+    return scratch = ds.getItemString(row, column);
+}
+
+std::string entry_problem(const runtime::DataStore& ads, long al_row, const EntryColumns& c) {
+    const long root = static_cast<long>(ads.getItemNumber(al_row, c.root));
     if (root < 1 || root > 4) return entry_name(ads, al_row) + ": choose its root.";
-    for (const char* column : {"stringvar_regkey", "stringvar_valuename"}) {
-        std::string problem = fu_typed_problem(ads, al_row, column, ads.getItemString(al_row, column));
+    static const std::string key = "stringvar_regkey", name = "stringvar_valuename", data = "stringvar_regdata";
+    std::string scratch;
+    for (const auto& [column, number] : {std::pair<const std::string&, int>{key, c.key}, {name, c.name}}) {
+        std::string problem =
+            uo_project_registry::fu_typed_problem(ads, al_row, column, cell_text(ads, al_row, number, scratch));
         if (!problem.empty()) return problem;
     }
-    const Value type = ads.getItem(al_row, "valuetype");
-    if (type.isNull()) return entry_name(ads, al_row) + ": choose its type.";
-    return fu_typed_problem(ads, al_row, "stringvar_regdata", ads.getItemString(al_row, "stringvar_regdata"));
+    if (ads.itemRef(al_row, c.type).isNull()) return entry_name(ads, al_row) + ": choose its type.";
+    return uo_project_registry::fu_typed_problem(ads, al_row, data, cell_text(ads, al_row, c.data, scratch));
+}
+
+}  // namespace
+
+std::string uo_project_registry::fu_entry_problem(const runtime::DataStore& ads, long al_row) {
+    return entry_problem(ads, al_row, EntryColumns(ads));
 }
 
 bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_title) {
     if (adw.acceptText() != 1) return false;
     runtime::DataStore& ds = adw.store();
-    for (long r = 1; r <= ds.rowCount(); ++r) {
+    const EntryColumns columns(ds);
+    for (long r = 1, rows = ds.rowCount(); r <= rows; ++r) {
         // The key is kept without separators at its ends, as the build takes it.
-        const std::string key = ds.getItemString(r, "stringvar_regkey");
-        size_t b = key.find_first_not_of(" \\"), e = key.find_last_not_of(" \\");
-        const std::string trimmed = b == std::string::npos ? std::string() : key.substr(b, e - b + 1);
-        if (trimmed != key) ds.setItem(r, "stringvar_regkey", Value(trimmed));
-        const std::string problem = fu_entry_problem(ds, r);
+        std::string scratch;
+        const std::string_view key = cell_text(ds, r, columns.key, scratch);
+        const size_t b = key.find_first_not_of(" \\"), e = key.find_last_not_of(" \\");
+        const std::string_view trimmed = b == std::string_view::npos ? std::string_view() : key.substr(b, e - b + 1);
+        if (trimmed.size() != key.size()) ds.setItem(r, columns.key, Value(std::string(trimmed)));
+        const std::string problem = entry_problem(ds, r, columns);
         if (problem.empty()) continue;
         adw.setRow(r);
         adw.scrollToRow(r);
