@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QAbstractItemDelegate>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -506,6 +508,25 @@ void uo_project_files::fu_fit_columns() {
     // A group may hold a folder's thousands of files: only the texts that may be the widest are
     // measured.
     const runtime::WidestText widths(tree->font());
+    // What a picture adds to a text, as the list draws them: its size (the style's small icon
+    // where the list sets none) and the margins beside it.
+    auto picture_room = [&](int column) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = tree->topLevelItem(i);
+            if (item->icon(column).isNull()) continue;
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.font = tree->font();
+            option.decorationSize = tree->iconSize().isValid()
+                                        ? tree->iconSize()
+                                        : QSize(tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree),
+                                                tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree));
+            const QModelIndex index = tree->model()->index(i, column);
+            return std::max(0, tree->itemDelegate()->sizeHint(option, index).width() -
+                                   fm.horizontalAdvance(item->text(column)));
+        }
+        return 0;
+    };
     auto need = [&](int column, const char* sample) {
         int w = tree->header()->sectionSizeHint(column);
         if (sample) w = std::max(w, fm.horizontalAdvance(QString(sample)) + pad);
@@ -515,7 +536,7 @@ void uo_project_files::fu_fit_columns() {
             (item->icon(column).isNull() ? plain : pictured).push_back(item->text(column));
         }
         if (!plain.empty()) w = std::max(w, widths.widest(plain) + pad);
-        if (!pictured.empty()) w = std::max(w, tree->iconSize().width() + 4 + widths.widest(pictured) + pad);
+        if (!pictured.empty()) w = std::max(w, picture_room(column) + widths.widest(pictured) + pad);
         return w;
     };
     const int size = std::max(need(1, nullptr), runtime::units::toPixelsX(ii_widths[1]));

@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemDelegate>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -156,9 +158,25 @@ TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
     screenshot(project->widget(), "project-files-frame-size");
 
     ASSERT_GE(pane->inv_filegrp->fnv_insert_file("C:\\Examples\\Hello\\Settings.ini", 2), 1);
+    // A path beside its file's picture, longer than the rest: whole too, picture and margins counted.
+    const long tool = pane->inv_filegrp->fnv_insert_file("C:\\Examples\\Hello\\The whole hello tool.exe", 2);
+    ASSERT_GE(tool, 1);
+    pane->ids_file->setItem(tool, "exe", Value(1));
     choose("Files");
     choose("Docs");
     EXPECT_EQ(cut(true), std::vector<std::string>{});
+    bool pictured = false;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.decorationSize = QSize(16, 16);
+        pictured = pictured || !list->topLevelItem(i)->icon(0).isNull();
+        EXPECT_LE(list->itemDelegate()->sizeHint(option, index).width(), list->columnWidth(0))
+            << list->topLevelItem(i)->text(0).toStdString();
+    }
+    EXPECT_TRUE(pictured) << "an .exe shows its picture";
     EXPECT_EQ(testing_support::clippedTexts(pane->widget()), std::vector<std::string>{}) << "a longer path";
     screenshot(project->widget(), "project-files-frame-size-long-path");
     const int name = list->columnWidth(0);
