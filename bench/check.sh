@@ -6,6 +6,7 @@
 #
 # Usage: bench/check.sh [run ...]
 #   runs: authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk install
+#         window_install
 #   (default: all of them)
 # Environment: RUX_BENCH_JOBS   parallel compile jobs (default: the processors)
 #              RUX_BENCH_TMPFS  a folder on tmpfs for registry_tmpfs (default: /dev/shm)
@@ -15,7 +16,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 limits="$root/bench/limits.txt"
-all_runs=(authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk install)
+all_runs=(authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk install
+          window_install)
 runs=("$@")
 [ ${#runs[@]} -eq 0 ] && runs=("${all_runs[@]}")
 for run in "${runs[@]}"; do
@@ -62,6 +64,7 @@ run_one() {
       folder="$(work_folder "${RUX_BENCH_DISK:-$root/build/bench}")" || return 1
       "$bin/bench_registry_scale" "$folder/work" ;;
     install) "$root/bench/install_bench.sh" ;;
+    window_install) "$bin/bench_window_install" ;;
   esac
 }
 
