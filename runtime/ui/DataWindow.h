@@ -21,7 +21,12 @@
 // AcceptText refuses the text, getfocus, losefocus, editselectionchanged when the edit field's
 // selection changes, editpainted whenever the edit field is about to repaint (its window keeps
 // its cut and copy commands in step with selectedText() from there), and the row set's
-// retrieveend, updateend and dberror.
+// retrieveend, updateend and dberror; key(key, keyflags) for a key pressed on the control while
+// no cell's field is shown (1 takes it).
+//
+// The keyboard: Tab and Shift+Tab go through the current row's editable cells by tab order and,
+// past its last or before its first, on to the window's next or previous control; Up and Down
+// change rows; Ctrl+Tab and Ctrl+PgUp/PgDn are the window's (its tab pages').
 #include "runtime/data/DataStore.h"
 #include "runtime/ui/VisualObject.h"
 
@@ -200,6 +205,7 @@ private:
     // `reload`: the field moved to another cell, so what it shows is not an edit to keep.
     void showEditor(bool reload = false);
     void hideEditor();
+    void refocusRefused();
     void loadEditor();
     void colorField();
     bool editorDirty() const;

@@ -10,6 +10,7 @@
 
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace runtime {
 
@@ -283,14 +284,38 @@ int DataWindow::acceptText() {
         const bool told = hasEvent("itemerror");
         trigger("itemerror", {row, columnObject(row, column), text});
         if (!told && self) messageBox("Data window", refusalText(column, text), MessageIcon::Exclamation);
+        if (self) refocusRefused();
         return -1;
     }
     Value rejected = trigger("itemchanged", {row, columnObject(row, column), data});
-    if (!self || rejected.toInt() == 1) return -1;
+    if (!self) return -1;
+    if (rejected.toInt() == 1) {
+        refocusRefused();
+        return -1;
+    }
     if (row > rowCount() || store_->setItem(row, column, value) != 1) return -1;
     loadedText_ = text;
     if (auto* v = static_cast<DataWindowView*>(widget())) v->viewport()->update();
     return 1;
+}
+
+// The refused text stays in its field, which has the focus again with the text chosen, so that
+// what the user types next mends it; again once the events of the box that told the refusal have
+// run (the window's activation gives the focus back to where it was before the box).
+void DataWindow::refocusRefused() {
+    auto reclaim = [](DataWindow& d) {
+        QWidget* field = d.editField();
+        if (!field || field->isHidden() || !field->isVisible()) return;
+        field->setFocus(Qt::OtherFocusReason);
+        auto* v = static_cast<DataWindowView*>(d.widget());
+        if (field == v->edit_) v->edit_->selectAll();
+        else if (v->combo_->lineEdit()) v->combo_->lineEdit()->selectAll();
+    };
+    reclaim(*this);
+    Ref<DataWindow> self(this);
+    QTimer::singleShot(0, widget(), [self, reclaim] {
+        if (DataWindow* d = self.get()) reclaim(*d);
+    });
 }
 
 void DataWindow::toggleValue(long row, int column, int x) {

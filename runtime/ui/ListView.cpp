@@ -82,7 +82,7 @@ private:
 
 // The tree of a list: a drag that Qt starts is the list's own (see setDragAuto), no drag and
 // drop between applications.
-class ListTree : public QTreeWidget {
+class ListTree : public detail::EmptyFocusView<QTreeWidget> {
 public:
     std::function<void()> dragStarted;
 
@@ -428,7 +428,7 @@ void ListView::makeIconView() {
     if (icons_) return;
     QTreeWidget* t = tree();
     // The icon views show the report's own items (one model, one selection) over the report.
-    icons_ = new QListView(t);
+    icons_ = new detail::EmptyFocusView<QListView>(t);
     icons_->setItemDelegate(new FixedCell(&iconCell_, icons_));
     icons_->setModel(t->model());
     QItemSelectionModel* own = icons_->selectionModel();

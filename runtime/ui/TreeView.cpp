@@ -33,7 +33,7 @@ public:
 }  // namespace
 
 // Asks the tree view before a label edit starts, whatever started it.
-class LabelEditingTree : public QTreeWidget {
+class LabelEditingTree : public detail::EmptyFocusView<QTreeWidget> {
 public:
     explicit LabelEditingTree(TreeView* view) : view_(view) {}
 

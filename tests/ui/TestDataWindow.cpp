@@ -640,6 +640,122 @@ TEST_F(DataWindowTest, TabComesToACellWithItsTextChosenSoFirstLettersPickAnEntry
     EXPECT_EQ(dw->store().getItem(1, "key"), Value("New"));
 }
 
+// The keyboard leaves a grid: Tab goes through the current row's editable cells (a protected one
+// passed by) and past the last on to the window's next control, Shift+Tab before the first on to
+// the previous one, each from a cell's field and from the grid itself (a check box cell, an empty
+// list); the text typed is taken on the way out. Ctrl+Tab and Ctrl+PgUp/PgDn are the window's:
+// they move no cell and change no drop-down's value.
+TEST_F(DataWindowTest, TabLeavesTheGridPastTheRowsLastCellAndCtrlKeysAreTheWindows) {
+    DataLayout layout = productLayout();
+    layout.name = "d_test_tab_leave";
+    layout.columns[3].attributes["protect"] = "0\tif(name = 'locked', 1, 0)";
+    registerLayout(layout);
+    Ref<CommandButton> before = window->addControl<CommandButton>("cb_before");
+    before->move(0, 1450);
+    Ref<CommandButton> after = window->addControl<CommandButton>("cb_after");
+    after->move(400, 1450);
+    // The grid stands between the two buttons in the Tab key's order.
+    before->setTabOrder(1);
+    dw->setTabOrder(2);
+    after->setTabOrder(3);
+    dw->setDataObject("d_test_tab_leave");
+    addRows({1, 0});
+    window->widget()->activateWindow();
+    ASSERT_EQ(dw->setRow(1), 1);
+    ASSERT_EQ(dw->setColumn("name"), 1);
+    dw->setFocus();
+    ui_test::settle();
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr) << "no widget has the focus";
+        if (focus) QTest::keyClick(focus, key, modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui_test::settle();
+        return QApplication::focusWidget();
+    };
+    const auto inGrid = [this](QWidget* w) { return w && (w == dw->widget() || dw->widget()->isAncestorOf(w)); };
+
+    // Row 1: name, the check box, the kind; then out.
+    edit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_TRUE(inGrid(press(Qt::Key_Tab)));
+    EXPECT_EQ(dw->getColumnName(), "exe");
+    EXPECT_EQ(dw->store().getItem(1, "name"), Value("typed"));
+    EXPECT_TRUE(inGrid(press(Qt::Key_Tab))) << "Tab on the check box cell left the grid";
+    EXPECT_EQ(dw->getColumnName(), "kind");
+    EXPECT_EQ(press(Qt::Key_Tab), after->widget()) << "Tab past the row's last cell stayed in the grid";
+    EXPECT_TRUE(inGrid(press(Qt::Key_Backtab, Qt::ShiftModifier)));
+    EXPECT_EQ(dw->getColumnName(), "kind");
+
+    // Ctrl+PgDn in the drop-down cell and Ctrl+Tab change nothing of the grid's.
+    const Value kind = dw->store().getItem(1, "kind");
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Tab}) {
+        press(key, Qt::ControlModifier);
+        EXPECT_EQ(dw->getText(), "Program") << "a key of the window changed the cell";
+        EXPECT_EQ(dw->getColumnName(), "kind");
+        EXPECT_EQ(dw->acceptText(), 1);
+        EXPECT_EQ(dw->store().getItem(1, "kind"), kind);
+    }
+
+    // Row 2, whose kind is protected: Tab goes from the check box straight out.
+    dw->store().setItem(2, "name", Value("locked"));
+    ASSERT_EQ(dw->setRow(2), 1);
+    ASSERT_EQ(dw->setColumn("exe"), 1);
+    dw->setFocus();
+    ui_test::settle();
+    EXPECT_EQ(press(Qt::Key_Tab), after->widget()) << "Tab stopped at a protected cell";
+    ASSERT_EQ(dw->setColumn("name"), 1);
+    dw->focusField();
+    ui_test::settle();
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), before->widget())
+        << "Shift+Tab before the row's first cell stayed in the grid";
+
+    // An empty list: Tab and Shift+Tab pass it, and it shows that it has the focus.
+    dw->store().reset();
+    ui_test::settle();
+    dw->setFocus();
+    ui_test::settle();
+    ASSERT_TRUE(inGrid(QApplication::focusWidget()));
+    QWidget* viewport = dw->widget()->findChild<QWidget*>("qt_scrollarea_viewport");
+    ASSERT_NE(viewport, nullptr);
+    const QImage focused = viewport->grab().toImage();
+    EXPECT_EQ(press(Qt::Key_Tab), after->widget());
+    const QImage unfocused = viewport->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "the empty list looks the same with the focus as without";
+    dw->setFocus();
+    ui_test::settle();
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), before->widget());
+}
+
+// A refused text has the focus back in its field with the text chosen, so that what is typed
+// next replaces it, also when the key that asked for it to be taken went on to another control.
+TEST_F(DataWindowTest, ARefusedTextHasTheFocusBackInItsFieldWithTheTextChosen) {
+    Ref<CommandButton> after = window->addControl<CommandButton>("cb_after");
+    after->move(400, 1450);
+    addRows({1});
+    dw->on("itemchanged", [](Args a) { return Value(a.size() > 2 && a[2].toText() == "bad" ? 1 : 0); });
+    window->widget()->activateWindow();
+    ASSERT_EQ(dw->setRow(1), 1);
+    ASSERT_EQ(dw->setColumn("kind"), 1);
+    ASSERT_EQ(dw->setColumn("name"), 1);
+    dw->focusField();
+    ui_test::settle();
+    edit()->setText("bad");
+    after->setFocus();  // as a click on the button would
+    ui_test::settle();
+    EXPECT_EQ(acceptPendingEdits(*window), dw.get());
+    ui_test::settle();
+    EXPECT_EQ(QApplication::focusWidget(), edit());
+    EXPECT_EQ(edit()->selectedText(), "bad");
+    // Another cell is refused while the text stands.
+    EXPECT_EQ(dw->setColumn("kind"), -1);
+    ui_test::settle();
+    ASSERT_EQ(dw->getColumnName(), "name") << "the refused text was let go";
+    EXPECT_EQ(QApplication::focusWidget(), edit());
+    QTest::keyClicks(edit(), "x");
+    EXPECT_EQ(edit()->text(), "x") << "what was typed did not take the refused text's place";
+}
+
 TEST_F(DataWindowTest, NumericEditMaskTakesOnlyItsDigitsAndOtherColumnsStayFree) {
     DataLayout masked = productLayout();
     masked.name = "d_test_mask";

@@ -155,6 +155,37 @@ protected:
         p.fillRect(QRectF(0, 0, units::toPixelsX(o->contentWidth()) + viewport()->width() / z, header),
                    QColor(0xF0, 0xF0, 0xF0));
         o->paintHeader(p, z);
+        p.resetTransform();
+        paintFocus(p, *o);
+    }
+    // The grid itself holding the focus (no cell's field shown: an empty list, a check box cell,
+    // a drawing) shows where it is, so that the keyboard's place is seen.
+    void paintFocus(QPainter& p, DataWindow& o) {
+        if (!hasFocus()) return;
+        const double z = zoom();
+        const int header = static_cast<int>(units::toPixelsY(o.headerHeight()) * z);
+        const int rowH = std::max(1, static_cast<int>(units::toPixelsY(o.rowHeight()) * z));
+        QRect r;
+        if (o.rowCount() < 1) {
+            // Where the first row would stand.
+            r = QRect(1, header + 1, viewport()->width() - 2, std::min(rowH, viewport()->height() - header - 2));
+        } else if (o.presentation() == DataWindow::Presentation::Grid && o.row_ >= 1) {
+            r = QRect(0, header + static_cast<int>((o.row_ - 1) * rowH) - verticalScrollBar()->value(),
+                      viewport()->width(), rowH);
+            for (const DataWindow::ColumnBox& b : o.columnBoxes())
+                if (b.column == o.column_)
+                    r = QRect(static_cast<int>(units::toPixelsX(b.x) * z) - horizontalScrollBar()->value(), r.y(),
+                              static_cast<int>(units::toPixelsX(b.w) * z), rowH);
+        } else {
+            r = viewport()->rect();
+        }
+        r.adjust(1, 1, -1, -1);
+        if (r.width() < 2 || r.height() < 2) return;
+        // A dotted frame, as Windows draws a list's focus.
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     void paintPreview(QPainter& p, DataWindow& o) {
         p.fillRect(viewport()->rect(), QColor(0x80, 0x80, 0x80));
@@ -232,6 +263,7 @@ protected:
     // field, so what the user types next goes into that cell.
     void focusInEvent(QFocusEvent* e) override {
         QAbstractScrollArea::focusInEvent(e);
+        viewport()->update();
         if (edit_->isVisible()) edit_->setFocus(e->reason());
         else if (combo_->isVisible()) combo_->setFocus(e->reason());
     }
@@ -256,6 +288,10 @@ protected:
         }
         return QAbstractScrollArea::viewportEvent(e);
     }
+    void focusOutEvent(QFocusEvent* e) override {
+        QAbstractScrollArea::focusOutEvent(e);
+        viewport()->update();
+    }
     void mousePressEvent(QMouseEvent* e) override {
         DataWindow* o = owner_.get();
         if (!o) return;
@@ -278,7 +314,27 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (DataWindow* o = owner_.get()) o->mouse(1, e->position().toPoint(), e->button());
     }
+    // Tab and Shift+Tab on the grid itself (a check box cell, an empty list) go from cell to cell
+    // as in a cell's field, before Qt would take them to the window's next control.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                keyPressEvent(k);
+                return true;
+            }
+        }
+        return QAbstractScrollArea::event(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
+        // The owner's script sees a key pressed on the grid itself (no cell's field shown) first;
+        // 1 takes it.
+        if (DataWindow* o = owner_.get(); o && o->hasEvent("key") && !belongsToWindow(e)) {
+            const int flags = (e->modifiers() & Qt::ShiftModifier ? 1 : 0) | (e->modifiers() & Qt::ControlModifier ? 2 : 0);
+            if (o->trigger("key", {virtualKeyOf(e->key()), flags}).toInt() == 1) return;
+            if (!owner_) return;
+        }
         if (DataWindow* o = owner_.get(); o && e->modifiers() == Qt::NoModifier && o->scrollTextKey(e->key())) return;
         if (!navigate(e)) QAbstractScrollArea::keyPressEvent(e);
     }
@@ -297,8 +353,15 @@ protected:
             DataWindow* o = owner_.get();
             return o && o->hasEvent("rbuttondown");
         }
-        if (e->type() == QEvent::KeyPress && (watched == edit_ || watched == combo_))
-            return navigate(static_cast<QKeyEvent*>(e), watched == combo_);
+        if (e->type() == QEvent::KeyPress && (watched == edit_ || watched == combo_)) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            // Not the field's: passed on to the window around the grid.
+            if (belongsToWindow(k)) {
+                k->ignore();
+                return true;
+            }
+            return navigate(k, watched == combo_);
+        }
         if (e->type() == QEvent::Paint && (watched == edit_ || watched == combo_) && !inPaintEvent_) {
             // Raised before the field draws itself, so a script can read the selection it shows;
             // a repaint the script itself causes does not raise it again.
@@ -331,9 +394,22 @@ protected:
     }
     // `inList`: the key came to a drop-down cell's list, where the arrow keys choose the entry
     // before or after (and with Alt open the list), as in any drop-down list.
+    // Keys that belong to the window around the grid: Ctrl+Tab and Ctrl+PgUp/PgDn choose a tab
+    // page, and are passed on untouched (a drop-down cell would take Ctrl+PgDn as its next entry).
+    static bool belongsToWindow(const QKeyEvent* e) {
+        if (!(e->modifiers() & Qt::ControlModifier)) return false;
+        switch (e->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: return true;
+        default: return false;
+        }
+    }
     bool navigate(QKeyEvent* e, bool inList = false) {
         DataWindow* o = owner_.get();
         if (!o) return false;
+        if (belongsToWindow(e)) return false;
         switch (e->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down: {
@@ -344,20 +420,24 @@ protected:
         }
         case Qt::Key_Tab:
         case Qt::Key_Backtab: {
-            // The next column by tab order that can take focus.
+            const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+            // The columns of the current row that can be edited there, by tab order.
             std::vector<std::pair<int, int>> order;
-            for (int c = 1; c <= o->store().columnCount(); ++c)
-                if (o->tabSequence(c) > 0) order.emplace_back(o->tabSequence(c), c);
-            std::stable_sort(order.begin(), order.end());
-            // With no other column to go to, the key moves on to the window's next control.
-            if (order.empty() || (order.size() == 1 && order.front().second == o->column_)) {
-                leave(e->key() == Qt::Key_Tab);
+            for (const DataWindow::ColumnBox& b : o->columnBoxes())
+                if (o->tabSequence(b.column) > 0 && (o->row_ < 1 || o->isEditable(o->row_, b.column)))
+                    order.emplace_back(o->tabSequence(b.column), b.column);
+            std::sort(order.begin(), order.end());
+            // The cell after (or before) the current one, which itself may be out of the order.
+            const std::pair<int, int> now{o->column_ > 0 ? o->tabSequence(o->column_) : 0, o->column_};
+            long i = forward ? std::upper_bound(order.begin(), order.end(), now) - order.begin()
+                             : std::lower_bound(order.begin(), order.end(), now) - order.begin() - 1;
+            // Past the row's last cell, or before its first, the key moves on to the window's next
+            // or previous control, the text being typed taken first; Up and Down change rows.
+            if (o->rowCount() < 1 || i < 0 || i >= static_cast<long>(order.size())) {
+                if (o->editorDirty() && o->acceptText() != 1) return true;
+                leave(forward);
                 return true;
             }
-            auto it = std::find_if(order.begin(), order.end(), [o](auto& p) { return p.second == o->column_; });
-            long i = it == order.end() ? -1 : it - order.begin();
-            i = e->key() == Qt::Key_Tab ? (i + 1) % static_cast<long>(order.size())
-                                        : (i <= 0 ? static_cast<long>(order.size()) - 1 : i - 1);
             if (o->setColumn(order[static_cast<size_t>(i)].second) == 1) {
                 // As in any form, the field that Tab comes to has its text chosen, so that what is
                 // typed next takes its place: in a drop-down with an edit line, the first letters

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QObject>
+#include <QAbstractItemView>
+#include <QPainter>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -125,6 +127,32 @@ public:
 
 private:
     std::function<void(QPoint)> fn_;
+};
+
+// A list or tree that holds no item shows its focus all the same: a dotted frame where its first
+// item would stand, as Windows draws it, so that the keyboard's place is seen.
+template <class View>
+class EmptyFocusView : public View {
+public:
+    using View::View;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        View::paintEvent(e);
+        if (!this->hasFocus() || !this->model() || this->model()->rowCount(this->rootIndex()) > 0) return;
+        QPainter p(this->viewport());
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        const int h = std::max(this->fontMetrics().height() + 4, 18);
+        p.drawRect(QRect(2, 2, this->viewport()->width() - 5, std::min(h, this->viewport()->height() - 5)));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        View::focusInEvent(e);
+        this->viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        View::focusOutEvent(e);
+        this->viewport()->update();
+    }
 };
 
 // Shift+F10 and the Menu key ask for the focused item's context menu. Under X the Menu key comes
