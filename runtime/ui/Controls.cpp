@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -571,7 +572,12 @@ StaticText::StaticText(std::string className) : Control(std::move(className), "s
     forwardInputEvents(l);
 }
 std::string StaticText::text() const { return static_cast<QLabel*>(widget())->text().toStdString(); }
-void StaticText::setText(std::string_view text) { static_cast<QLabel*>(widget())->setText(qs(text)); }
+void StaticText::setText(std::string_view text) {
+    auto* label = static_cast<QLabel*>(widget());
+    label->setText(qs(text));
+    // An access key given once the window is open leads to the control after it too.
+    if (!label->buddy() && !QKeySequence::mnemonic(label->text()).isEmpty()) refreshTabOrder();
+}
 
 CheckBox::CheckBox(std::string className) : Control(std::move(className), "checkbox") {
     auto* b = new QCheckBox;

@@ -118,8 +118,26 @@ void Menu::setText(std::string_view text) {
         treeChanged();
         return;
     }
-    if (action_) action_->setText(qs(text_));
+    if (action_) action_->setText(actionText());
     if (tbAction_ && tbText_.empty()) toolbarChanged();
+}
+
+// A hidden menu of the menu bar leaves its access key to the controls: Qt's menu bar takes the key
+// of every menu it holds, the hidden ones too.
+QString Menu::actionText() const {
+    QString text = qs(text_);
+    const Menu* parent = parentMenu();
+    if (visible_ || !parent || parent->parentMenu() || !parent->bar_) return text;
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            if (text[i + 1] == '&') plain += "&&";
+            ++i;
+            if (text[i] == '&') continue;
+        }
+        plain += text[i];
+    }
+    return plain;
 }
 
 void Menu::setShortcut(int shortcut) {
@@ -167,6 +185,7 @@ bool Menu::choosable(bool requireVisible) const {
 // Qt's state follows the items': visible, enabled, and the shortcuts of items that can be chosen.
 void Menu::syncState() {
     if (action_) {
+        if (action_->text() != actionText()) action_->setText(actionText());
         action_->setVisible(visible_);
         action_->setEnabled(enabled_);
     }

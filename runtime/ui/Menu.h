@@ -17,6 +17,7 @@
 #include "runtime/core/Object.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ public:
     Menu* findItem(std::string_view name) const;
     Menu* parentMenu() const { return dynamic_cast<Menu*>(parent()); }
     Menu* root();
+    // The text its action shows: without an access key while it is a hidden menu of the menu bar.
+    QString actionText() const;
 
     const std::string& text() const { return text_; }
     void setText(std::string_view text);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QMetaObject>
 
@@ -48,9 +49,22 @@ private:
 // The user's input runs after the events the program posted before it, as on Windows, where posted
 // messages come before later input: a click's posted event (which enables the menu entries, say)
 // has run when the key pressed right after it arrives, however slow the machine.
+// An Alt+letter that no access key or shortcut took (those are taken before the key is pressed
+// into a widget) types nothing, as on Windows: it would write its letter over a chosen text.
+bool isUnownedAltKey(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers m = k->modifiers();
+    return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !k->text().isEmpty() && k->text().at(0).isPrint();
+}
+
 class InputAfterPosted : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (isUnownedAltKey(watched, e)) {
+            QApplication::beep();
+            return true;
+        }
         switch (e->type()) {
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress:

@@ -11,6 +11,8 @@
 #include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QVariant>
 
@@ -291,6 +293,8 @@ void VisualObject::collectTabUnits(std::vector<TabUnit>& units, bool skipped) co
 namespace {
 // The focus policy a widget had before a tab order of 0 took the Tab key from it.
 constexpr const char* kPolicyBeforeSkip = "rux_policy_before_skip";
+// A label whose access key the tab order gave its control.
+constexpr const char* kBuddyByOrder = "rux_buddy_by_order";
 }  // namespace
 
 void VisualObject::applyTabOrder() {
@@ -317,7 +321,9 @@ void VisualObject::applyTabOrder() {
     } while (w && w != top);
     std::vector<QWidget*> stops;
     std::vector<QWidget*> riders;
+    std::vector<size_t> stopsBefore(units.size() + 1, 0);  // stops of the units before each unit
     for (size_t i = 0; i < units.size(); ++i) {
+        stopsBefore[i] = stops.size();
         for (QWidget* m : members[i]) {
             const QVariant before = m->property(kPolicyBeforeSkip);
             if (units[i].skipped) {
@@ -336,6 +342,31 @@ void VisualObject::applyTabOrder() {
             else if (m->focusProxy()) riders.push_back(m);
         }
     }
+    stopsBefore[units.size()] = stops.size();
+    // As on Windows, a static text's access key takes the focus to the control made after it that
+    // the Tab key stops at (one a script named stays its own).
+    auto firstStopOf = [&](const Control& c) -> QWidget* {
+        auto it = unitOf.find(c.widget());
+        if (it == unitOf.end() || stopsBefore[it->second + 1] == stopsBefore[it->second]) return nullptr;
+        return stops[stopsBefore[it->second]];
+    };
+    std::function<void(const VisualObject&)> giveBuddies = [&](const VisualObject& holder) {
+        const auto& list = holder.controls_;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Control* c = list[i].get();
+            if (!c) continue;
+            giveBuddies(*c);
+            auto* label = qobject_cast<QLabel*>(c->widget());
+            if (!label || (label->buddy() && !label->property(kBuddyByOrder).toBool())) continue;
+            QWidget* target = nullptr;
+            if (!QKeySequence::mnemonic(label->text()).isEmpty())
+                for (size_t j = i + 1; j < list.size() && !target; ++j)
+                    if (const Control* next = list[j].get()) target = firstStopOf(*next);
+            label->setBuddy(target);
+            label->setProperty(kBuddyByOrder, target != nullptr);
+        }
+    };
+    giveBuddies(*this);
     if (stops.empty()) return;
     // The first stop right behind the window: where Qt looks for the control that takes the focus
     // when the window is activated. Qt moves no widget behind one that takes no focus.
@@ -453,6 +484,8 @@ Control* VisualObject::findControl(std::string_view name) const {
 }
 
 void VisualObject::attachControl(std::unique_ptr<Control> control, std::string name) {
+    // The widget carries the control's name, for what tells which widget is which.
+    if (QWidget* w = control->widget(); w && w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(name));
     control->setName(std::move(name));
     placeControl(*control);
     controls_.push_back(Ref<Control>(control.get()));

@@ -284,6 +284,15 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
         const bool takesKeyboard =
             !w->testAttribute(Qt::WA_ShowWithoutActivating) && !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
         if (kind_ != WindowKind::Child && takesKeyboard) w->activateWindow();
+        // A dialog opens with the focus on its first control by tab order, unless its script
+        // chose another one: not on a default button that a stray Space would press.
+        if ((kind_ == WindowKind::Response || kind_ == WindowKind::Popup) && takesKeyboard && !w->focusWidget())
+            for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+                if (w->isAncestorOf(n) && (n->focusPolicy() & Qt::TabFocus) && !n->focusProxy() && n->isVisible() &&
+                    n->isEnabled()) {
+                    n->setFocus(Qt::TabFocusReason);
+                    break;
+                }
     }
     if (menu_) menuHost()->refreshMenu();
     if (kind_ == WindowKind::Response) {

@@ -2,6 +2,7 @@
 // file-properties dialog as the file action opens it (title, shortcut text, Cancel, the one
 // readme file of a product).
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -344,6 +345,39 @@ TEST_F(FileProperties, ReturnOnceInTheShortcutTextPressesOkAndAPasteKeepsToOneLi
     });
     EXPECT_EQ(item(1, "exe").toInt(), 1);
     EXPECT_EQ(item(1, "linktext").toText(), "My App");
+}
+
+// The dialog opens with the focus on its settings, first by tab order, not on OK: Tab and Space
+// tick "Shortcut" instead of closing the dialog, and Tab goes on through the shortcut text and
+// "Shared" to the buttons.
+TEST_F(FileProperties, OpensOnItsSettingsAndTabGoesThroughThemToTheButtons) {
+    properties(1, [&](w_file_properties& w) {
+        core_test::settle();
+        QWidget* focus = w.widget()->focusWidget();
+        ASSERT_TRUE(focus && (focus == w.dw_1->widget() || w.dw_1->widget()->isAncestorOf(focus)))
+            << "opened with the focus on " << (focus ? focus->objectName().toStdString() : "nothing");
+        QApplication::setActiveWindow(w.widget());
+        const runtime::Ref<w_file_properties> window(w);
+        auto press = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            core_test::settle();
+        };
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(window.isValid() && window->isOpen()) << "Tab and Space closed the dialog";
+        EXPECT_EQ(w.dw_1->store().getItem(1, "exe").toInt(), 1);
+        EXPECT_EQ(w.dw_1->getColumnName(), "exe");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(w.dw_1->getColumnName(), "stringvar_linktext");
+        QTest::keyClicks(QApplication::focusWidget(), "Hello");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(w.dw_1->getColumnName(), "shared");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.cb_1->widget()) << "Tab stayed in the settings";
+        w.cb_2->click();
+    });
+    EXPECT_EQ(item(1, "exe").toInt(), 1);
+    EXPECT_EQ(item(1, "linktext").toText(), "Hello");
 }
 
 // The shortcut text keeps the line around it empty, filled and while typed into.

@@ -34,6 +34,11 @@ TEST_F(TabOrder, EveryDialogNumbersItsControlsAndTabFollowsTheNumbers) {
                 EXPECT_EQ(c->tabOrder(), number) << path;
             }
             EXPECT_EQ(dialogs_test::tabStops(w), d.walk);
+            // It opens with the focus on its first control by tab order, or where its script puts
+            // it: the font chooser with a text in its text.
+            const std::string first =
+                std::string(d.className) == "w_choose_font_with_text" ? "sle_text" : d.walk.front();
+            EXPECT_EQ(focused(w), first) << "the dialog opened with the focus elsewhere";
             // The keys go round the chain from wherever the focus is, both ways.
             QApplication::setActiveWindow(w.widget());
             dialogs_test::controlAt(w, d.walk.front())->setFocus();

@@ -243,6 +243,41 @@ TEST_F(ControlsTest, AGroupBoxsAccessKeyMovesTheFocusToTheFirstControlWithinIt) 
     EXPECT_TRUE(inside->widget()->hasFocus());
 }
 
+// As on Windows, a static text's access key takes the focus to the control made after it that the
+// Tab key stops at (passing a second text), also for a text given its key once the window is open;
+// an Alt+letter that no control owns types nothing over the text chosen.
+TEST_F(ControlsTest, AStaticTextsAccessKeyLeadsToTheNextControlAndAnUnownedOneTypesNothing) {
+    Ref<SingleLineEdit> first = window->addControl<SingleLineEdit>("sle_first");
+    first->move(0, 0);
+    Ref<StaticText> label = window->addControl<StaticText>("st_name");
+    label->setText("&Name:");
+    label->move(0, 100);
+    Ref<StaticText> hint = window->addControl<StaticText>("st_hint");
+    hint->setText("The name Setup shows");
+    hint->move(0, 180);
+    Ref<SingleLineEdit> name = window->addControl<SingleLineEdit>("sle_name");
+    name->move(600, 100);
+    Ref<StaticText> later = window->addControl<StaticText>("st_later");
+    later->move(0, 300);
+    Ref<SingleLineEdit> other = window->addControl<SingleLineEdit>("sle_other");
+    other->move(600, 300);
+    window->open();
+    later->setText("&Other:");
+    QApplication::setActiveWindow(window->widget());
+    first->setText("chosen");
+    first->setFocus();
+    first->selectText(0, 6);
+    QTest::keyClick(first->widget(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(name->widget()->hasFocus());
+    QTest::keyClick(name->widget(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(other->widget()->hasFocus());
+    first->setFocus();
+    first->selectText(0, 6);
+    QTest::keyClick(first->widget(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(first->text(), "chosen") << "Alt+Q typed its letter";
+    EXPECT_TRUE(first->widget()->hasFocus());
+}
+
 TEST_F(ControlsTest, ControlsOfACompositeFindTheirWindowAndNonAutomaticRadioButtonsStay) {
     Ref<UserObject> uo = window->addControl<UserObject>("uo_1");
     Ref<RadioButton> rb = uo->addControl<RadioButton>("rb_1");
