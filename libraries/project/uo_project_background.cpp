@@ -59,7 +59,9 @@ void report(const std::string& text) {
 }  // namespace
 
 uo_project_background::uo_project_background() : uo_project_pane("uo_project_background") {
-    fu_set_heading("Setup's background window");
+    fu_set_heading("Setup's bac&kground window");  // its key leads to the drawing
+    // The keyboard comes to the drawing first, to choose a text, and then to the text's place.
+    dw_background = addControl<runtime::DataWindow>("dw_background");
     st_hint = addControl<runtime::StaticText>("st_hint");
     st_hint->move(margin, kTop + 8);
     st_hint->resize(1500, 72);
@@ -71,8 +73,8 @@ uo_project_background::uo_project_background() : uo_project_pane("uo_project_bac
         const char* text;
         int x;
     };
-    for (const Place& p : {Place{&st_left, &sle_left, "left", "Left (%):", 1580},
-                           Place{&st_top, &sle_top, "top", "Top (%):", 2100}}) {
+    for (const Place& p : {Place{&st_left, &sle_left, "left", "&Left (%):", 1580},
+                           Place{&st_top, &sle_top, "top", "&Top (%):", 2100}}) {
         *p.label = addControl<runtime::StaticText>(std::string("st_") + p.name);
         (*p.label)->move(p.x, kTop + 8);
         (*p.label)->resize(260, 72);
@@ -86,7 +88,6 @@ uo_project_background::uo_project_background() : uo_project_pane("uo_project_bac
             return Value();
         });
     }
-    dw_background = addControl<runtime::DataWindow>("dw_background");
     dw_background->setPresentation(runtime::DataWindow::Presentation::FreeForm);
     dw_background->move(margin, kDrawingTop);
     dw_background->resize(2600, 1000);

@@ -52,10 +52,18 @@ long reference(runtime::DataStore& ds, long row, const char* column) {
 }  // namespace
 
 uo_project_files::uo_project_files(std::string className) : uo_project_pane(std::move(className)) {
+    // The heading leads to the tree, the label beside it to the file list.
+    fu_set_heading("Compo&nents and files");
+    st_heading->resize(1100, 84);
+    fu_position_set_flags(*st_heading, 0);
     tv_project = addControl<u_tv_a>("tv_project");
     tv_project->move(margin, content_top);
     tv_project->resize(1100, 840);
     tv_project->addPicture("Custom050!");  // picture 2: a file group
+    st_files = addControl<runtime::StaticText>("st_files");
+    st_files->move(margin + 1140, 36);
+    st_files->resize(1400, 72);
+    st_files->setText("F&iles of the file group:");
     lv_files = addControl<u_lv_fileview_a>("lv_files");
     lv_files->move(margin + 1140, content_top);
     lv_files->resize(2460, 760);

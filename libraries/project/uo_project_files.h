@@ -89,6 +89,7 @@ public:
     bool fu_readme_deleted() const;
 
     runtime::Ref<u_tv_a> tv_project;
+    runtime::Ref<runtime::StaticText> st_files;  // the file list's label
     runtime::Ref<u_lv_fileview_a> lv_files;
     runtime::Ref<runtime::StaticText> st_info;
     runtime::Ref<runtime::CommandButton> cb_properties, cb_duplicates;

@@ -37,26 +37,26 @@ struct FieldText {
 
 using K = uo_project_pages::Field;
 constexpr FieldText kFields[] = {
-    {0, "WINDOWS", "WELCOME", K::Check, "Show the &welcome page", 0},
+    {0, "WINDOWS", "WELCOME", K::Check, "Show the we&lcome page", 0},
     {0, "WWELCOME", "PROTECT", K::Check, "with the c&opyright warning", 0},
     {1, "WINDOWS", "LICENSE", K::Check, "Show the &licence agreement:", 0},
-    {1, "WLICAGR", "LICTEXT", K::Text, "", 0},
+    {1, "WLICAGR", "LICTEXT", K::Text, "Licence &text:", 0},
     {2, "WINDOWS", "USERINFO", K::Check, "Ask for the &user's name and company:", 0},
-    {2, "WUSER", "REGKEY", K::Line, "Registry key:", 254},
-    {2, "WUSER", "PAGETEXT", K::Text, "", 0},
+    {2, "WUSER", "REGKEY", K::Line, "Registry &key:", 254},
+    {2, "WUSER", "PAGETEXT", K::Text, "Page te&xt:", 0},
     {3, "WINDOWS", "PROGGROUP", K::Check, "Let the user choose the progr&am group:", 0},
-    {3, "WCREGRP", "GROUPNAME", K::Line, "Default group:", 32},
-    {3, "WCREGRP", "PAGETEXT", K::Text, "", 0},
-    {4, "WINDOWS", "FINISHED", K::Check, "Show the &finished page:", 0},
-    {4, "WFINISH", "FINALTEXT", K::Text, "", 0},
+    {3, "WCREGRP", "GROUPNAME", K::Line, "Default gr&oup:", 32},
+    {3, "WCREGRP", "PAGETEXT", K::Text, "Page te&xt:", 0},
+    {4, "WINDOWS", "FINISHED", K::Check, "Show the finishe&d page:", 0},
+    {4, "WFINISH", "FINALTEXT", K::Text, "Final te&xt:", 0},
     {4, "WFINISH", "RESTART", K::Check, "Offer to res&tart the computer:", 0},
-    {4, "WFINISH", "CHOICE1", K::Line, "First choice:", 64},
-    {4, "WFINISH", "CHOICE2", K::Line, "Second choice:", 64},
-    {5, "README", "READMEMODE", K::Mode, "Readme file:", 0},
-    {5, "README", "CHECKTEXT", K::Line, "Question text:", 64},
-    {6, "PROGRESS", "PROGTEXT", K::Line, "Progress text:", 254},
-    {6, "PROGRESS", "SHOWFILE", K::Check, "Show the name of the file being copied", 0},
-    {7, "WMAIN", "TITLE", K::Line, "Background title:", 64},
+    {4, "WFINISH", "CHOICE1", K::Line, "First ch&oice:", 64},
+    {4, "WFINISH", "CHOICE2", K::Line, "Seco&nd choice:", 64},
+    {5, "README", "READMEMODE", K::Mode, "Re&adme file:", 0},
+    {5, "README", "CHECKTEXT", K::Line, "&Question text:", 64},
+    {6, "PROGRESS", "PROGTEXT", K::Line, "Progress te&xt:", 254},
+    {6, "PROGRESS", "SHOWFILE", K::Check, "Show the &name of the file being copied", 0},
+    {7, "WMAIN", "TITLE", K::Line, "Background &title:", 64},
 };
 constexpr const char* kPages[] = {"Welcome",      "License-agreement", "User information",
                                   "Programgroup", "Finished",          "Readme",
@@ -88,7 +88,7 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
     st_page = addControl<runtime::StaticText>("st_page");
     st_page->move(kLabelX, kTop + 8);
     st_page->resize(540, 72);
-    st_page->setText("Setup's page:");
+    st_page->setText("S&etup's page:");
     ddlb_page = addControl<runtime::DropDownListBox>("ddlb_page");
     ddlb_page->move(kFieldX, kTop);
     ddlb_page->resize(800, 88);
@@ -100,7 +100,7 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
     cb_preview = addControl<runtime::CommandButton>("cb_preview");
     cb_preview->move(kFieldX + 840, kTop);
     cb_preview->resize(360, 88);
-    cb_preview->setText("Pr&eview");
+    cb_preview->setText("Prev&iew");
     cb_preview->on("clicked", [this](Args) {
         fu_preview();
         return Value();
@@ -149,6 +149,12 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
                 break;
             }
             case Field::Text: {
+                // Its label above it, whose key leads to it.
+                f.label = addControl<runtime::StaticText>("st_" + name);
+                f.label->move(kLabelX, top);
+                f.label->resize(kWidth, 72);
+                f.label->setText(t.text);
+                top += 76;
                 auto m = addControl<u_mle_a>("mle_" + name);
                 m->move(kLabelX, top);
                 m->resize(kWidth, 180);

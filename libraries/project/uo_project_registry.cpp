@@ -75,6 +75,7 @@ bool report(const std::string& text) {
 }  // namespace
 
 uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registry") {
+    fu_set_heading("Registry &entries");  // its key leads to the list
     dw_regkeys = addControl<u_dw_create_setup_a>("dw_regkeys", "u_dw_create_setup_a", "d_project_regkeys");
     dw_regkeys->move(margin, content_top);
     dw_regkeys->resize(3600, 700);
@@ -92,7 +93,7 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
     fu_position_set_width_marge(*dw_regkeys, 2 * margin);
     fu_position_set_height_marge(*dw_regkeys, content_top + margin + 120);
     fu_position_set_bottom_marge(*cb_registry, margin);
-    cb_registry->setText("Registry...");
+    cb_registry->setText("Reg&istry...");
     cb_registry->on("clicked", [this](Args) {
         fu_open_registry_view();
         return Value();

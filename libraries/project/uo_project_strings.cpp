@@ -39,6 +39,7 @@ void uo_project_strings::fu_fit_columns(u_dw_a& adw) {
 }
 
 uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings") {
+    fu_set_heading("String variab&les");  // its key leads to the list
     dw_strings = addControl<u_dw_create_setup_a>("dw_strings", "u_dw_create_setup_a", "d_project_stringtable");
     dw_strings->move(margin, content_top);
     dw_strings->resize(1780, 640);
@@ -46,6 +47,8 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
     dw_reserved->setDataObject("d_reserved_stringvars");
     dw_reserved->move(margin, content_top + 640 + margin);
     dw_reserved->resize(1780, reserved_stringvars_height + 16);
+    // What the reserved names stand for, to be read: no stop of the Tab key.
+    dw_reserved->setTabOrder(0);
     fu_position_set_flags(*dw_strings, align_resize);
     fu_position_set_width_marge(*dw_strings, 2 * margin);
     fu_position_set_height_marge(*dw_strings, content_top + 2 * margin + reserved_stringvars_height + 16);

@@ -38,9 +38,10 @@ w_proggrp_properties::w_proggrp_properties() : w_a("w_proggrp_properties", runti
         st->move(kLabelX, y + 8);
         st->resize(kFieldX - kLabelX - 20, 72);
         st->setText(text);
+        st->setEnabled(true);  // its access key takes the focus to its field
     };
     int y = 40;
-    label(st_name, "st_name", y, "Name:");
+    label(st_name, "st_name", y, "N&ame:");
     sle_name = addControl<u_sle_a>("sle_name");
     sle_name->move(kFieldX, y);
     sle_name->resize(1100, 88);
@@ -48,7 +49,7 @@ w_proggrp_properties::w_proggrp_properties() : w_a("w_proggrp_properties", runti
     sle_name->set_autohscroll(true);
     sle_name->setTabOrder(10);
 
-    label(st_descript, "st_descript", y += kRow, "Description:");
+    label(st_descript, "st_descript", y += kRow, "&Description:");
     mle_descript = addControl<u_mle_a>("mle_descript");
     mle_descript->move(kFieldX, y);
     mle_descript->resize(1800, 260);
@@ -56,7 +57,7 @@ w_proggrp_properties::w_proggrp_properties() : w_a("w_proggrp_properties", runti
     mle_descript->setTabOrder(20);
     mle_descript->editor()->setTabChangesFocus(true);  // a description has no use for a tab character
 
-    label(st_installpth, "st_installpth", y += 280, "Destination folder:");
+    label(st_installpth, "st_installpth", y += 280, "D&estination folder:");
     sle_installpth = addControl<u_sle_a>("sle_installpth");
     sle_installpth->move(kFieldX, y);
     sle_installpth->resize(1800, 88);
@@ -84,7 +85,7 @@ w_proggrp_properties::w_proggrp_properties() : w_a("w_proggrp_properties", runti
         (*b.box)->setTabOrder(b.order);
     }
 
-    label(st_reqprogid, "st_reqprogid", y += 230, "Required component:");
+    label(st_reqprogid, "st_reqprogid", y += 230, "&Required component:");
     ddlb_reqprogid = addControl<u_ddlb_a>("ddlb_reqprogid");
     ddlb_reqprogid->move(kFieldX, y);
     ddlb_reqprogid->resize(1100, 88);

@@ -81,10 +81,10 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         const char* text;
         int width, limit;
     };
-    const Field fields[] = {{&st_prodname, &sle_prodname, "prodname", "Product name:", 1000, 32},
-                            {&st_prodvers, &sle_prodvers, "prodvers", "Version:", 600, 16},
-                            {&st_label, &sle_label, "label", "Label:", 1000, 32},
-                            {&st_basepath, &sle_basepath, "basepath", "Destination folder:", 1400, 254}};
+    const Field fields[] = {{&st_prodname, &sle_prodname, "prodname", "Product &name:", 1000, 32},
+                            {&st_prodvers, &sle_prodvers, "prodvers", "Vers&ion:", 600, 16},
+                            {&st_label, &sle_label, "label", "&Label:", 1000, 32},
+                            {&st_basepath, &sle_basepath, "basepath", "&Destination folder:", 1400, 254}};
     int y = uo_project_pane::content_top;
     for (const Field& f : fields) {
         *f.label = uo_product->addControl<runtime::StaticText>(std::string("st_") + f.name);
@@ -113,9 +113,9 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
 
     // Short tab texts, so that every tab shows beside Save and Close at the frame's own size; the
     // panes' headings say the whole.
-    add_pane<uo_project_files>("uo_files", "Co&mponents")->fu_set_heading("Components and files");
+    add_pane<uo_project_files>("uo_files", "Co&mponents");
     add_pane<uo_project_strings>("uo_strings", "String &variables");
-    add_pane<uo_project_registry>("uo_registry", "&Registry")->fu_set_heading("Registry entries");
+    add_pane<uo_project_registry>("uo_registry", "&Registry");
     add_pane<uo_project_pages>("uo_pages", "Setup's pa&ges");
     i_background = add_pane<uo_project_background>("uo_background", "&Background");
     // The background shows the title as the pages tab holds it now; each tab has its help.

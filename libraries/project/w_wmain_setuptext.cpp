@@ -15,7 +15,8 @@ w_wmain_setuptext::w_wmain_setuptext() : w_ok_cancel("w_wmain_setuptext") {
     st_title = addControl<u_st_a>("st_title");
     st_title->move(40, 48);
     st_title->resize(2100, 72);
-    st_title->setText("Title of Setup's background window:");
+    st_title->setText("&Title of Setup's background window:");
+    st_title->setEnabled(true);  // its access key takes the focus to the field
     sle_title = addControl<u_sle_a>("sle_title");
     sle_title->move(40, 130);
     sle_title->resize(2100, 88);

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -133,6 +134,7 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
     lookIn_ = new QLineEdit(this);
     lookIn_->setObjectName(QStringLiteral("lookIn"));
     lookIn_->setReadOnly(true);
+    lookIn_->setFocusPolicy(Qt::ClickFocus);  // the folder shown, to be read: no stop of the Tab key
     folders_ = new QTreeWidget(this);
     folders_->setObjectName(QStringLiteral("folders"));
     folders_->setHeaderHidden(true);
@@ -157,15 +159,24 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
         for (const std::string& p : patterns) folded.push_back(foldCase(p));
         patterns_.push_back(std::move(folded));
     }
-    open_ = new QPushButton(request.folderOnly ? QStringLiteral("OK") : QStringLiteral("&Open"), this);
+    open_ = new QPushButton(request.folderOnly ? QStringLiteral("&OK") : QStringLiteral("&Open"), this);
     open_->setObjectName(QStringLiteral("open"));
     open_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
 
     auto* panes = new QSplitter(this);
     panes->addWidget(folders_);
-    panes->addWidget(files_);
+    // The file list under its label, whose key leads to it.
+    auto* filesPane = new QWidget(panes);
+    auto* filesColumn = new QVBoxLayout(filesPane);
+    filesColumn->setContentsMargins(0, 0, 0, 0);
+    filesColumn->setSpacing(2);
+    filesLabel_ = new QLabel(QStringLiteral("Fi&les:"), filesPane);
+    filesLabel_->setBuddy(files_);
+    filesColumn->addWidget(filesLabel_);
+    filesColumn->addWidget(files_);
+    panes->addWidget(filesPane);
     panes->setStretchFactor(1, 2);
     auto* grid = new QGridLayout(this);
     auto* lookInLabel = new QLabel(QStringLiteral("Look &in:"), this);
@@ -188,7 +199,7 @@ MachineFileDialog::MachineFileDialog(const platform::Machine& machine,
     grid->setColumnStretch(1, 1);
     if (request.folderOnly) {
         for (QWidget* w : {static_cast<QWidget*>(files_), static_cast<QWidget*>(types_),
-                           static_cast<QWidget*>(typeLabel)})
+                           static_cast<QWidget*>(typeLabel), static_cast<QWidget*>(filesLabel_)})
             w->hide();
         resize(460, 440);
     }

@@ -15,6 +15,7 @@
 #include "runtime/ui/Services.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -68,6 +69,7 @@ private:
     QLineEdit* lookIn_ = nullptr;
     QTreeWidget* folders_ = nullptr;
     QTreeWidget* files_ = nullptr;
+    QLabel* filesLabel_ = nullptr;
     QLineEdit* fileName_ = nullptr;
     QComboBox* types_ = nullptr;
     QPushButton* open_ = nullptr;

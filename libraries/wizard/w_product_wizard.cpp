@@ -35,8 +35,10 @@ constexpr PageText kPages[w_product_wizard::page_count] = {
     {"Program group and end", "Choose the program group page and what the installer says when it is done."},
     {"Readme, progress and background",
      "How the readme file is offered, the text while copying, and the background window."},
-    {"String variables", "Texts that other texts use as ^NAME^. Right-click the list to add or delete one."},
-    {"Registry entries", "Right-click to add an entry; Registry... copies values from this computer."},
+    {"String variables",
+     "Texts that other texts use as ^NAME^. Right-click the list (or press Shift+F10) to add or delete one."},
+    {"Registry entries",
+     "Right-click the list (or press Shift+F10) to add an entry; Registry... copies values from this computer."},
 };
 
 }  // namespace
@@ -74,22 +76,22 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
 
     // Page 0.
     int y = 260;
-    label(0, "st_prodname", y, "Product name:");
+    label(0, "st_prodname", y, "&Product name:");
     sle_prodname = page_control<runtime::SingleLineEdit>(0, "sle_prodname", kFieldX, y, kFieldWidth, 88);
     sle_prodname->setLimit(32);
-    label(0, "st_prodvers", y += kRow, "Version:");
+    label(0, "st_prodvers", y += kRow, "&Version:");
     sle_prodvers = page_control<runtime::SingleLineEdit>(0, "sle_prodvers", kFieldX, y, 600, 88);
     sle_prodvers->setLimit(16);
-    label(0, "st_label", y += kRow, "Label:");
+    label(0, "st_label", y += kRow, "&Label:");
     sle_label = page_control<runtime::SingleLineEdit>(0, "sle_label", kFieldX, y, 900, 88);
     sle_label->setLimit(32);
-    label(0, "st_basepath", y += kRow, "Destination folder:");
+    label(0, "st_basepath", y += kRow, "&Destination folder:");
     sle_basepath = page_control<runtime::SingleLineEdit>(0, "sle_basepath", kFieldX, y, kFieldWidth, 88);
     sle_basepath->setLimit(254);
     label(0, "st_setuptypes", y += kRow + 40, "Setup types:");
     cbx_setupnorm = page_control<runtime::CheckBox>(0, "cbx_setupnorm", kFieldX, y, 500, 80, "Norm&al");
     cbx_setupmin = page_control<runtime::CheckBox>(0, "cbx_setupmin", kFieldX + 520, y, 500, 80, "&Minimal");
-    cbx_setupcust = page_control<runtime::CheckBox>(0, "cbx_setupcust", kFieldX + 1040, y, 500, 80, "&Custom");
+    cbx_setupcust = page_control<runtime::CheckBox>(0, "cbx_setupcust", kFieldX + 1040, y, 500, 80, "C&ustom");
     cbx_readme = page_control<runtime::CheckBox>(0, "cbx_readme", kFieldX, y += kRow + 20, kFieldWidth, 80,
                                                  "The installer may show a &readme file");
 
@@ -97,59 +99,63 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     y = 260;
     cbx_welcome = page_control<runtime::CheckBox>(1, "cbx_welcome", kLabelX, y, 1000, 80, "Show the &welcome page");
     cbx_protect = page_control<runtime::CheckBox>(1, "cbx_protect", kFieldX + 400, y, 900, 80,
-                                                  "with the &copyright warning");
+                                                  "with the co&pyright warning");
     cbx_license = page_control<runtime::CheckBox>(1, "cbx_license", kLabelX, y += kRow, 1400, 80,
                                                   "Show the &licence agreement:");
-    mle_lictext = page_control<runtime::MultiLineEdit>(1, "mle_lictext", kLabelX, y += kRow - 10, kPageWidth, 330);
+    label(1, "st_lictext", y += kRow - 10, "Licence &text:");
+    mle_lictext = page_control<runtime::MultiLineEdit>(1, "mle_lictext", kFieldX, y, kFieldWidth, 330);
     cbx_userinfo = page_control<runtime::CheckBox>(1, "cbx_userinfo", kLabelX, y += 350, 1400, 80,
                                                    "Ask for the &user's name and company:");
-    label(1, "st_userkey", y += kRow - 10, "Registry key:");
+    label(1, "st_userkey", y += kRow - 10, "Registry &key:");
     sle_userkey = page_control<runtime::SingleLineEdit>(1, "sle_userkey", kFieldX, y, kFieldWidth, 88);
     sle_userkey->setLimit(254);
-    mle_usertext = page_control<runtime::MultiLineEdit>(1, "mle_usertext", kLabelX, y += kRow, kPageWidth, 220);
+    label(1, "st_usertext", y += kRow, "Page te&xt:");
+    mle_usertext = page_control<runtime::MultiLineEdit>(1, "mle_usertext", kFieldX, y, kFieldWidth, 220);
 
     // Page 2.
     y = 260;
     cbx_proggroup = page_control<runtime::CheckBox>(2, "cbx_proggroup", kLabelX, y, 1400, 80,
                                                     "Let the user choose the &program group:");
-    label(2, "st_groupname", y += kRow - 10, "Default group:");
+    label(2, "st_groupname", y += kRow - 10, "Default gr&oup:");
     sle_groupname = page_control<runtime::SingleLineEdit>(2, "sle_groupname", kFieldX, y, 1000, 88);
     sle_groupname->setLimit(32);
-    mle_grouptext = page_control<runtime::MultiLineEdit>(2, "mle_grouptext", kLabelX, y += kRow, kPageWidth, 200);
+    label(2, "st_grouptext", y += kRow, "Page te&xt:");
+    mle_grouptext = page_control<runtime::MultiLineEdit>(2, "mle_grouptext", kFieldX, y, kFieldWidth, 200);
     cbx_finished = page_control<runtime::CheckBox>(2, "cbx_finished", kLabelX, y += 230, 1400, 80,
                                                    "Show the finishe&d page:");
-    mle_finaltext = page_control<runtime::MultiLineEdit>(2, "mle_finaltext", kLabelX, y += kRow - 10, kPageWidth, 200);
+    label(2, "st_finaltext", y += kRow - 10, "Final &text:");
+    mle_finaltext = page_control<runtime::MultiLineEdit>(2, "mle_finaltext", kFieldX, y, kFieldWidth, 200);
     cbx_restart = page_control<runtime::CheckBox>(2, "cbx_restart", kLabelX, y += 230, 1400, 80,
                                                   "Offer to &restart the computer:");
-    label(2, "st_choice1", y += kRow - 10, "First choice:");
+    label(2, "st_choice1", y += kRow - 10, "First c&hoice:");
     sle_choice1 = page_control<runtime::SingleLineEdit>(2, "sle_choice1", kFieldX, y, kFieldWidth, 88);
     sle_choice1->setLimit(64);
-    label(2, "st_choice2", y += kRow, "Second choice:");
+    label(2, "st_choice2", y += kRow, "Second cho&ice:");
     sle_choice2 = page_control<runtime::SingleLineEdit>(2, "sle_choice2", kFieldX, y, kFieldWidth, 88);
     sle_choice2->setLimit(64);
 
     // Page 3.
     y = 260;
-    label(3, "st_readmemode", y, "Readme file:");
+    label(3, "st_readmemode", y, "&Readme file:");
     ddlb_readmemode = page_control<runtime::DropDownListBox>(3, "ddlb_readmemode", kFieldX, y, 1200, 88);
     ddlb_readmemode->addItem("Never show it");
     ddlb_readmemode->addItem("Show it after the installation");
     ddlb_readmemode->addItem("Ask whether to show it");
-    label(3, "st_checktext", y += kRow, "Question text:");
+    label(3, "st_checktext", y += kRow, "&Question text:");
     sle_checktext = page_control<runtime::SingleLineEdit>(3, "sle_checktext", kFieldX, y, kFieldWidth, 88);
     sle_checktext->setLimit(64);
-    label(3, "st_progtext", y += kRow + 40, "Progress text:");
+    label(3, "st_progtext", y += kRow + 40, "&Progress text:");
     sle_progtext = page_control<runtime::SingleLineEdit>(3, "sle_progtext", kFieldX, y, kFieldWidth, 88);
     sle_progtext->setLimit(254);
     cbx_showfile = page_control<runtime::CheckBox>(3, "cbx_showfile", kFieldX, y += kRow, kFieldWidth, 80,
-                                                   "Show the name of the file being copied");
-    label(3, "st_title", y += kRow + 40, "Background title:");
+                                                   "Show the na&me of the file being copied");
+    label(3, "st_title", y += kRow + 40, "Background &title:");
     sle_title = page_control<runtime::SingleLineEdit>(3, "sle_title", kFieldX, y, kFieldWidth, 88);
     sle_title->setLimit(64);
-    label(3, "st_bgcolor", y += kRow, "Background colour:");
+    label(3, "st_bgcolor", y += kRow, "Background c&olour:");
     sle_bgcolor = page_control<runtime::SingleLineEdit>(3, "sle_bgcolor", kFieldX, y, 500, 88);
     cb_bgcolor =
-        page_control<runtime::CommandButton>(3, "cb_bgcolor", kFieldX + 520, y - 6, 320, 100, "Colour...");
+        page_control<runtime::CommandButton>(3, "cb_bgcolor", kFieldX + 520, y - 6, 320, 100, "Co&lour...");
     page_control<runtime::StaticText>(3, "st_bgcolor_hint", kFieldX, y + kRow + 8, kFieldWidth, 72,
                                       "red + 256 x green + 65536 x blue");
     // A colour typed or picked from the fixed colours (whose RGB... mixes one).
@@ -182,14 +188,16 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
         int page, x, y;
         const char* name;
         const char* window;
-    } previews[] = {{&cb_preview_welcome, 1, 2040, 260, "cb_preview_welcome", "w_wwelcome_preview"},
-                    {&cb_preview_license, 1, 2040, 360, "cb_preview_license", "w_licagr_preview"},
-                    {&cb_preview_userinfo, 1, 2040, 800, "cb_preview_userinfo", "w_userinfo_preview"},
-                    {&cb_preview_proggroup, 2, 2040, 260, "cb_preview_proggroup", "w_cregrp_preview"},
-                    {&cb_preview_finished, 2, 2040, 680, "cb_preview_finished", "w_finished_preview"},
-                    {&cb_preview_background, 3, kFieldX + 860, y - 6, "cb_preview_background", "w_wmain_preview"}};
+        const char* text;  // the buttons of one page each have their own key
+    } previews[] = {
+        {&cb_preview_welcome, 1, 2040, 260, "cb_preview_welcome", "w_wwelcome_preview", "Pr&eview"},
+        {&cb_preview_license, 1, 2040, 360, "cb_preview_license", "w_licagr_preview", "Pre&view"},
+        {&cb_preview_userinfo, 1, 2040, 800, "cb_preview_userinfo", "w_userinfo_preview", "Prev&iew"},
+        {&cb_preview_proggroup, 2, 2040, 260, "cb_preview_proggroup", "w_cregrp_preview", "Pr&eview"},
+        {&cb_preview_finished, 2, 2040, 680, "cb_preview_finished", "w_finished_preview", "Pre&view"},
+        {&cb_preview_background, 3, kFieldX + 860, y - 6, "cb_preview_background", "w_wmain_preview", "Pr&eview"}};
     for (const auto& p : previews) {
-        *p.button = page_control<runtime::CommandButton>(p.page, p.name, p.x, p.y, 300, 88, "Preview");
+        *p.button = page_control<runtime::CommandButton>(p.page, p.name, p.x, p.y, 300, 88, p.text);
         const std::string window = p.window;
         (*p.button)->on("clicked", [this, window](Args) {
             fw_preview(window);
@@ -201,7 +209,7 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     cb_next = addControl<runtime::CommandButton>("cb_next");
     cb_finish = addControl<runtime::CommandButton>("cb_finish");
     cb_cancel = addControl<runtime::CommandButton>("cb_cancel");
-    const char* texts[] = {"< &Back", "&Next >", "&Finish", "Cancel"};
+    const char* texts[] = {"< &Back", "&Next >", "&Finish", "&Cancel"};
     runtime::Ref<runtime::CommandButton>* buttons[] = {&cb_back, &cb_next, &cb_finish, &cb_cancel};
     for (int i = 0; i < 4; ++i) {
         (*buttons[i])->move(kLabelX + kPageWidth - 1340 + 340 * i, 1400);

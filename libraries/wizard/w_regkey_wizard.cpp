@@ -16,7 +16,11 @@ using runtime::Value;
 
 w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKind::Child) {
     resize(w_product_wizard::page_width, 1100);
-    dw_regkeys = add_wizard_grid(*this, "dw_regkeys", "d_project_regkeys", w_product_wizard::page_width, 980);
+    st_regkeys = addControl<runtime::StaticText>("st_regkeys");
+    st_regkeys->resize(w_product_wizard::page_width, 72);
+    st_regkeys->setText("Registry &entries Setup writes:");
+    dw_regkeys = add_wizard_grid(*this, "dw_regkeys", "d_project_regkeys", w_product_wizard::page_width, 900);
+    dw_regkeys->move(0, 80);
     extend("open", [this](Args) {
         fw_set_helptopic(w_product_wizard::first_page_help_topic + 5);
         return Value();
@@ -28,7 +32,7 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     cb_registry = addControl<runtime::CommandButton>("cb_registry");
     cb_registry->move(0, 1000);
     cb_registry->resize(420, 100);
-    cb_registry->setText("Registry...");
+    cb_registry->setText("Reg&istry...");
     // This window opens the browser and receives what it pastes.
     cb_registry->on("clicked", [this](Args) {
         if (!runtime::isClassRegistered("w_registry_view")) return Value();

@@ -24,6 +24,7 @@ public:
     bool fw_save(int16_t ai_prod_id);
     void fw_saved();
 
+    runtime::Ref<runtime::StaticText> st_regkeys;  // the list's label, with its access key
     runtime::Ref<u_dw_create_setup_a> dw_regkeys;
     runtime::Ref<runtime::CommandButton> cb_registry;
     runtime::Ref<runtime::DataStore> ids_components;

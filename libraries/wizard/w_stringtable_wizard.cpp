@@ -18,13 +18,19 @@ using runtime::Value;
 
 w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", runtime::WindowKind::Child) {
     resize(w_product_wizard::page_width, 1100);
-    constexpr int reserved = reserved_stringvars_height + 16;
+    constexpr int reserved = reserved_stringvars_height + 16, label = 80;
+    st_strings = addControl<runtime::StaticText>("st_strings");
+    st_strings->resize(w_product_wizard::page_width, 72);
+    st_strings->setText("String &variables of the product:");
     dw_strings = add_wizard_grid(*this, "dw_strings", "d_project_stringtable", w_product_wizard::page_width,
-                                 1100 - reserved - 40);
+                                 1100 - reserved - 40 - label);
+    dw_strings->move(0, label);
     dw_reserved = addControl<u_dw_a>("dw_reserved");
     dw_reserved->setDataObject("d_reserved_stringvars");
     dw_reserved->move(0, 1100 - reserved);
     dw_reserved->resize(w_product_wizard::page_width, reserved);
+    // What the reserved names stand for, to be read: no stop of the Tab key.
+    dw_reserved->setTabOrder(0);
     // F1 in the list: the help of the wizard's page it stands on.
     extend("open", [this](Args) {
         fw_set_helptopic(w_product_wizard::first_page_help_topic + 4);

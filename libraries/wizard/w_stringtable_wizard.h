@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "authoring/project/nv_create_setup.h"
+#include "runtime/ui/Controls.h"
 #include "standard/u_dw_a.h"
 #include "standard/u_dw_create_setup_a.h"
 #include "standard/w_dw_a.h"
@@ -26,6 +27,7 @@ public:
     // Shows the reserved variables' values for the product's name, version and folder as typed.
     void fw_show_reserved(const nv_create_setup::str_edited_values& a_values);
 
+    runtime::Ref<runtime::StaticText> st_strings;  // the list's label, with its access key
     runtime::Ref<u_dw_create_setup_a> dw_strings;
     runtime::Ref<u_dw_a> dw_reserved;
 };

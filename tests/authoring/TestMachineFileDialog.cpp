@@ -66,6 +66,7 @@ protected:
         fs::path folder = testing_support::artefactFolder("authoring");
         fs::create_directories(folder);
         EXPECT_EQ(testing_support::accessKeyClashes(w), std::vector<std::string>{}) << "access keys shared on " << name;
+        EXPECT_EQ(testing_support::missingAccessKeys(w), std::vector<std::string>{}) << "without a key on " << name;
         w->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
     }
 

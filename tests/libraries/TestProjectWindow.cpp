@@ -13,6 +13,7 @@
 #include "libraries/project/uo_project_strings.h"
 #include "runtime/services/System.h"
 
+#include <QLabel>
 #include <QMdiArea>
 
 namespace {
@@ -331,7 +332,10 @@ TEST_P(ProjectWindowTest, FitsTheFrameAtItsOwnSizeAndGrowsWithIt) {
     for (const auto& pane : project->i_panes) {
         SCOPED_TRACE(pane->name());
         EXPECT_FALSE(pane->fu_get_heading().empty());
-        EXPECT_EQ(pane->fu_get_heading().find('&'), std::string::npos);
+        // An access key in it shows underlined, leading to the pane's first field.
+        auto* heading = qobject_cast<QLabel*>(pane->st_heading->widget());
+        EXPECT_TRUE(pane->fu_get_heading().find('&') == std::string::npos || (heading && heading->buddy()))
+            << pane->fu_get_heading();
         EXPECT_GT(project->tab_panes->indexOf(*pane), 1);
     }
     // Restored, the window still fits the frame's client area at the frame's own size.

@@ -3,14 +3,20 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QTreeWidget>
 
@@ -254,10 +260,66 @@ std::vector<std::string> clippedTexts(QWidget* root) {
     return out;
 }
 
-std::vector<std::string> accessKeyClashes(QWidget* root) {
+std::vector<std::string> accessKeyClashes(QWidget* root, const std::string& outerKeys) {
     std::vector<std::string> out;
-    checkPage(root, {}, out);
+    std::vector<std::pair<QChar, std::string>> outer;
+    for (char c : outerKeys) outer.emplace_back(QChar(c).toLower(), "menu bar: " + std::string(1, c));
+    checkPage(root, outer, out);
     return out;
+}
+
+namespace {
+
+// A widget the Tab key stops at that takes what is typed or chosen (not a button or a tab bar),
+// and not the inner part of another such one (a list's edit line, a grid's cell field).
+bool isField(QWidget* w, QWidget* root) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) ||
+        qobject_cast<QScrollBar*>(w) || qobject_cast<QLabel*>(w) || w->focusProxy())
+        return false;
+    for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if ((p->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabWidget*>(p) && !p->isWindow() &&
+            !qobject_cast<QGroupBox*>(p) && (qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QComboBox*>(p) ||
+                                              qobject_cast<QAbstractSpinBox*>(p)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> missingAccessKeys(QWidget* root) {
+    std::vector<std::string> out;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    auto shownHere = [root](const QWidget* w) { return !w->isWindow() && w->isVisibleTo(root) && w->isEnabled(); };
+    for (QWidget* w : all) {
+        if (!shownHere(w)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!qobject_cast<QToolButton*>(b) && (b->focusPolicy() & Qt::TabFocus) && accessKey(b->text()).isNull())
+                out.push_back(describe(w, shown(b->text())));
+            continue;
+        }
+        if (!isField(w, root)) continue;
+        bool led = false;
+        for (QWidget* other : all) {
+            if (!shownHere(other)) continue;
+            if (auto* l = qobject_cast<QLabel*>(other); l && l->buddy() && !accessKey(l->text()).isNull()) {
+                QWidget* b = l->buddy();
+                led = b == w || w->isAncestorOf(b) || b->isAncestorOf(w) || b->focusProxy() == w;
+            } else if (auto* g = qobject_cast<QGroupBox*>(other); g && g->isAncestorOf(w) && !accessKey(g->title()).isNull()) {
+                led = true;
+            }
+            if (led) break;
+        }
+        if (!led) out.push_back(describe(w, "(a field no label's key leads to)"));
+    }
+    return out;
+}
+
+std::string menuBarKeys(QWidget* window) {
+    std::string keys;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && !accessKey(a->text()).isNull()) keys += accessKey(a->text()).toLatin1();
+    return keys;
 }
 
 }  // namespace testing_support

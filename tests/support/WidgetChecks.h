@@ -15,7 +15,15 @@ namespace testing_support {
 std::vector<std::string> clippedTexts(QWidget* root);
 
 // Access keys that two visible controls of one page share (a tab page together with what stands
-// outside the tabs, the tabs' own keys included); each as "<key>: <text>, <text>".
-std::vector<std::string> accessKeyClashes(QWidget* root);
+// outside the tabs, the tabs' own keys included), or that a control shares with `outerKeys` (the
+// keys of the menu bar of the frame the window stands in, say); each as "<key>: <text>, <text>".
+std::vector<std::string> accessKeyClashes(QWidget* root, const std::string& outerKeys = {});
+
+// The visible, enabled buttons that have no access key, and the fields (one-line and multi-line
+// texts, lists, trees, grids) that no label's access key leads to; each as "<object name>: <text>".
+std::vector<std::string> missingAccessKeys(QWidget* root);
+
+// The access keys of the menu bar of `window` (lower case, in menu order).
+std::string menuBarKeys(QWidget* window);
 
 }  // namespace testing_support
