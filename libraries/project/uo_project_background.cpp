@@ -16,6 +16,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
 #include "runtime/services/Text.h"
+#include "runtime/ui/KeyboardPointer.h"
 #include "standard/nv_dialogs.h"
 #include "standard/parent_window.h"
 
@@ -65,7 +66,7 @@ uo_project_background::uo_project_background() : uo_project_pane("uo_project_bac
     st_hint = addControl<runtime::StaticText>("st_hint");
     st_hint->move(margin, kTop + 8);
     st_hint->resize(1500, 72);
-    st_hint->setText("Right-click the title, a text or the background.");
+    st_hint->setText("Right-click a part, or press Shift+F10.");
     struct Place {
         runtime::Ref<runtime::StaticText>* label;
         runtime::Ref<u_sle_a>* edit;
@@ -103,8 +104,20 @@ uo_project_background::uo_project_background() : uo_project_pane("uo_project_bac
     });
     dw_background->on("clicked", [this](Args a) {
         const runtime::DwObject* hit = a.size() > 3 ? a[3].toDwObject() : nullptr;
-        fu_set_current(hit ? fu_text_row(*hit) : 0);
+        if (hit && hit->type == "text" && hit->name == "t_caption") fu_set_title_current();
+        else fu_set_current(hit ? fu_text_row(*hit) : 0);
         return Value(1);  // nothing here is edited in place
+    });
+    // Tab and Shift+Tab go through the title and the texts and on to the next control; the arrow
+    // keys go round them.
+    dw_background->on("key", [this](Args a) {
+        constexpr int tab = 0x09, left = 0x25, up = 0x26, right = 0x27, down = 0x28;
+        const int key = a.empty() ? 0 : static_cast<int>(a[0].toInt());
+        const int flags = a.size() > 1 ? static_cast<int>(a[1].toInt()) : 0;
+        if (key == tab && (flags & 2) == 0) return Value(fu_choose_next((flags & 1) == 0, false) ? 1 : 0);
+        if (flags == 0 && (key == right || key == down || key == left || key == up))
+            return Value(fu_choose_next(key == right || key == down, true) ? 1 : 0);
+        return Value(0);
     });
     extend("ue_size", [this](Args) {
         fu_refresh();
@@ -142,6 +155,7 @@ bool uo_project_background::fu_load(int16_t ai_prod_id) {
     if (rc == 0 && !row.empty() && row[0]) il_bgcolor = std::atol(row[0]->c_str());
     il_bgcolor_saved = il_bgcolor;
     il_current = 0;
+    ib_title_current = false;
     fu_show_position();
     fu_refresh();
     return true;
@@ -196,6 +210,7 @@ void uo_project_background::fu_refresh() {
     }
     // The current text is framed, here only.
     if (il_current > 0) l->textStyles["t_text_" + std::to_string(il_current)].border = true;
+    if (ib_title_current) l->textStyles["t_caption"].border = true;
     // The whole screen reduced to fit the drawing's area.
     const w_wmain_preview::client_area client = w_wmain_preview::fw_client_area(*l);
     const int width = std::max(1, client.width), height = std::max(1, client.top + client.height);
@@ -204,6 +219,7 @@ void uo_project_background::fu_refresh() {
     l->zoom = std::clamp(static_cast<int>(std::min(room_w * 100.0 / width, room_h * 100.0 / height)), 1, 100);
     dw_background->store().setLayout(l);
     if (dw_background->rowCount() == 0) dw_background->store().insertRow(0);
+    fu_show_focus();
 }
 
 bool uo_project_background::fu_edges_at(int ai_x, int ai_y, long& al_left, long& al_top) const {
@@ -235,14 +251,47 @@ void uo_project_background::fu_rbuttondown(int ai_x, int ai_y, const runtime::Dw
         fu_show_popup("m_popup_wmain_edittext");
         return;
     }
-    if (!fu_edges_at(ai_x, ai_y, il_click_left, il_click_top)) return;
+    // Asked by the keyboard, a new text goes to the middle of the window.
+    if (runtime::keyboardPointer()) {
+        il_click_left = il_click_top = 5000;
+    } else if (!fu_edges_at(ai_x, ai_y, il_click_left, il_click_top)) {
+        return;
+    }
     fu_show_popup("m_popup_wmain_background");
 }
 
 void uo_project_background::fu_set_current(long al_row) {
     il_current = al_row >= 1 && al_row <= ids_texts->rowCount() ? al_row : 0;
+    ib_title_current = false;
     fu_show_position();
     fu_refresh();
+}
+
+void uo_project_background::fu_set_title_current() {
+    il_current = 0;
+    ib_title_current = true;
+    fu_show_position();
+    fu_refresh();
+}
+
+bool uo_project_background::fu_choose_next(bool ab_forward, bool ab_round) {
+    // 0 none, 1 the title, 2... the texts.
+    const long last = ids_texts->rowCount() + 1;
+    long at = ib_title_current ? 1 : il_current > 0 ? il_current + 1 : 0;
+    at += ab_forward ? 1 : -1;
+    if (at < 0 || at > last) {
+        if (!ab_round) return false;
+        at = at < 0 ? last : 0;
+    }
+    if (at == 1) fu_set_title_current();
+    else fu_set_current(at > 1 ? at - 1 : 0);
+    return true;
+}
+
+void uo_project_background::fu_show_focus() {
+    dw_background->setFocusObject(ib_title_current ? "t_caption"
+                                  : il_current > 0 ? "t_text_" + std::to_string(il_current)
+                                                   : std::string());
 }
 
 void uo_project_background::fu_show_position() {
@@ -343,6 +392,7 @@ bool uo_project_background::fu_ask_text(long al_row) {
         if (al_row < 1 || old.isNull() || old.toText() != v.toText()) ds.setItem(row, column, v);
     }
     il_current = row;
+    ib_title_current = false;
     fu_show_position();
     fu_refresh();
     return true;

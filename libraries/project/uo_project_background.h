@@ -3,6 +3,7 @@
 // title, colour and texts), reduced to fit the tab. A right click on the title, on a text or on
 // the background shows the menu of that part; the window does what its entries ask through this
 // pane. A click on a text makes it the current one, whose place the two fields show and change.
+// By keys: Tab and the arrow keys choose the title or a text, Shift+F10 opens its menu.
 // The title is the one the pages tab edits; the colour and the texts are saved with the product.
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,13 @@ public:
 
     // The current text (0: none), and its place.
     void fu_set_current(long al_row);
+    // The title made the current part instead of a text (its menu is the setup text's).
+    void fu_set_title_current();
+    bool fu_is_title_current() const { return ib_title_current; }
+    // The next (or previous) part of the drawing by keys: none, the title, the texts in their
+    // order; false past the last (before the first), where the key goes on to the next control,
+    // unless `ab_round` goes round.
+    bool fu_choose_next(bool ab_forward, bool ab_round);
     long fu_get_current() const { return il_current; }
     void fu_set_position(long al_row, long al_left, long al_top);
     long fu_get_backgroundcolor() const { return il_bgcolor.value_or(default_color); }
@@ -66,7 +74,11 @@ private:
     std::string fu_title() const;
     void fu_rbuttondown(int ai_x, int ai_y, const runtime::DwObject& adwo);
 
+    // The keyboard's place on the drawing shown (framed while the drawing has the focus).
+    void fu_show_focus();
+
     long il_current = 0;
+    bool ib_title_current = false;
     long il_max_id = 0;  // ids are never given twice, deleted rows' included
     std::optional<long> il_bgcolor, il_bgcolor_saved;
 };

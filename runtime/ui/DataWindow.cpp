@@ -445,6 +445,27 @@ DataWindowObject DataWindow::objectAt(int px, int py) const {
     return o;
 }
 
+QRect DataWindow::textRect(std::string_view name) const {
+    auto* v = static_cast<DataWindowView*>(widget());
+    if (!v) return {};
+    const double z = v->zoom();
+    const int header = units::toPixelsY(headerHeight());
+    for (const TextLayout& t : store_->layout().texts) {
+        if (lower(t.name) != lower(name)) continue;
+        const int top = lower(t.band) == "header" ? 0 : header;
+        return QRect(static_cast<int>(units::toPixelsX(t.x) * z) - v->horizontalScrollBar()->value(),
+                     static_cast<int>((top + units::toPixelsY(t.y)) * z) - v->verticalScrollBar()->value(),
+                     std::max(1, static_cast<int>(units::toPixelsX(t.width) * z)),
+                     std::max(1, static_cast<int>(units::toPixelsY(t.height) * z)));
+    }
+    return {};
+}
+
+void DataWindow::setFocusObject(std::string_view name) {
+    focusObject_ = std::string(name);
+    if (auto* v = static_cast<DataWindowView*>(widget())) v->viewport()->update();
+}
+
 DwObject DataWindow::columnObject(long row, int column) const {
     DwObject o;
     o.type = "column";
@@ -524,6 +545,20 @@ void DataWindowView::keyboardMenu() {
     DataWindow* o = owner_.get();
     if (!o || o->showsPages()) return;
     DataWindowView* v = this;
+    // The text the keyboard stands on: right-clicked inside it.
+    if (const QRect text = o->focusObject_.empty() ? QRect() : o->textRect(o->focusObject_); !text.isEmpty()) {
+        const QPoint at(std::clamp(text.left() + 4, 0, std::max(0, viewport()->width() - 1)),
+                        std::clamp(text.bottom() - 1, 0, std::max(0, viewport()->height() - 1)));
+        o->clicked_ = DwObject{};
+        o->clicked_.type = "text";
+        o->clicked_.name = o->focusObject_;
+        o->clicked_.band = "detail";
+        o->clicked_.row = o->rowCount() >= 1 ? 1 : 0;
+        setKeyboardPointer(v->viewport()->mapToGlobal(at));
+        o->trigger("rbuttondown",
+                   {units::toUnitsX(at.x()), units::toUnitsY(at.y()), o->clicked_.row, Value(o->clicked_)});
+        return;
+    }
     const bool onCell = o->row_ >= 1 && o->row_ <= o->rowCount();
     if (onCell) o->scrollToRow(o->row_);
     const double z = v->zoom();

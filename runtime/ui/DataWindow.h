@@ -43,6 +43,7 @@
 
 class QPainter;
 class QPrinter;
+class QRect;
 class QRectF;
 
 namespace runtime {
@@ -127,6 +128,11 @@ public:
 
     // The object under a point of the control (pixels of the control's widget).
     DataWindowObject objectAt(int x, int y) const;
+    // The text object of the first row the keyboard stands on, in a data window whose texts are
+    // chosen by keys (a drawing): framed while the control has the focus, and what Shift+F10 and
+    // the Menu key right-click. "" for none.
+    void setFocusObject(std::string_view name);
+    const std::string& focusObject() const { return focusObject_; }
     const DataWindowObject& clickedObject() const { return clicked_; }
 
     // Printing: to the runtime's printer (printer()), with the copies and orientation set.
@@ -173,6 +179,9 @@ private:
     static bool isDropDown(const std::string& style) { return style == "ddlb" || style == "dddw"; }
     int contentWidth() const;
     std::string columnAttributeText(long row, int column, std::string_view attribute) const;
+    // Where a text object of the first row (or the header) stands, in the view's pixels; empty
+    // when the layout has none of that name.
+    QRect textRect(std::string_view name) const;
     std::string editStyle(int column) const;
     std::string rawAttribute(int column, std::string_view attribute) const;
     int tabSequence(int column) const;
@@ -233,6 +242,7 @@ private:
     int orientation_ = 0;
     int copies_ = 1;
     DataWindowObject clicked_;
+    std::string focusObject_;
     std::string loadedText_;
     bool loading_ = false;
     bool validating_ = false;  // the pending text is being judged (its scripts may show a box)

@@ -135,7 +135,7 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_End, 0x23},       {Qt::Key_Home, 0x24},    {Qt::Key_Left, 0x25},   {Qt::Key_Up, 0x26},
     {Qt::Key_Right, 0x27},     {Qt::Key_Down, 0x28},    {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
     {Qt::Key_Help, 0x2F},      {Qt::Key_Plus, 0x6B},    {Qt::Key_Minus, 0xBD},  {Qt::Key_Comma, 0xBC},
-    {Qt::Key_Period, 0xBE},
+    {Qt::Key_Period, 0xBE},    {Qt::Key_Backtab, 0x09},  // Shift+Tab: the Tab key with Shift, as on Windows
 };
 
 }  // namespace

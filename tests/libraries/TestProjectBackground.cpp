@@ -171,6 +171,104 @@ TEST_P(ProjectBackgroundTest, EachMenuEntryReachesOnlyItsOwnEventOfTheWindow) {
     EXPECT_FALSE(project->fw_is_modified()) << "the recorded events did no work";
 }
 
+// By keys alone: the drawing's key leads to it, the arrow keys choose the title and each text in
+// turn (round), Tab goes through them and on to the text's place, and Shift+F10 shows the menu of
+// the part chosen, or of the background for none, where a new text goes to the middle.
+TEST_P(ProjectBackgroundTest, TheTitleAndTheTextsAreChosenByKeysAndShiftF10ShowsTheirMenu) {
+    // A second text, to go round.
+    runtime::DataStore& texts = *pane->ids_texts;
+    const long second = texts.insertRow(0);
+    const std::pair<const char*, Value> values[] = {
+        {"id", Value(2)},          {"prodid", Value(1)},  {"textline", Value("Second")}, {"fontface", Value(kFace)},
+        {"fontsize", Value(12)},   {"color", Value(0)},   {"xpos", Value(5000)},         {"ypos", Value(5000)},
+        {"bold", Value(0)},        {"italic", Value(0)},  {"underline", Value(0)}};
+    for (const auto& [column, v] : values) texts.setItem(second, column, v);
+    pane->fu_refresh();
+    std::vector<std::string> raised;
+    for (const char* event : {"ue_wmain_edit_setuptext", "ue_wmain_newtext", "ue_wmain_edittext"}) {
+        const std::string name = event;
+        project->on(name, [&raised, name](runtime::Args) {
+            raised.push_back(name);
+            return Value();
+        });
+    }
+    QApplication::setActiveWindow(project->widget()->window());
+    project->widget()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    core_test::settle();
+    ASSERT_TRUE(dw().widget()->hasFocus()) << "Alt+K did not lead to the drawing";
+    auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // The window active again once a menu has closed, as the window manager makes it.
+        QApplication::setActiveWindow(project->widget()->window());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : dw().widget(), key, modifiers);
+        core_test::settle();
+    };
+    auto chosen = [this] {
+        return pane->fu_is_title_current() ? std::string("title") : "text " + std::to_string(pane->fu_get_current());
+    };
+    // Pane set up with one text, then a second one made current by the new text.
+    pane->fu_set_current(0);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Right);
+        seen.push_back(chosen());
+        EXPECT_EQ(dw().focusObject(), pane->fu_is_title_current()                ? "t_caption"
+                                      : pane->fu_get_current() > 0 ? "t_text_" + std::to_string(pane->fu_get_current())
+                                                                 : "");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"title", "text 1", "text 2", "text 0"}));
+    press(Qt::Key_Left);
+    EXPECT_EQ(chosen(), "text 2") << "Left from none goes round to the last text";
+    // Shift+F10 on each part: its own menu.
+    struct Case {
+        std::function<void()> choose;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {[this] { pane->fu_set_title_current(); }, {"&Text..."}},
+        {[this] { pane->fu_set_current(1); }, {"&Edit...", "&Delete"}},
+        {[this] { pane->fu_set_current(0); }, {"&New text...", "&Backgroundcolor..."}},
+    };
+    for (const Case& c : cases) {
+        c.choose();
+        dw().widget()->setFocus();
+        core_test::settle();
+        std::vector<std::string> entries;
+        // The keys' menu comes once their queued answer has run.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&entries, &watch] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            watch.stop();
+            for (QAction* a : menu->actions()) entries.push_back(a->text().toStdString());
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        watch.start(10);
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        for (int i = 0; i < 100 && watch.isActive(); ++i) {
+            QTest::qWait(10);
+            core_test::settle();
+        }
+        watch.stop();
+        EXPECT_EQ(entries, c.entries);
+    }
+    EXPECT_EQ(raised, (std::vector<std::string>{"ue_wmain_edit_setuptext", "ue_wmain_edittext", "ue_wmain_newtext"}));
+    EXPECT_EQ(pane->il_click_left, 5000);
+    EXPECT_EQ(pane->il_click_top, 5000);
+    // Tab goes from text 2 on to its place; Shift+Tab comes back and goes through the others.
+    pane->fu_set_current(2);
+    dw().widget()->setFocus();
+    core_test::settle();
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(pane->sle_left->widget()->hasFocus()) << "Tab stayed on the drawing past its last text";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(dw().widget()->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(chosen(), "text 1");
+}
+
 // A new text where the background was right-clicked, edited (text, font, colour, place), the
 // first text deleted: saved in one commit, built, and read back by Setup's reader.
 TEST_P(ProjectBackgroundTest, ATextIsAddedEditedMovedAndDeletedThenSavedBuiltAndReadBack) {

@@ -166,7 +166,9 @@ protected:
         const int header = static_cast<int>(units::toPixelsY(o.headerHeight()) * z);
         const int rowH = std::max(1, static_cast<int>(units::toPixelsY(o.rowHeight()) * z));
         QRect r;
-        if (o.rowCount() < 1) {
+        if (const QRect text = o.focusObject_.empty() ? QRect() : o.textRect(o.focusObject_); !text.isEmpty()) {
+            r = text.adjusted(-3, -3, 3, 3);
+        } else if (o.rowCount() < 1) {
             // Where the first row would stand.
             r = QRect(1, header + 1, viewport()->width() - 2, std::min(rowH, viewport()->height() - header - 2));
         } else if (o.presentation() == DataWindow::Presentation::Grid && o.row_ >= 1) {
