@@ -424,21 +424,29 @@ bool nv_wizard::fnv_finish() {
 }
 
 bool nv_wizard::fnv_cancel() {
-    if (is_action == "existing" && iw_wizard) {
+    if (iw_wizard) {
         // A value still being typed in a list counts as much as one already taken.
         for (u_dw_create_setup_a* list :
              {iw_wizard->iw_stringtable->dw_strings.get(), iw_wizard->iw_regkey->dw_regkeys.get()})
             if (list) list->acceptText();
     }
-    if (is_action == "existing" && iw_wizard && fnv_is_changed()) {
-        const long row = product_row(ii_prod_id);
+    // Whatever was typed goes only once the user agrees: a new product's pages as much as a
+    // reworked product's changes.
+    if (iw_wizard && fnv_is_changed()) {
+        const w_product_wizard& w = *iw_wizard;
+        const long row = is_action == "existing" ? product_row(ii_prod_id) : 0;
         const std::string full =
             row > 0 ? service()->fnv_get_trimmed(runtime::trim(ids_products->getItemString(row, "prodname")),
                                                  runtime::trim(ids_products->getItemString(row, "prodvers")),
                                                  runtime::trim(ids_products->getItemString(row, "label")))
-                    : runtime::trim(iw_wizard->sle_prodname->text());
-        if (runtime::messageBox(BoxTitle, "Discard your changes to the product " + full + "?",
-                                runtime::MessageIcon::Question, runtime::MessageButtons::YesNo, 2) != 1)
+                    : service()->fnv_get_trimmed(runtime::trim(w.sle_prodname->text()),
+                                                 runtime::trim(w.sle_prodvers->text()),
+                                                 runtime::trim(w.sle_label->text()));
+        const std::string question = is_action == "existing"
+                                         ? "Discard your changes to the product " + full + "?"
+                                         : "Discard the new product " + full + " and everything typed for it?";
+        if (runtime::messageBox(BoxTitle, question, runtime::MessageIcon::Question, runtime::MessageButtons::YesNo,
+                                2) != 1)
             return false;
     }
     fnv_end();

@@ -54,8 +54,9 @@ public:
     // Why the destination folder typed cannot be Setup's, as it expands it from the name,
     // version and string variables typed: the message naming the field, or "".
     std::string fnv_destination_message() const;
-    // Cancel (also Escape, Alt+F4 and the close box): ends the wizard without saving. Reworking a
-    // product, edits are thrown away only once the user agrees; false when the wizard stays.
+    // Cancel (also Escape, Alt+F4 and the close box): ends the wizard without saving. Anything
+    // typed (a new product's pages, a reworked product's changes) is thrown away only once the user
+    // agrees; false when the wizard stays.
     bool fnv_cancel();
 
     std::string is_action;  // "new" or "existing"

@@ -167,8 +167,9 @@ TEST_F(KeyboardMenusProcess, EveryListsMenuByKeysAndAComponentGroupFileAndRegist
     ASSERT_TRUE(strings);
     ui.keys("Escape");
     ASSERT_TRUE(menuGone());
-    // Tab leaves the list for the wizard's buttons, past the reserved variables: Back.
-    ui.keys("Tab Tab space");
+    // Tab leaves the empty list for the wizard's buttons (the reserved variables are read, no stop
+    // of the key): Back.
+    ui.keys("Tab space");
     settle(wizard);
     keep(wizard, "16-wizard-back-by-tab");
     ui.keys("alt+n");
@@ -184,6 +185,10 @@ TEST_F(KeyboardMenusProcess, EveryListsMenuByKeysAndAComponentGroupFileAndRegist
     keep(wizard, "17-wizard-registry");
     ASSERT_NO_FATAL_FAILURE(bothKeysOpenAMenuAt(wizard, QRect(6, 78, 150, 30), "18-wizard-registry"));
     ui.keys("Escape");
+    const std::string question = ui.waitFor("Product wizard", 15);
+    ASSERT_FALSE(question.empty()) << "Escape threw the typed name away without a question";
+    ASSERT_TRUE(ui.waitActive(question));
+    ui.keys("alt+y");
     EXPECT_TRUE(ui.waitGone("New product")) << "Escape did not cancel the new product's wizard";
 }
 

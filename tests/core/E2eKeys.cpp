@@ -105,6 +105,11 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
     ::usleep(500000);
     keep(driver, wizard, "wizard-page2");
     driver.keys("Escape");
+    // The name typed goes once the wizard's question is answered Yes.
+    const std::string question = driver.waitFor("Product wizard", 15);
+    ASSERT_FALSE(question.empty()) << "Escape threw the typed name away without a question";
+    ASSERT_TRUE(driver.waitActive(question));
+    driver.keys("alt+y");
     ASSERT_TRUE(driver.waitGone("New product"));
     driver.focus(frame);
     ASSERT_TRUE(driver.waitActive(frame));

@@ -142,7 +142,8 @@ TEST_F(WizardProcess, LeavingAReworkedProductAsksBeforeItsEditsAreThrownAway) {
 }
 
 // A string variable typed on the variables page is shown by its value in the licence page's
-// preview, as a licence typed with that value is shown, before the product is saved.
+// preview, as a licence typed with that value is shown, before the product is saved; Escape in the
+// filled wizard asks before it throws the new product away.
 TEST_F(WizardProcess, APreviewShowsAVariableTypedOnALaterPageByItsValue) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ui.keys("ctrl+n");
@@ -185,7 +186,21 @@ TEST_F(WizardProcess, APreviewShowsAVariableTypedOnALaterPageByItsValue) {
     EXPECT_NE(unknown, expanded) << "the preview did not change with the variable";
     EXPECT_EQ(expanded, literal) << "the preview does not show the variable's value as the literal text shows";
 
+    // Escape in the filled wizard of a new product asks: No keeps it as it is, Yes leaves it.
     ui.keys("Escape");
+    std::string box = ui.waitFor("Product wizard", 15);
+    ASSERT_FALSE(box.empty()) << "Escape threw away the new product without a question\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(box));
+    keep(box, "15-escape-asks");
+    ui.keys("alt+n");
+    ASSERT_TRUE(ui.waitGone("Product wizard"));
+    ASSERT_TRUE(ui.waitActive(wizard)) << "No left the wizard";
+    EXPECT_EQ(licencePreview(wizard, "16-kept-after-no"), expanded) << "No did not keep what was typed";
+    ui.keys("Escape");
+    box = ui.waitFor("Product wizard", 15);
+    ASSERT_FALSE(box.empty());
+    ASSERT_TRUE(ui.waitActive(box));
+    ui.keys("alt+y");
     ASSERT_TRUE(ui.waitGone("New product")) << ui.transcript;
     EXPECT_EQ(query("SELECT COUNT(*) FROM PRODUCT")[0], "1") << "the preview saved the product";
 }

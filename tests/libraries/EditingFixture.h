@@ -22,6 +22,7 @@
 #include "libraries/wizard/w_stringtable_wizard.h"
 #include "runtime/ui/Units.h"
 #include "support/WidgetChecks.h"
+#include "support/runtime/RuntimeDoubles.h"
 #include "runtime/services/RegistryFunctions.h"
 #include "standard/register_standard.h"
 #include "standard/w_mdi.h"
@@ -127,6 +128,14 @@ protected:
         if (application().gnv_win32api) runtime::destroy(application().gnv_win32api);
         if (application().gnv_regobjects) runtime::destroy(application().gnv_regobjects);
         ProjectFixture::TearDown();
+    }
+
+    // Cancel, the wizard's question whether to throw away what was typed answered Yes.
+    static void discardWizard(pakomo::w_product_wizard& w) {
+        runtime::ScriptedMessageBoxes boxes;
+        boxes.answer(1);
+        w.cb_cancel->click();
+        core_test::settle();
     }
 
     // The chooser, open, with a wizard started for `action`.

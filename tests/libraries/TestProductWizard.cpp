@@ -197,19 +197,19 @@ TEST_P(ProductWizardTest, CancelSavesNothing) {
             core_test::settle();
         };
         runtime::ScriptedMessageBoxes boxes;
-        if (std::string(c.action) == "existing") {
-            // Reworking a product, the edits go only once the user agrees.
-            boxes.answer(2);
-            end();
-            ASSERT_EQ(boxes.shown().size(), 1u) << "the changes were thrown away without a question";
-            EXPECT_EQ(boxes.shown()[0].text, "Discard your changes to the product Alpha 1.00.00 Empty?");
-            EXPECT_EQ(boxes.shown()[0].buttons, runtime::MessageButtons::YesNo);
-            EXPECT_EQ(boxes.shown()[0].defaultButton, 2);
-            EXPECT_EQ(chooser->ends, 0);
-            EXPECT_TRUE(w.isOpen());
-            EXPECT_EQ(w.sle_prodname->text(), "Changed");
-            boxes.answer(1);
-        }
+        // Reworking a product as making a new one, what was typed goes only once the user agrees.
+        boxes.answer(2);
+        end();
+        ASSERT_EQ(boxes.shown().size(), 1u) << "what was typed was thrown away without a question";
+        EXPECT_EQ(boxes.shown()[0].text, std::string(c.action) == "existing"
+                                             ? "Discard your changes to the product Alpha 1.00.00 Empty?"
+                                             : "Discard the new product Changed 1.00.00 Empty and everything typed for it?");
+        EXPECT_EQ(boxes.shown()[0].buttons, runtime::MessageButtons::YesNo);
+        EXPECT_EQ(boxes.shown()[0].defaultButton, 2);
+        EXPECT_EQ(chooser->ends, 0);
+        EXPECT_TRUE(w.isOpen());
+        EXPECT_EQ(w.sle_prodname->text(), "Changed");
+        boxes.answer(1);
         end();
         EXPECT_EQ(boxes.unansweredCount(), 0u);
         EXPECT_EQ(chooser->ends, 1);
@@ -226,15 +226,22 @@ TEST_P(ProductWizardTest, CancelSavesNothing) {
     }
 }
 
-// Without an edit, or with edits undone, there is nothing to lose: the wizard ends at once.
+// Without an edit, or with edits undone, there is nothing to lose: the wizard ends at once, a new
+// product's as a reworked one's.
 TEST_P(ProductWizardTest, CancelWithoutChangesAsksNothing) {
     existingProducts();
-    for (bool undone : {false, true}) {
-        auto chooser = startWizard("existing");
+    struct Case {
+        const char* action;
+        bool undone;
+    };
+    for (const Case c : {Case{"existing", false}, Case{"existing", true}, Case{"new", false}, Case{"new", true}}) {
+        SCOPED_TRACE(std::string(c.action) + (c.undone ? " undone" : ""));
+        auto chooser = startWizard(c.action);
         w_product_wizard& w = window(chooser);
-        if (undone) {
+        if (c.undone) {
+            const std::string was = w.sle_prodname->text();
             type(*w.sle_prodname, "Other");
-            type(*w.sle_prodname, "Alpha");
+            type(*w.sle_prodname, was);
         }
         runtime::ScriptedMessageBoxes boxes;  // a question would end the test
         w.cb_cancel->click();
@@ -420,7 +427,7 @@ TEST_P(ProductWizardTest, WrongInputIsReportedOnItsPageAndNothingIsSaved) {
         EXPECT_EQ(chooser->ends, 0);
         EXPECT_EQ(count("PRODUCT"), 2);
         EXPECT_EQ(service().ids_all_products->rowCount(), 2);
-        w.cb_cancel->click();
+        discardWizard(w);
         core_test::settle();
         runtime::destroy(chooser);
     }
@@ -443,7 +450,7 @@ TEST_P(ProductWizardTest, ASaveThatFailsHalfWayLeavesNothingAndTheWizardOpen) {
     EXPECT_EQ(count("WINDOWS"), 0);
     EXPECT_EQ(count("WLICAGR"), 0);
     EXPECT_EQ(service().ids_all_products->rowCount(), 0);
-    window(chooser).cb_cancel->click();
+    discardWizard(window(chooser));
     core_test::settle();
     EXPECT_EQ(chooser->ends, 1);
     EXPECT_EQ(count("PRODUCT"), 0);
@@ -513,7 +520,7 @@ TEST_P(ProductWizardTest, PreviewShowsThePageAsTyped) {
     EXPECT_EQ(text("SELECT PRODNAME FROM PRODUCT WHERE ID = 1"), "Alpha");  // nothing saved
     runtime::ScriptedMessageBoxes boxes;
     boxes.answer(1);  // the edits are discarded
-    w.cb_cancel->click();
+    discardWizard(w);
     core_test::settle();
     runtime::destroy(chooser);
     runtime::destroy(application().gnv_win32api);

@@ -89,7 +89,7 @@ TEST_P(WizardPagesTest, ThePagesMenusReachTheirWindows) {
                                                         {"valuetype", {"REG_SZ", "REG_DWORD"}}}),
               std::vector<std::string>{});
     screenshot(w.mainWidget(), "wizard_registry_page");
-    w.cb_cancel->click();
+    discardWizard(w);
     core_test::settle();
 }
 
@@ -254,7 +254,7 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
         EXPECT_EQ(w.fw_get_page(), c.page);
         EXPECT_EQ(chooser->ends, 0);
         EXPECT_EQ(count("PRODUCT"), 0);
-        w.cb_cancel->click();
+        discardWizard(w);
         core_test::settle();
         runtime::destroy(chooser);
     }
@@ -303,7 +303,7 @@ TEST_P(WizardPagesTest, AVariablesNameIsRefusedAsItIsTyped) {
     dw.setText("MYVAR");
     EXPECT_EQ(dw.acceptText(), 1);
     EXPECT_EQ(dw.store().getItemString(1, "name"), "MYVAR");
-    w.cb_cancel->click();
+    discardWizard(w);
     core_test::settle();
     runtime::destroy(chooser);
 }
@@ -332,7 +332,7 @@ TEST_P(WizardPagesTest, AColourIsPickedWithTheColourDialogs) {
     w.cb_bgcolor->click();
     core_test::settle();
     EXPECT_EQ(w.sle_bgcolor->text(), "65280");
-    w.cb_cancel->click();
+    discardWizard(w);
     core_test::settle();
 }
 
