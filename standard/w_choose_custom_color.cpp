@@ -18,6 +18,7 @@ w_choose_custom_color::w_choose_custom_color(std::string className) : w_ok_cance
     cb_2->move(978, 1472);
     extend("open", [this](Args) {
         fw_center();
+        fw_set_helptopic(help_topic);
         return Value();
     });
     extend("ue_init", [this](Args) {

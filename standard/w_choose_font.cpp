@@ -69,6 +69,7 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
 
     extend("open", [this](Args) {
         fw_center();
+        fw_set_helptopic(help_topic);
         fw_position_set_flags(*uo_example, align_hcenter + align_hresize);
         fw_position_set_width_marge(*uo_example, 64);
         fw_position_set_left_marge(*st_example, 32);

@@ -18,6 +18,8 @@ namespace pakomo {
 class w_choose_font : public w_ok_cancel {
 public:
     explicit w_choose_font(std::string className = "w_choose_font");
+    // Its section of the program's help file: font selection.
+    static constexpr int16_t help_topic = 66;
 
     std::string is_facename;
     bool ib_bold = false;

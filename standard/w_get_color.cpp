@@ -18,6 +18,7 @@ w_get_color::w_get_color(std::string className) : w_ok_cancel(std::move(classNam
     uo_color->setTabOrder(20);
     extend("open", [this](Args) {
         fw_center();
+        fw_set_helptopic(help_topic);
         return Value();
     });
     extend("ue_init", [this](Args) {

@@ -22,6 +22,7 @@ w_print::w_print(std::string className) : w_ok_cancel(std::move(className)) {
     cb_2->setTabOrder(20);
     extend("open", [this](Args) {
         fw_center();
+        fw_set_helptopic(help_topic);
         return Value();
     });
     extend("ue_ok", [this](Args) {

@@ -2,6 +2,7 @@
 // The print dialog: orientation, copies and printer setup; "&Print" prints through the
 // window's ue_print and closes. Descendants give ue_print, ue_orientation_changed and
 // ue_copies_changed their behaviour.
+#include <cstdint>
 #include <string>
 
 #include "standard/uo_print.h"
@@ -12,6 +13,8 @@ namespace pakomo {
 class w_print : public w_ok_cancel {
 public:
     explicit w_print(std::string className = "w_print");
+    // Its section of the program's help file: printing.
+    static constexpr int16_t help_topic = 67;
 
     runtime::Ref<uo_print> uo_1;
 

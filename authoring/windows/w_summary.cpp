@@ -67,6 +67,7 @@ w_summary::w_summary() : w_ok_cancel("w_summary") {
         ids_filegrp = create_rows("u_ds_filegrp");
         ids_file = create_rows("u_ds_file");
         fw_center();
+        fw_set_helptopic(help_topic);
         return Value();
     });
     extend("ue_init", [this](Args) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The summary of one product: each component with its file groups, the number of files of every
 // file group and the bytes they occupy, with sub-totals per component and totals for the product,
 // ready to print. It reads the product's rows through the project library's row sets and changes
@@ -15,6 +16,8 @@ namespace pakomo {
 class w_summary : public w_ok_cancel {
 public:
     w_summary();
+    // Its section of the program's help file: the summary.
+    static constexpr int16_t help_topic = 61;
 
     // Fills dw_1 with one row per file group, or per component without file groups.
     void fw_populate_dw();

@@ -7,6 +7,8 @@
 #include "runtime/ui/WindowManagerBoxes.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPointer>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -58,6 +60,30 @@ bool isUnownedAltKey(QObject* watched, QEvent* e) {
     return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !k->text().isEmpty() && k->text().at(0).isPrint();
 }
 
+// F1 in the open list of a drop-down: the list closes and the key goes to the drop-down, whose
+// window answers it with its help, as when the list is closed.
+bool helpFromOpenList(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_F1 || k->modifiers() != Qt::NoModifier) return false;
+    QWidget* popup = QApplication::activePopupWidget();
+    QComboBox* combo = nullptr;
+    for (QWidget* p = popup ? popup->parentWidget() : nullptr; p && !combo; p = p->parentWidget())
+        combo = qobject_cast<QComboBox*>(p);
+    if (!combo) return false;
+    combo->hidePopup();
+    QPointer<QComboBox> target(combo);
+    QMetaObject::invokeMethod(
+        combo,
+        [target] {
+            if (!target) return;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 class InputAfterPosted : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -65,6 +91,7 @@ protected:
             QApplication::beep();
             return true;
         }
+        if (helpFromOpenList(e)) return true;
         switch (e->type()) {
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress:

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -92,6 +94,12 @@ public:
         browser_->setHtml(html + "</ul>");
     }
     QTextBrowser* browser() const { return browser_; }
+    QLineEdit* search() const { return search_; }
+
+protected:
+    // Wherever the window manager put it, the whole window stays on the screen.
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     HelpFile file_;
@@ -115,6 +123,33 @@ void fitOnScreen(QWidget& w) {
     at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
     at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
     if (at != frame.topLeft()) w.move(at);
+}
+
+void HelpWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (isVisible()) fitOnScreen(*this);
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isVisible()) fitOnScreen(*this);
+}
+
+// Before it first shows, the window gets its place: over the window the user works in, whole on
+// the screen, so that the window manager does not put it where its lower part is off the screen.
+void placeOnScreen(QWidget& w) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QWidget* anchor = QApplication::activeWindow();
+    if (anchor && anchor != &w && anchor->screen()) screen = anchor->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize border(8, 32);  // the window manager's frame, before it has framed the window
+    const QSize frame = w.size() + border;
+    const QPoint centre = anchor && anchor != &w ? anchor->frameGeometry().center() : room.center();
+    QPoint at = centre - QPoint(frame.width() / 2, frame.height() / 2);
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    w.move(at);
 }
 
 QPointer<HelpWindow>& helpWindow() {
@@ -156,11 +191,15 @@ public:
         case HelpCommand::Contents: w->showContents(); break;
         case HelpCommand::Keyword: w->showKeyword(r.keyword); break;
         }
+        if (!w->isVisible()) placeOnScreen(*w);
         fitOnScreen(*w);
         w->show();
         fitOnScreen(*w);
         w->raise();
         w->activateWindow();
+        // The keyword search starts in its field, so that what is typed looks it up.
+        if (r.command == HelpCommand::Keyword) w->search()->setFocus(Qt::OtherFocusReason);
+        else w->browser()->setFocus(Qt::OtherFocusReason);
         return 1;
     }
 };

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <cstdlib>
@@ -84,8 +88,27 @@ TEST(HelpTopics, TheViewerOpensTheHelpFileByItsWindowsPath) {
     EXPECT_EQ(viewer->windowTitle(), "Help - Contents");
     EXPECT_EQ(runtime::showHelp(helpfile, runtime::HelpCommand::Keyword, 0, ""), 1);
     EXPECT_EQ(viewer->windowTitle(), "Help - Index");
+    // The search starts in its field: what is typed looks it up.
+    auto* search = viewer->findChild<QLineEdit*>("keyword");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(viewer->focusWidget(), search) << "the search opened without the focus in its field";
+    QTest::keyClicks(search, "regis");
+    EXPECT_TRUE(viewer->findChild<QTextBrowser*>()->toPlainText().contains("Registry entries"));
     EXPECT_EQ(runtime::showHelp(helpfile + ".missing", runtime::HelpCommand::Contents), -1);
     viewer->close();
+    // Opened anew it stands whole on the screen, wherever the window that asked for it is.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint at : {QPoint(room.right() - 100, room.bottom() - 100), QPoint(room.left(), room.top())}) {
+        QWidget owner;
+        owner.setGeometry(QRect(at, QSize(200, 100)));
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        EXPECT_EQ(runtime::showHelp(helpfile, runtime::HelpCommand::Topic, 29), 1);
+        const QRect shown = viewer->frameGeometry();
+        EXPECT_TRUE(room.contains(shown)) << "the help at " << shown.x() << "," << shown.y() << " " << shown.width()
+                                          << "x" << shown.height() << " leaves the screen";
+        viewer->close();
+    }
 }
 
 }  // namespace

@@ -155,6 +155,12 @@ TEST_F(Summary, ListsEveryFileGroupByComponentWithCountsBytesAndTotals) {
         EXPECT_EQ(w.cb_3->text(), "&Print...");
         EXPECT_TRUE(w.dw_1->redraw());
         EXPECT_TRUE(w.dw_1->liveScroll());
+        // F1 opens the summary's own section of the help.
+        takeHelp();
+        w.trigger("help");
+        const std::vector<runtime::HelpRequest> help = takeHelp();
+        ASSERT_EQ(help.size(), 1u);
+        EXPECT_EQ(help[0].topic, w_summary::help_topic);
         const std::string title = "Hello, 1.00.00 Example";
         EXPECT_EQ(reportRows(w), (std::vector<std::string>{
                                      "Base|Programs|2|5000|" + title,

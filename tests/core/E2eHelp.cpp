@@ -160,8 +160,8 @@ TEST_F(HelpProcess, F1OpensEachWindowsOwnSection) {
         {"02-frame-alone", [&] { ui.keys("ctrl+F4"); settle(); return frame; }, Contents,
          [&] { ui.keys("ctrl+o"); settle(); }},
         {"03-about", [&] { ui.keys("alt+F1"); return active("About..."); }, 0, [&] { closeBy("About...", "Return"); }},
-        {"04-summary", [&] { chooseExample(); ui.keys("F2"); return summary = active("Summary"); }, 0, {}},
-        {"05-print", [&] { ui.keys("alt+p"); return active("Afdrukken"); }, 0,
+        {"04-summary", [&] { chooseExample(); ui.keys("F2"); return summary = active("Summary"); }, 61, {}},
+        {"05-print", [&] { ui.keys("alt+p"); return active("Afdrukken"); }, 67,
          [&] {
              closeBy("Afdrukken", "Escape");
              ASSERT_TRUE(ui.waitActive(summary));
@@ -182,8 +182,8 @@ TEST_F(HelpProcess, F1OpensEachWindowsOwnSection) {
          [&] { closeBy("Preview: Welcome", "Return"); ui.keys("alt+n"); settle(wizard); }},
         {"13-wizard-end", [&] { return wizard; }, 52, [&] { ui.keys("alt+n"); settle(wizard); }},
         {"14-wizard-background", [&] { return wizard; }, 53, {}},
-        {"15-select-colour", [&] { ui.click(wizard, ColourButton); return active("Select a color"); }, 0, {}},
-        {"16-colour-mixer", [&] { ui.keys("alt+r"); return active("Color selection"); }, 0,
+        {"15-select-colour", [&] { ui.click(wizard, ColourButton); return active("Select a color"); }, 65, {}},
+        {"16-colour-mixer", [&] { ui.keys("alt+r"); return active("Color selection"); }, 65,
          [&] {
              closeBy("Color selection", "Escape");
              closeBy("Select a color", "Escape");
@@ -192,7 +192,13 @@ TEST_F(HelpProcess, F1OpensEachWindowsOwnSection) {
          [&] { ui.click(wizard, BackgroundPreview); return active("Preview: Background window.*"); }, 43,
          [&] { closeBy("Preview: Background window.*", "Return"); ui.keys("alt+n"); settle(wizard); }},
         {"18-wizard-variables", [&] { return wizard; }, 54, [&] { ui.keys("alt+n"); settle(wizard); }},
-        {"19-wizard-registry", [&] { return wizard; }, 55, [&] { closeBy("New product", "Escape"); }},
+        {"19-wizard-registry", [&] { return wizard; }, 55,
+         [&] {
+             // The name typed is thrown away once the wizard's question is answered Yes.
+             ui.keys("Escape");
+             ASSERT_FALSE(active("Product wizard").empty());
+             closeBy("New product", "alt+y");
+         }},
         // The project window: each tab, and the dialogs they open.
         {"20-product-tab",
          [&] {
@@ -246,6 +252,9 @@ TEST_F(HelpProcess, F1OpensEachWindowsOwnSection) {
          29, [&] { closeBy("Duplicate files", "Escape"); }},
         {"26-variables-tab", [&] { ui.keys("alt+v"); settle(); return project; }, 47, {}},
         {"27-registry-tab", [&] { ui.keys("alt+r"); settle(); return project; }, 48, {}},
+        // In the list, on an entry's component: a drop-down cell, and its list open.
+        {"27-registry-drop-down-cell", [&] { ui.keys("alt+e"); settle(); return project; }, 48, {}},
+        {"27-registry-drop-down-open", [&] { ui.keys("alt+Down"); settle(); return project; }, 48, {}},
         {"28-registry-browser", [&] { ui.click(frame, RegistryButton); return active("Registry"); }, 30,
          [&] { closeBy("Registry", "Escape"); }},
         {"29-pages-tab", [&] { ui.keys("alt+g"); settle(); return project; }, 42, {}},
@@ -254,9 +263,9 @@ TEST_F(HelpProcess, F1OpensEachWindowsOwnSection) {
         {"31-background-tab", [&] { ui.keys("alt+b"); settle(); return project; }, 44, {}},
         {"32-setup-text", [&] { menuEntry(frame, BackgroundTitle, "t"); return active("Setup text"); }, 49,
          [&] { closeBy("Setup text", "Escape"); }},
-        {"33-font-selection", [&] { menuEntry(frame, Background, "n"); return active("Font selection"); }, 0,
+        {"33-font-selection", [&] { menuEntry(frame, Background, "n"); return active("Font selection"); }, 66,
          [&] { closeBy("Font selection", "Escape"); }},
-        {"34-background-colour", [&] { menuEntry(frame, Background, "b"); return active("Select a color"); }, 0,
+        {"34-background-colour", [&] { menuEntry(frame, Background, "b"); return active("Select a color"); }, 65,
          [&] {
              closeBy("Select a color", "Escape");
              ui.keys("alt+c");

@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "authoring/core/pakomo.h"
 
 using namespace pakomo;
@@ -39,6 +43,16 @@ TEST_F(TabOrder, EveryDialogNumbersItsControlsAndTabFollowsTheNumbers) {
             const std::string first =
                 std::string(d.className) == "w_choose_font_with_text" ? "sle_text" : d.walk.front();
             EXPECT_EQ(focused(w), first) << "the dialog opened with the focus elsewhere";
+            // F1 opens the dialog's own section of the help.
+            const std::map<std::string, int> topics = {
+                {"w_about", 0},        {"w_choose_custom_color", 65},   {"w_get_color", 65}, {"w_choose_font", 66},
+                {"w_choose_font_with_text", 66}, {"w_print", 67}, {"w_print_dw", 67}};
+            takeHelp();
+            QApplication::setActiveWindow(w.widget());
+            QTest::keyClick(w.widget()->focusWidget(), Qt::Key_F1);
+            const std::vector<runtime::HelpRequest> help = takeHelp();
+            ASSERT_EQ(help.size(), 1u) << "F1 opened no help";
+            EXPECT_EQ(help[0].topic, topics.at(d.className));
             // The keys go round the chain from wherever the focus is, both ways.
             QApplication::setActiveWindow(w.widget());
             dialogs_test::controlAt(w, d.walk.front())->setFocus();
