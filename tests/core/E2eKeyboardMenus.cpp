@@ -161,7 +161,7 @@ TEST_F(KeyboardMenusProcess, EveryListsMenuByKeysAndAComponentGroupFileAndRegist
         settle(wizard);
     }
     keep(wizard, "14-wizard-strings");
-    ASSERT_NO_FATAL_FAILURE(bothKeysOpenAMenuAt(wizard, QRect(6, 78, 150, 30), "15-wizard-strings"));
+    ASSERT_NO_FATAL_FAILURE(bothKeysOpenAMenuAt(wizard, QRect(6, 98, 150, 30), "15-wizard-strings"));
     ui.keys("shift+F10");
     const auto strings = waitForMenu();
     ASSERT_TRUE(strings);
@@ -183,7 +183,7 @@ TEST_F(KeyboardMenusProcess, EveryListsMenuByKeysAndAComponentGroupFileAndRegist
     ui.keys("alt+n");
     settle(wizard);
     keep(wizard, "17-wizard-registry");
-    ASSERT_NO_FATAL_FAILURE(bothKeysOpenAMenuAt(wizard, QRect(6, 78, 150, 30), "18-wizard-registry"));
+    ASSERT_NO_FATAL_FAILURE(bothKeysOpenAMenuAt(wizard, QRect(6, 98, 150, 30), "18-wizard-registry"));
     ui.keys("Escape");
     const std::string question = ui.waitFor("Product wizard", 15);
     ASSERT_FALSE(question.empty()) << "Escape threw the typed name away without a question";

@@ -141,6 +141,107 @@ TEST_P(WizardPagesTest, VariablesAndEntriesAreSavedWithTheProductAndShownAgain) 
     EXPECT_EQ(text("SELECT COUNT(*) FROM REGKEYS WHERE PRODID = 1"), "1");
 }
 
+// A variable and a registry entry typed by keys alone are saved whichever key ends their page:
+// the wizard's buttons by their keys, Enter (the first takes the cell, the second the default
+// button), Tab and Shift+Tab on to the buttons (Tab and Space once chose the variable's name in the
+// list that kept Tab, and typed a blank over it), a row changed by the arrows, an Alt+letter that
+// no control owns, Escape or Cancel answered No; and on the product page a name left by Enter.
+TEST_P(WizardPagesTest, WhatIsTypedIsSavedWhicheverKeyEndsThePage) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;  // pressed with the value still in its cell, before Finish
+        bool asked = false;     // the keys end in the wizard's question, answered No
+        std::vector<Key> registryKeys = {};  // on the registry page, when they differ
+    };
+    const Case cases[] = {
+        {"Alt+N", {{Qt::Key_N, Qt::AltModifier}}},
+        {"Alt+B", {{Qt::Key_B, Qt::AltModifier}}},
+        {"Alt+F", {}},
+        {"Enter", {{Qt::Key_Return}}},
+        {"Enter twice", {{Qt::Key_Return}, {Qt::Key_Return}}},
+        {"Tab", {{Qt::Key_Tab}}},
+        // Back: on the registry page Tab comes to Registry... first.
+        {"Tab and Space", {{Qt::Key_Tab}, {Qt::Key_Space}}, false, {{Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Space}}},
+        {"Shift+Tab", {{Qt::Key_Backtab, Qt::ShiftModifier}}},
+        {"Up", {{Qt::Key_Up}}},
+        {"Down", {{Qt::Key_Down}}},
+        {"Alt+Q", {{Qt::Key_Q, Qt::AltModifier}}},
+        {"Ctrl+Tab", {{Qt::Key_Tab, Qt::ControlModifier}}},
+        {"Escape", {{Qt::Key_Escape}}, true},
+        {"Alt+C", {{Qt::Key_C, Qt::AltModifier}}, true},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        auto chooser = startWizard("new");
+        w_product_wizard& w = window(chooser);
+        QApplication::setActiveWindow(w.widget());
+        auto press = [&w](Key k) {
+            QApplication::setActiveWindow(w.widget());
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : w.widget(), k.key, k.modifiers);
+            // A button's access key presses it as a click shown for a moment.
+            if (k.modifiers & Qt::AltModifier) QTest::qWait(120);
+            core_test::settle();
+        };
+        auto typed = [&](const std::string& text) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(text));
+            core_test::settle();
+        };
+        const std::string product = "Keyed" + std::to_string(id);
+        w.sle_prodname->setFocus();
+        typed(product);
+        press({Qt::Key_Return});  // Enter: the next page
+        ASSERT_EQ(w.fw_get_page(), 1) << "Enter on the name did not go on";
+        for (int page = 1; page < 4; ++page) w.cb_next->click();
+        core_test::settle();
+        ASSERT_EQ(w.fw_get_page(), 4);
+        // The variable: added by its menu's event, its name, Tab, its value, then the case's keys.
+        runtime::ScriptedMessageBoxes boxes;
+        w.iw_stringtable->trigger("ue_popup_insert");
+        core_test::settle();
+        typed("var" + std::to_string(id));
+        press({Qt::Key_Tab});
+        typed("value " + std::to_string(id));
+        if (c.asked) boxes.answer(2);
+        for (const Key& k : c.keys) press(k);
+        EXPECT_EQ(boxes.unansweredCount(), 0u) << "the keys did not ask as they should";
+        ASSERT_TRUE(chooser->inv_wizard.isValid()) << "the wizard ended";
+        // On the registry page, an entry's data typed and the same keys pressed.
+        w.fw_accept_edits();
+        w.fw_show_page(5);
+        w.iw_regkey->trigger("ue_popup_insert");
+        core_test::settle();
+        runtime::DataWindow& entries = *w.iw_regkey->dw_regkeys;
+        ASSERT_EQ(entries.setColumn("stringvar_regkey"), 1);
+        entries.focusField();
+        typed("Software\\Keyed");
+        ASSERT_EQ(entries.setColumn("stringvar_regdata"), 1);
+        entries.focusField();
+        typed("data " + std::to_string(id));
+        if (c.asked) boxes.answer(2);
+        for (const Key& k : c.registryKeys.empty() ? c.keys : c.registryKeys) press(k);
+        // Enter twice on the last page is Finish; else Finish is pressed now.
+        if (chooser->inv_wizard.isValid()) {
+            if (w.fw_get_page() != 5) w.fw_show_page(5);
+            w.cb_finish->click();
+            core_test::settle();
+        }
+        EXPECT_EQ(chooser->ends, 1) << "Finish did not save";
+        application().sqlca.rollback();
+        const std::string prod = "(SELECT ID FROM PRODUCT WHERE PRODNAME = '" + product + "')";
+        EXPECT_EQ(text("SELECT NAME || '=' || VALUE FROM STRINGS WHERE PRODID = " + prod),
+                  "VAR" + std::to_string(id) + "=value " + std::to_string(id));
+        EXPECT_EQ(text("SELECT REGDATA FROM REGKEYS WHERE PRODID = " + prod), "data " + std::to_string(id));
+        runtime::destroy(chooser);
+    }
+}
+
 TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
     struct Case {
         int page;
