@@ -367,6 +367,8 @@ bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_ti
 
 long uo_project_registry::fu_insert_entry(u_dw_a& adw, int16_t ai_prod_id, long al_before,
                                           long al_component) {
+    // A text being typed that the list refuses is mended first: told once, its cell keeps the focus.
+    if (adw.acceptText() != 1) return 0;
     runtime::DataStore& ds = adw.store();
     const Value max_id = ds.rowCount() + ds.deletedCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
     const long row = ds.insertRow(al_before > ds.rowCount() ? 0 : al_before);
@@ -396,6 +398,7 @@ std::string uo_project_registry::fu_insert_pasted(u_dw_a& adw, int16_t ai_prod_i
     if (std::string p = data_problem(ai_type, as_data); !p.empty()) return what + p + ".";
     runtime::DataStore& ds = adw.store();
     const long row = fu_insert_entry(adw, ai_prod_id, 0, al_component);
+    if (row < 1) return what + "the text being typed in the list is refused; mend it first.";
     ds.setItem(row, "rootkey", Value(ai_root));
     ds.setItem(row, "stringvar_regkey", Value(as_key));
     ds.setItem(row, "stringvar_valuename", Value(as_name));

@@ -41,7 +41,7 @@ public:
 
     // What the project window's pane and the wizard's registry page share.
     // Adds an entry before row `al_before` (0: at the end) of the component `al_component`, and
-    // puts the cursor into its key; the new row.
+    // puts the cursor into its key; the new row, or 0 while the text being typed is refused.
     static long fu_insert_entry(u_dw_a& adw, int16_t ai_prod_id, long al_before, long al_component);
     // A pasted value as an entry; empty, or why it cannot be pasted (naming the value).
     static std::string fu_insert_pasted(u_dw_a& adw, int16_t ai_prod_id, long al_component, int16_t ai_root,

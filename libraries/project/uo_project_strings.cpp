@@ -164,6 +164,8 @@ void uo_project_strings::fu_saved() {
 void uo_project_strings::fu_popup(const std::string& as_event) {
     runtime::DataStore& ds = dw_strings->store();
     if (as_event == "ue_popup_insert") {
+        // A text being typed that the list refuses is mended first.
+        if (dw_strings->acceptText() != 1) return;
         const Value max_id = ds.rowCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
         const long row = ds.insertRow(0);
         ds.setItem(row, "id", Value((max_id.isNull() ? 0 : max_id.toInt()) + 1));

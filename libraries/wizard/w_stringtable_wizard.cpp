@@ -44,6 +44,8 @@ w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", ru
         return Value();
     });
     on("ue_popup_insert", [this](Args) {
+        // A text being typed that the list refuses is mended first.
+        if (dw_strings->acceptText() != 1) return Value();
         runtime::DataStore& ds = dw_strings->store();
         const Value max_id = ds.rowCount() + ds.deletedCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
         const long row = ds.insertRow(0);

@@ -291,17 +291,7 @@ MultiLineEdit::MultiLineEdit(std::string className) : TextControl(std::move(clas
         // Ctrl+Tab leaves a field that keeps Tab for itself, as in a dialog's text box.
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
             if (MultiLineEdit* m = self.get())
-                if (QWidget* w = m->widget()) {
-                    const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-                    if (QWidget* next = back ? w->previousInFocusChain() : w->nextInFocusChain()) {
-                        // The chain runs through widgets that take no focus; the first that does.
-                        for (QWidget* n = next; n && n != w; n = back ? n->previousInFocusChain() : n->nextInFocusChain())
-                            if (n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus)) {
-                                n->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-                                break;
-                            }
-                    }
-                }
+                detail::focusNextStop(m->widget(), k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier));
             return true;
         }
         if (MultiLineEdit* m = self.get()) m->dirty_ = true;

@@ -242,6 +242,10 @@ std::string DataWindow::refusalText(int column, std::string_view text) const {
     for (const TextLayout& t : store_->layout().texts)
         if (lower(t.name) == lower(col.name) + "_t" && !trim(t.text).empty()) field = trim(t.text);
     if (!field.empty() && field.back() == ':') field.pop_back();
+    // A drop-down takes one of its entries, whatever the type of what it stores.
+    if (isDropDown(editStyle(column)))
+        return "\"" + field + "\" has no entry \"" + std::string(text) +
+               "\". Choose one of its list: type its first letters, or open it with Alt+Down.";
     const std::string type = lower(col.type);
     const size_t open = type.find('(');
     if (type.rfind("char", 0) == 0 || type.rfind("varchar", 0) == 0) {

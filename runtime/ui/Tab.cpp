@@ -3,7 +3,11 @@
 #include "runtime/ui/DataWindow.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -67,6 +71,24 @@ Tab::Tab(std::string className) : Control(std::move(className), "tab") {
         tab->trigger("selectionchanged", {before, tab->shown_});
     });
     if (auto* stack = t->findChild<QStackedWidget*>()) stack->installEventFilter(new EveryPageSized(stack));
+    // Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous page from anywhere on the tab, as
+    // Ctrl+PgDn and Ctrl+PgUp do: taken as shortcuts, before a frame's sheets could take them for
+    // going from sheet to sheet. A text that keeps Tab for itself is left by them instead.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
+        auto* s = new QShortcut(keys, t);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        const bool back = keys[0].keyboardModifiers() & Qt::ShiftModifier;
+        QObject::connect(s, &QShortcut::activated, t, [t, back] {
+            QWidget* focus = QApplication::focusWidget();
+            if (auto* text = qobject_cast<QPlainTextEdit*>(focus); text && !text->tabChangesFocus()) {
+                detail::focusNextStop(text, back);
+                return;
+            }
+            const int n = t->count();
+            if (n > 1) t->setCurrentIndex((t->currentIndex() + (back ? n - 1 : 1)) % n);
+        });
+    }
     forwardInputEvents(t->tabBar());
 }
 

@@ -496,8 +496,10 @@ TEST_P(ProjectRegistryTest, ARefusedTextKeepsItsCellAndIsNamed) {
     const std::string message = "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): a double word is "
                                 "written as 0x and eight hexadecimal digits, such as 0x0000002a.";
     const int registryTab = project->tab_panes->indexOf(*pane);
-    for (const bool bySave : {false, true}) {
-        SCOPED_TRACE(bySave ? "Save" : "tab switch");
+    enum class By { TabSwitch, Save, Add };
+    for (const By by : {By::TabSwitch, By::Save, By::Add}) {
+        SCOPED_TRACE(by == By::Save ? "Save" : by == By::Add ? "Add" : "tab switch");
+        const long rows = dw().rowCount();
         dw().setRow(1);
         dw().setColumn("stringvar_regdata");
         core_test::settle();
@@ -508,9 +510,11 @@ TEST_P(ProjectRegistryTest, ARefusedTextKeepsItsCellAndIsNamed) {
         QTest::keyClicks(field, "42");
         const size_t before = boxes.shown().size();
         boxes.answer(1);
-        if (bySave) EXPECT_FALSE(project->fw_save());
+        if (by == By::Save) EXPECT_FALSE(project->fw_save());
+        else if (by == By::Add) pane->fu_popup("ue_popup_insert");
         else project->tab_panes->selectTab(1);
         core_test::settle();
+        EXPECT_EQ(dw().rowCount(), rows) << "an entry was added beside the refused text";
         ASSERT_EQ(boxes.unansweredCount(), 0u);
         ASSERT_EQ(boxes.shown().size(), before + 1) << "told once";
         EXPECT_EQ(boxes.shown().back().text, message);

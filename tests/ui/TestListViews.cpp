@@ -441,6 +441,39 @@ TEST_F(ViewsTest, LargeIconViewShowsTheLargePicturesAndRaisesTheSameEvents) {
     EXPECT_FALSE(icons->isVisible());
 }
 
+// With no current item (a list filled anew), End goes to the last item and Home to the first, in
+// the icons as in the report; an empty list shows that it has the focus.
+TEST_F(ViewsTest, EndWithoutACurrentItemGoesToTheLastAndAnEmptyListShowsItsFocus) {
+    list->addColumn("Name", Alignment::Left, 800);
+    for (ListView::View view : {ListView::View::Report, ListView::View::LargeIcon}) {
+        list->deleteItems();
+        ui_test::settle();
+        list->setView(view);
+        ui_test::settle();
+        QAbstractItemView* shown = view == ListView::View::Report ? static_cast<QAbstractItemView*>(list->tree())
+                                                                  : static_cast<QAbstractItemView*>(list->iconView());
+        ASSERT_NE(shown, nullptr);
+        window->widget()->activateWindow();
+        shown->setFocus();
+        ui_test::settle();
+        const QImage focused = shown->viewport()->grab().toImage();
+        list->widget()->clearFocus();
+        ui_test::settle();
+        EXPECT_NE(focused, shown->viewport()->grab().toImage()) << "the empty list looks the same with the focus";
+        // Filled while it has the focus, as the chooser fills its list anew.
+        shown->setFocus();
+        ui_test::settle();
+        for (const char* label : {"New product", "Example 1.0", "Other 2.0"}) list->addItem(label, 0);
+        ui_test::settle();
+        ASSERT_FALSE(shown->currentIndex().isValid());
+        QTest::keyClick(shown, Qt::Key_End);
+        EXPECT_EQ(shown->currentIndex().row(), 2) << "End went elsewhere than to the last item";
+        QTest::keyClick(shown, Qt::Key_Home);
+        EXPECT_EQ(shown->currentIndex().row(), 0);
+    }
+    list->setView(ListView::View::Report);
+}
+
 // A label its cell cuts shows whole as a tip where the pointer rests; one that fits shows none.
 TEST_F(ViewsTest, ALargeIconsCutLabelShowsWholeAsATip) {
     testing_support::TempFolder folder;

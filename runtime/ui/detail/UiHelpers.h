@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPoint>
 #include <QPointer>
@@ -129,6 +130,17 @@ private:
     std::function<void(QPoint)> fn_;
 };
 
+// The focus to the widget after (or before) `from` in its window's Tab order that takes it.
+inline void focusNextStop(QWidget* from, bool back) {
+    if (!from) return;
+    for (QWidget* n = back ? from->previousInFocusChain() : from->nextInFocusChain(); n && n != from;
+         n = back ? n->previousInFocusChain() : n->nextInFocusChain())
+        if (n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus) && !n->focusProxy()) {
+            n->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+}
+
 // A list or tree that holds no item shows its focus all the same: a dotted frame where its first
 // item would stand, as Windows draws it, so that the keyboard's place is seen.
 template <class View>
@@ -137,6 +149,14 @@ public:
     using View::View;
 
 protected:
+    // With no current item, End goes to the last item (Qt would go to the first).
+    QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == QAbstractItemView::MoveEnd && !this->currentIndex().isValid() && this->model() &&
+            this->model()->rowCount(this->rootIndex()) > 0)
+            this->selectionModel()->setCurrentIndex(this->model()->index(0, 0, this->rootIndex()),
+                                                    QItemSelectionModel::NoUpdate);
+        return View::moveCursor(action, modifiers);
+    }
     void paintEvent(QPaintEvent* e) override {
         View::paintEvent(e);
         if (!this->hasFocus() || !this->model() || this->model()->rowCount(this->rootIndex()) > 0) return;
