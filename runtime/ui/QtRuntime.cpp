@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QTabWidget>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -84,6 +85,26 @@ bool helpFromOpenList(QEvent* e) {
     return true;
 }
 
+// Ctrl+PgDn and Ctrl+PgUp in a drop-down on a tab page show the next and the previous page, as
+// everywhere else on the tab, instead of choosing another entry of the drop-down.
+bool pageKeyInDropDown(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() != Qt::Key_PageDown && k->key() != Qt::Key_PageUp) || k->modifiers() != Qt::ControlModifier)
+        return false;
+    QWidget* w = static_cast<QWidget*>(watched);
+    bool inDropDown = false;
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<QComboBox*>(p)) inDropDown = true;
+        if (auto* tabs = qobject_cast<QTabWidget*>(p); tabs && inDropDown) {
+            const int n = tabs->count();
+            if (n > 1) tabs->setCurrentIndex((tabs->currentIndex() + (k->key() == Qt::Key_PageDown ? 1 : n - 1)) % n);
+            return true;
+        }
+    }
+    return false;
+}
+
 class InputAfterPosted : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -91,7 +112,7 @@ protected:
             QApplication::beep();
             return true;
         }
-        if (helpFromOpenList(e)) return true;
+        if (helpFromOpenList(e) || pageKeyInDropDown(watched, e)) return true;
         switch (e->type()) {
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress:

@@ -6,6 +6,7 @@
 #include "runtime/ui/DataWindow.h"
 #include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Menu.h"
+#include "runtime/ui/Tab.h"
 #include "runtime/ui/Window.h"
 #include "support/TempFolder.h"
 #include "ui/UiTestSupport.h"
@@ -725,6 +726,68 @@ TEST_F(DataWindowTest, TabLeavesTheGridPastTheRowsLastCellAndCtrlKeysAreTheWindo
     dw->setFocus();
     ui_test::settle();
     EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), before->widget());
+}
+
+// On a tab page, the keys that move between the pages do so from a drop-down cell too, its list
+// with an edit line included, and leave the cell's value as it was: Ctrl+PgDn, Ctrl+PgUp, Ctrl+Tab
+// and Ctrl+Shift+Tab.
+TEST_F(DataWindowTest, TheTabPagesKeysMoveBetweenPagesFromADropDownCellAndLeaveItsValue) {
+    DataLayout components;
+    components.name = "dddw_test_page_components";
+    components.columns = {column("id", "long"), column("name", "char(32)")};
+    components.data = {{Value(1), Value("Program")}, {Value(2), Value("Documents")}, {Value(3), Value("Extra")}};
+    registerLayout(components);
+    DataLayout entry;
+    entry.name = "d_test_page_entry";
+    ColumnLayout component = column("component", "long", "DropDownDataWindow");
+    component.attributes["dddw.name"] = "dddw_test_page_components";
+    component.attributes["dddw.displaycolumn"] = "name";
+    component.attributes["dddw.datacolumn"] = "id";
+    ColumnLayout kind = column("kind", "char(1)", "ddlb");
+    kind.attributes["values"] = "Program\tP/Document\tD/";
+    entry.columns = {component, kind};
+    registerLayout(entry);
+    dw->setVisible(false);
+    Ref<Tab> tab = window->addControl<Tab>("tab_1");
+    tab->resize(2800, 1400);
+    Ref<UserObject> first = tab->addPage<UserObject>("uo_first", "&First");
+    tab->addPage<UserObject>("uo_second", "&Second");
+    tab->addPage<UserObject>("uo_third", "&Third");
+    Ref<DataWindow> grid = first->addControl<DataWindow>("dw_entries");
+    grid->resize(2600, 1000);
+    grid->setDataObject("d_test_page_entry");
+    grid->store().insertRow(0);
+    grid->store().setItem(1, "component", Value(2));
+    grid->store().setItem(1, "kind", Value("D"));
+    ui_test::settle();
+    window->widget()->activateWindow();
+    QApplication::setActiveWindow(window->widget());
+    for (const char* cell : {"component", "kind"}) {
+        SCOPED_TRACE(cell);
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int page;  // the page shown after it
+        };
+        // From the first page each time: the previous page is the last one.
+        for (const Key k : {Key{Qt::Key_PageDown, Qt::ControlModifier, 2}, Key{Qt::Key_PageUp, Qt::ControlModifier, 3},
+                            Key{Qt::Key_Tab, Qt::ControlModifier, 2},
+                            Key{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3}}) {
+            if (tab->selectedTab() != 1) tab->selectTab(1);
+            ASSERT_EQ(grid->setRow(1), 1);
+            ASSERT_EQ(grid->setColumn(cell), 1);
+            grid->focusField();
+            ui_test::settle();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && grid->widget()->isAncestorOf(focus)) << "the cell has no focus";
+            QTest::keyClick(focus, k.key, k.modifiers);
+            ui_test::settle();
+            EXPECT_EQ(tab->selectedTab(), k.page) << "the key did not change the page";
+            EXPECT_EQ(grid->acceptText(), 1);
+            EXPECT_EQ(grid->store().getItem(1, "component"), Value(2)) << "the key changed the component";
+            EXPECT_EQ(grid->store().getItem(1, "kind"), Value("D")) << "the key changed the kind";
+        }
+    }
 }
 
 // A refused text has the focus back in its field with the text chosen, so that what is typed
