@@ -156,7 +156,7 @@ protected:
     }
 
     // Key and value name typed, component, root and type chosen from their lists by mouse; Tab on
-    // to the data, which may lie out of sight at the frame's size, and from it round to the
+    // to the data, which may lie out of sight at the frame's size, and from it Shift+Tab back to the
     // entry's component, which brings the list back to its left end.
     void byMouse(const Entry& e, int row, size_t i) {
         const int y = rowY(row);
@@ -171,12 +171,12 @@ protected:
         ui.keys("Tab");
         settle();
         ui.type(e.data);
-        ui.keys("Tab");
+        ui.keys("shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab");
         settle();
     }
 
-    // Key, value name, type, data; Tab from the data goes round to the entry's component, then its
-    // root, and on to its key.
+    // Key, value name, type, data; Shift+Tab from the data back to the entry's component (Tab would
+    // go on past the list), then Tab to its root, and on to its key.
     void byKeyboard(const Entry& e, size_t i) {
         ui.type(keyOf(i));
         ui.keys("Tab");
@@ -185,7 +185,8 @@ protected:
         listKeys(e.typeKeys, typeNames[e.type]);
         ui.keys("Tab");
         ui.type(e.data);
-        ui.keys("Tab");
+        ui.keys("shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab");
+        settle();
         listKeys(e.componentKeys, componentLetters[e.component]);
         ui.keys("Tab");
         listKeys(e.rootKeys, std::string(platform::rootName(e.root)));
