@@ -118,6 +118,10 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     tv_project->on("endlabeledit", [this](Args a) {
         return Value(a.size() > 1 ? label_edited(a[0].toInt(), a[1].toText()) : 1);
     });
+    on("ue_edit_label_again", [this](Args a) {
+        if (a.size() > 1) tv_project->editLabel(a[0].toInt(), a[1].toText());
+        return Value();
+    });
     tv_project->on("doubleclicked", [this](Args) {
         long id = 0;
         if (fu_selected(id) == 1) fu_component_properties(id);
@@ -426,8 +430,10 @@ int uo_project_files::label_edited(long al_handle, const std::string& as_label) 
     const std::string error = component ? fu_component_error(ds, row, name, reference(ds, row, "reqprogid"))
                                         : fu_filegrp_error(ds, row, name);
     // A requirement that is wrong already is the form's to mend: renaming still goes on.
+    // A refused name is given back to be mended, chosen whole; Escape keeps the old one.
     if (!error.empty() && error.find("\"Name\"") != std::string::npos) {
         runtime::messageBox(BoxTitle, error, runtime::MessageIcon::Exclamation);
+        post("ue_edit_label_again", {Value(al_handle), Value(as_label)});
         return 1;
     }
     if (runtime::trim(ds.getItemString(row, "name")) != name) ds.setItem(row, "name", Value(name));

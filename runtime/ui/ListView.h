@@ -210,6 +210,9 @@ public:
     // Starts editing an item's label: 1, or -1 when there is no such item or labels are not
     // editable.
     int editLabel(long handle);
+    // Edits it again with `text` in the editor, all of it chosen: a refused label given back to be
+    // mended.
+    int editLabel(long handle, std::string_view text);
     void setDragAuto(bool on);
     void setDropTarget(bool on);
     QTreeWidget* tree() const;

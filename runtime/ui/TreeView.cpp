@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTreeWidget>
@@ -419,6 +420,17 @@ int TreeView::editLabel(long handle) {
     tree()->setCurrentItem(it);
     if (tree()->currentItem() != it) return -1;
     tree()->editItem(it, 0);
+    return 1;
+}
+
+int TreeView::editLabel(long handle, std::string_view text) {
+    if (editLabel(handle) != 1) return -1;
+    QTreeWidget* t = tree();
+    if (auto* editor = qobject_cast<QLineEdit*>(t->indexWidget(t->indexFromItem(item(handle))))) {
+        editor->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        editor->selectAll();
+        editor->setFocus(Qt::OtherFocusReason);
+    }
     return 1;
 }
 

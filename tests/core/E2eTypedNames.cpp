@@ -1,7 +1,8 @@
 // What the publisher types, checked and taken where it is typed, by real keys: in the project
 // window a file group's name longer than its column, an empty component name, a component name
 // longer than its column and a string variable called MY^VAR are refused with a box naming the
-// field, and what the window then shows is what Save stores (opened again, it shows the same); the
+// field (a name in the tree given back in its editor to be mended, Escape keeping the old one),
+// and what the window then shows is what Save stores (opened again, it shows the same); the
 // wizard refuses the same names on its string-variable page. Lines pasted into a one-line field
 // are stored on one line, and Return in the file properties' shortcut text presses Ok at once.
 #include <gtest/gtest.h>
@@ -56,21 +57,27 @@ TEST_F(TypedNamesProcess, NamesRefusedWhereTypedLeaveTheWindowShowingWhatIsSaved
     ASSERT_NO_FATAL_FAILURE(openComponents("01-components"));
 
     // The tree: Program, its group Program files, Documents, its group Guide.
+    // A refused name comes back in the item's editor, chosen whole: what is typed next replaces
+    // it, and a name that fills the column is taken.
     const QPoint program(60, 93), programFiles(90, 112);
     rename(programFiles, Long33);
     ASSERT_NO_FATAL_FAILURE(refused("Project", "02-group-name-too-long", frame));
     keep(frame, "03-group-after-refusal");
+    ui.type(Long33.substr(0, 32));
+    ui.keys("Return");
+    settle();
+    EXPECT_FALSE(ui.exists("Project")) << "the name typed over the refused one was refused";
+    // Escape in the editor given back keeps the old name.
     rename(program, "");
     ASSERT_NO_FATAL_FAILURE(refused("Project", "04-component-name-empty", frame));
+    ui.keys("Escape");
+    settle();
     keep(frame, "05-component-after-empty");
     rename(program, Long33);
     ASSERT_NO_FATAL_FAILURE(refused("Project", "06-component-name-too-long", frame));
-    keep(frame, "07-component-after-too-long");
-    // A name that fills the column is taken.
-    rename(programFiles, Long33.substr(0, 32));
+    ui.keys("Escape");
     settle();
-    ui.click(frame, program);
-    settle();
+    keep(frame, "07-component-after-too-long");  // Program stays chosen: a click on it would edit its name
     const QImage tree = keep(frame, "08-group-of-32");
 
     // A variable called MY^VAR: refused as it is typed and again by Save, which stores nothing.

@@ -106,6 +106,21 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         core_test::settle();
     }
+    // After a refused rename: the typed text is back in the item's editor, chosen whole and with
+    // the focus, to be mended; Escape gives up and leaves the editor.
+    void givenBack(const QString& typed) {
+        QTreeWidget* tree = pane->tv_project->tree();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : tree->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr) << "the refused name was not given back";
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_EQ(editor->selectedText(), typed);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        core_test::settle();
+        for (QLineEdit* e : tree->findChildren<QLineEdit*>()) EXPECT_FALSE(e->isVisible()) << "Escape left the editor open";
+    }
     // Opens the properties form of `component` with the Properties button and runs `act` in it.
     void properties(const std::string& component, std::function<void(w_proggrp_properties&)> act) {
         choose(component);
@@ -362,6 +377,7 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
         rename("Tools", typed);
         ASSERT_EQ(boxes.unansweredCount(), 0u);
         EXPECT_EQ(boxes.shown().back().text, message);
+        givenBack(typed);
         EXPECT_GT(item("Tools"), 0);
     }
     // A file group's name longer than its column: refused where typed, the tree keeps the name
@@ -372,6 +388,7 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
     ASSERT_EQ(boxes.unansweredCount(), 0u);
     EXPECT_EQ(boxes.shown().back().text,
               "The field \"Name\" takes at most 32 characters; \"" + long33.toStdString() + "\" has 33.");
+    givenBack(long33);
     EXPECT_GT(item("Tool files"), 0);
     EXPECT_EQ(item(long33.toStdString()), 0);
     // Nor a character Windows does not allow in a name.
@@ -380,6 +397,7 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
     ASSERT_EQ(boxes.unansweredCount(), 0u);
     EXPECT_EQ(boxes.shown().back().text,
               "The field \"Name\" holds the character \"<\", which Windows does not allow in a name.");
+    givenBack("Do<c>s:?");
     EXPECT_GT(item("Tool files"), 0);
     EXPECT_FALSE(project->fw_is_modified());
 
