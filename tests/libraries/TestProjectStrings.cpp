@@ -111,6 +111,17 @@ TEST_P(ProjectStringsTest, TabMovesFromTheTypedNameToTheValueOfTheSameRow) {
     EXPECT_EQ(dw.store().getItem(2, "name").toText(), "GREETING");
     EXPECT_EQ(dw.store().getItem(2, "stringvar_value").toText(), "Hello");
     EXPECT_EQ(qobject_cast<QLineEdit*>(dw.editField())->text().toStdString(), "GREETING");
+    // Tab past the row's value leaves the grid for the window's next control, Save: it does not
+    // wrap to the name, nor stop at the reserved names, which are only read.
+    QTest::keyClick(dw.editField(), Qt::Key_Tab);
+    core_test::settle();
+    ASSERT_EQ(dw.getColumnName(), "stringvar_value");
+    QTest::keyClick(dw.editField(), Qt::Key_Tab);
+    core_test::settle();
+    QWidget* now = dw.widget()->window()->focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->objectName().toStdString(), "cb_save") << "Tab stayed in the grid or stopped at the reserved names";
+    EXPECT_EQ(dw.getRow(), 2);
 }
 
 TEST_P(ProjectStringsTest, ATypedNameThatClashesIsRenamedByTheServicesRule) {
