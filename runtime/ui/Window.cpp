@@ -273,6 +273,20 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
         // the menu's Ctrl+W ambiguous, so that neither acts.
         if (QMenu* system = subWindow_->systemMenu())
             for (QAction* a : system->actions()) a->setShortcuts({});
+        // Come forward again, the sheet's focus is where it was when it went back.
+        QObject::connect(subWindow_, &QMdiSubWindow::windowStateChanged, subWindow_,
+                         [self](Qt::WindowStates before, Qt::WindowStates now) {
+                             if (!self || (before & Qt::WindowActive) || !(now & Qt::WindowActive)) return;
+                             QTimer::singleShot(0, self->subWindow_, [self] {
+                                 Window* sheet = self.get();
+                                 if (!sheet || !sheet->subWindow_ || !(sheet->subWindow_->windowState() & Qt::WindowActive)) return;
+                                 QWidget* back = sheet->sheetFocus_;
+                                 QWidget* now = QApplication::focusWidget();
+                                 if (!back || back == now || !back->isVisible() || !back->isEnabled()) return;
+                                 if (now && !sheet->subWindow_->isAncestorOf(now)) return;
+                                 back->setFocus(Qt::ActiveWindowFocusReason);
+                             });
+                         });
         subWindow_->resize(subWindow_->sizeHint());
         subWindow_->move(g.topLeft());
         showIn(subWindow_, shownState_);
@@ -586,6 +600,17 @@ FrameWindow::FrameWindow(std::string className) : Window(std::move(className), W
     Ref<FrameWindow> self(this);
     QObject::connect(mdi, &QMdiArea::subWindowActivated, mdi, [self](QMdiSubWindow*) {
         if (FrameWindow* f = self.get()) f->sheetActivated();
+    });
+    // Only a move within the active sheet counts: not Qt's own from a control that is being
+    // hidden or disabled (a sheet going back hands its focus on so), nor the one it makes as the
+    // sheet or the frame comes forward, once the sheet has a focus of its own.
+    QObject::connect(qApp, &QApplication::focusChanged, mdi, [self](QWidget* before, QWidget* now) {
+        FrameWindow* f = self.get();
+        if (!f || !now || (before && (!before->isVisible() || !before->isEnabled()))) return;
+        for (Window* sheet : f->sheets())
+            if (sheet->subWindow_ && (sheet->subWindow_->windowState() & Qt::WindowActive) &&
+                sheet->subWindow_->isAncestorOf(now) && (before || !sheet->sheetFocus_))
+                sheet->sheetFocus_ = now;
     });
 }
 

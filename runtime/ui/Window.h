@@ -135,6 +135,9 @@ private:
     QPointer<QWidget> client_;
     QPointer<QWidget> focusBeforeDisable_;
     QPointer<QMdiSubWindow> subWindow_;
+    // A sheet's control that last had the focus while the sheet was the active one: it has the
+    // focus again when the sheet comes forward (the area would give it to the first control).
+    QPointer<QWidget> sheetFocus_;
     QPointer<QMenuBar> menuBar_;
     QPointer<QToolBar> toolBar_;
     Ref<FrameWindow> frame_;

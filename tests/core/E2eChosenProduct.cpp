@@ -3,7 +3,8 @@
 // built) chosen there, Alpha's window closed; then Del on Beta asks about Beta, and Test (F8) on
 // Beta starts Beta's Setup. A product opened from the maximised chooser comes in front with the
 // focus, the chooser is maximised again once the project window has closed, and the preview of a
-// licence of 136 KB shows its first lines and scrolls. One run of the program; screenshots kept.
+// licence of 136 KB shows its first lines and scrolls. From Ctrl+O on, by keys alone. One run of
+// the program; screenshots kept.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -101,7 +102,7 @@ TEST_F(ChosenProductProcess, EveryCommandReachesTheProductShownChosen) {
     ui.keys("ctrl+o");
     ASSERT_TRUE(captionIs("Pakomo - [Product selection]")) << caption();
     settle();
-    ui.click(frame, e2e_test::maximisedChooserItem(1));  // Beta
+    ui.keys("End");  // Beta, the last
     settle();
     keep(frame, "04-beta-chosen-beside-alpha");
     ui.keys("ctrl+Tab");
@@ -141,30 +142,31 @@ TEST_F(ChosenProductProcess, EveryCommandReachesTheProductShownChosen) {
     ui.focus(frame);
     ASSERT_TRUE(ui.waitActive(frame));
     ASSERT_TRUE(captionIs("Pakomo - [Product selection]")) << caption();
-    ui.click(frame, e2e_test::maximisedChooserItem(0));
+    ui.keys("Home Right");  // past New product, Alpha
     settle();
+    keep(frame, "08-alpha-chosen");
     ui.keys("Return");
     ASSERT_TRUE(captionIs("Pakomo - [Project - " + Alpha + "]")) << "Alpha's window is not in front: " << caption();
-    ASSERT_TRUE(statusShows("\"" + Alpha + "\" is open for editing.", "08-alpha-in-front"));
+    ASSERT_TRUE(statusShows("\"" + Alpha + "\" is open for editing.", "09-alpha-in-front"));
     frameShot = ui.screenshot(frame);
     ui.keys("alt+g");
     ASSERT_TRUE(frameChanged()) << "the project window did not take the key";
     settle();
-    keep(frame, "09-pages-tab");
+    keep(frame, "10-pages-tab");
 
     // The licence page's preview: the agreement's first lines, beside a scroll bar.
     screenShot = ui.screenshot(root());
-    ui.click(frame, QPoint(226, 94));  // the list of pages
+    ui.keys("alt+e alt+Down");  // the list of pages
     ASSERT_TRUE(screenChanged()) << "the list of pages did not open";
     ui.keys("Home Down Return");
     settle();
-    keep(frame, "10-licence-page");
-    ui.click(frame, QPoint(361, 94));  // Preview
+    keep(frame, "11-licence-page");
+    ui.keys("alt+i");  // Preview
     const std::string preview = ui.waitFor("Preview: License-agreement( \\([0-9]+% zoomed\\))?", 20);
     ASSERT_FALSE(preview.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(preview));
     settle(preview);
-    QImage first = keep(preview, "11-licence-preview");
+    QImage first = keep(preview, "12-licence-preview");
     QFont page("DejaVu Sans Condensed");
     page.setPixelSize(11);
     const QRect line = findText(first, first.rect(), "Clause 1: Hello may be used on one machine at a time.", page);
@@ -173,7 +175,7 @@ TEST_F(ChosenProductProcess, EveryCommandReachesTheProductShownChosen) {
     EXPECT_LT(line.top(), first.height() / 2) << "the first line is not at the agreement's top";
     ui.keys("Next");  // Page Down scrolls the agreement
     ASSERT_TRUE(changed(preview, first)) << "the agreement did not scroll";
-    keep(first, "12-licence-scrolled");
+    keep(first, "13-licence-scrolled");
     EXPECT_TRUE(findText(first, first.rect(), "Clause 1: Hello may be used on one machine at a time.", page).isNull());
     ui.keys("alt+o");
     ASSERT_TRUE(ui.waitGone("Preview: License-agreement.*")) << ui.transcript;
@@ -183,7 +185,7 @@ TEST_F(ChosenProductProcess, EveryCommandReachesTheProductShownChosen) {
     ui.keys("alt+c");
     ASSERT_TRUE(captionIs("Pakomo - [Product selection]")) << caption();
     settle();
-    keep(frame, "13-chooser-maximised-again");
+    keep(frame, "14-chooser-maximised-again");
 }
 
 }  // namespace
