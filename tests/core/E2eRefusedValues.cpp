@@ -65,6 +65,8 @@ TEST_F(RefusedValuesProcess, BadValuesAreRefusedWhereTypedAndTheBuildSaysWhatItC
     ui.keys("Return");
     ASSERT_NO_FATAL_FAILURE(
         refused("Project", "The field \"Name\" holds the character \"<\"", "04-file-group-refused", frame));
+    ui.keys("Escape");  // the name given back to be mended: Escape keeps the old one
+    settle();
     keep(frame, "05-file-group-kept");
 
     // A component's folder of 400 characters typed: the field keeps 254, and with the longest of
