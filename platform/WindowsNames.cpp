@@ -51,4 +51,13 @@ std::string windowsNameProblem(std::string_view name) {
     return {};
 }
 
+std::string foldPath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        else if (c == '/') c = '\\';
+    }
+    return out;
+}
+
 }  // namespace platform

@@ -18,4 +18,8 @@ inline constexpr std::size_t MaxNameLength = 255;
 // "Con .log"); more than 255 characters.
 std::string windowsNameProblem(std::string_view name);
 
+// A path as Windows compares paths: the letters A to Z in either case, and / and \ alike
+// ("C:/A\\b" and "c:\\a\\B" fold to one text).
+std::string foldPath(std::string_view path);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "installer/logic/RunJournal.h"
 
+#include "platform/WindowsNames.h"
 #include "platform/FdIo.h"
 
 #include <algorithm>
@@ -82,14 +83,6 @@ std::optional<uint32_t> number(std::string_view text) {
 
 bool isMissing(uint32_t code) { return code == platform::err::FileNotFound || code == platform::err::PathNotFound; }
 
-std::string foldPath(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        else if (c == '/') c = '\\';
-    }
-    return out;
-}
 
 std::string registryName(platform::RegRoot root, std::string_view key, std::string_view value = {}) {
     std::string out = std::string(platform::rootName(root)) + "\\" + std::string(key);
@@ -102,13 +95,13 @@ std::string registryName(platform::RegRoot root, std::string_view key, std::stri
 void removeWorkFiles(platform::Files& files, const std::vector<Change>& changes) {
     std::unordered_set<std::string> notOurs, keptForGood;
     for (const auto& c : changes) {
-        if (c.kind == change::NotOurs) notOurs.insert(foldPath(c.path));
-        if (c.kind == change::Moved) keptForGood.insert(foldPath(c.other));
+        if (c.kind == change::NotOurs) notOurs.insert(platform::foldPath(c.path));
+        if (c.kind == change::Moved) keptForGood.insert(platform::foldPath(c.other));
     }
     // A file that cannot be removed harms nothing installed; the run has ended either way.
     for (const auto& c : changes) {
-        if (c.kind == change::TempFile && !notOurs.contains(foldPath(c.path))) (void)files.remove(c.path);
-        if (c.kind == change::Replaced && !keptForGood.contains(foldPath(c.other))) (void)files.remove(c.other);
+        if (c.kind == change::TempFile && !notOurs.contains(platform::foldPath(c.path))) (void)files.remove(c.path);
+        if (c.kind == change::Replaced && !keptForGood.contains(platform::foldPath(c.other))) (void)files.remove(c.other);
     }
 }
 
@@ -249,14 +242,14 @@ std::vector<std::string> UndoChanges(platform::Files& files, platform::Registry&
     };
     std::unordered_set<std::string> notOurs;
     for (const auto& c : changes)
-        if (c.kind == change::NotOurs) notOurs.insert(foldPath(c.path));
+        if (c.kind == change::NotOurs) notOurs.insert(platform::foldPath(c.path));
     // Every registry change of the undo reaches the hives at once, at the end.
     auto batch = registry.beginBatch();
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         const Change& c = *it;
         switch (c.kind) {
             case change::TempFile:
-                if (!notOurs.contains(foldPath(c.path))) note(files.remove(c.path), c.path);
+                if (!notOurs.contains(platform::foldPath(c.path))) note(files.remove(c.path), c.path);
                 break;
             case change::NewFile: {
                 // A folder that has taken the name since is not the run's file.

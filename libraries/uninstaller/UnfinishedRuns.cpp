@@ -1,5 +1,6 @@
 #include "libraries/uninstaller/UnfinishedRuns.h"
 
+#include "platform/WindowsNames.h"
 #include "platform/FdIo.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -80,15 +81,6 @@ std::optional<platform::RegRoot> rootOf(const std::string& text) {
     return static_cast<platform::RegRoot>(text[0] - '0');
 }
 
-std::string fold(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        else if (c == '/') c = '\\';
-    }
-    return out;
-}
-
 bool isMissing(uint32_t code) { return code == platform::err::FileNotFound || code == platform::err::PathNotFound; }
 
 // Undoes the steps newest first, as Setup's own rollback does.
@@ -100,8 +92,8 @@ std::vector<std::string> undo(platform::Files& files, platform::Registry& regist
     };
     std::unordered_set<std::string> notOurs, keptForGood;
     for (const auto& s : steps) {
-        if (s.kind == 'X') notOurs.insert(fold(s.fields[0]));
-        if (s.kind == 'M') keptForGood.insert(fold(s.fields[1]));
+        if (s.kind == 'X') notOurs.insert(platform::foldPath(s.fields[0]));
+        if (s.kind == 'M') keptForGood.insert(platform::foldPath(s.fields[1]));
     }
     auto batch = registry.beginBatch();
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
@@ -109,8 +101,8 @@ std::vector<std::string> undo(platform::Files& files, platform::Registry& regist
         const auto& f = s.fields;
         if (completed) {
             // A complete run stands: only its work files and the originals it kept go.
-            if (s.kind == 'T' && !notOurs.contains(fold(f[0]))) (void)files.remove(f[0]);
-            if (s.kind == 'R' && !keptForGood.contains(fold(f[1]))) (void)files.remove(f[1]);
+            if (s.kind == 'T' && !notOurs.contains(platform::foldPath(f[0]))) (void)files.remove(f[0]);
+            if (s.kind == 'R' && !keptForGood.contains(platform::foldPath(f[1]))) (void)files.remove(f[1]);
             continue;
         }
         std::optional<platform::RegRoot> root;
@@ -126,7 +118,7 @@ std::vector<std::string> undo(platform::Files& files, platform::Registry& regist
                  : std::string();
         switch (s.kind) {
             case 'T':
-                if (!notOurs.contains(fold(f[0]))) note(files.remove(f[0]), f[0]);
+                if (!notOurs.contains(platform::foldPath(f[0]))) note(files.remove(f[0]), f[0]);
                 break;
             case 'F': {
                 auto r = files.remove(f[0]);

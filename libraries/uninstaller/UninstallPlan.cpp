@@ -1,5 +1,6 @@
 #include "libraries/uninstaller/UninstallPlan.h"
 
+#include "platform/WindowsNames.h"
 #include "libraries/uninstaller/UninstallRecord.h"
 #include "libraries/uninstaller/Uninstaller.h"
 
@@ -14,15 +15,6 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
-}
-// A path without regard to case or to the kind of separator: "C:/A\\b" and "c:\\a\\B" fold alike.
-std::string foldPath(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        else if (c == '/') c = '\\';
-    }
-    return out;
 }
 }  // namespace
 
@@ -53,7 +45,7 @@ Plan planOf(const UninstallRecord& record, const SharedEntries* shared) {
             ++plan.registryEntries;
             continue;
         }
-        if (listed.insert(foldPath(it->name)).second) plan.paths.push_back(it->name);
+        if (listed.insert(platform::foldPath(it->name)).second) plan.paths.push_back(it->name);
     }
     return plan;
 }
