@@ -21,6 +21,10 @@ struct Moments {
     void take(const platform::Machine& machine) {
         const fs::path copy = folder.path() / std::to_string(taken.size());
         fs::copy(machine.root(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // With their times, as the snapshot tells large files (the uninstaller's) by size and time.
+        for (const auto& e : fs::recursive_directory_iterator(machine.root()))
+            if (e.is_regular_file() && !e.is_symlink())
+                fs::last_write_time(copy / fs::relative(e.path(), machine.root()), e.last_write_time());
         taken.push_back(copy);
     }
 };
