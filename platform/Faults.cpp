@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-// faults.txt: one fault a line, "<kind>\t<code>\t<times>\t<target>".
+// faults.txt: one fault a line, "<kind>\t<code>\t<times>\t<target>", and "\t<skip>" when it
+// passes operations by first.
 constexpr const char* kFaultsFile = "faults.txt";
 constexpr const char* kFaultsLock = ".faults.lock";
 
@@ -23,6 +24,7 @@ struct Fault {
     uint32_t code;
     int times;
     std::string target;
+    int skip = 0;
 };
 
 std::string_view kindName(FaultKind kind) {
@@ -31,6 +33,7 @@ std::string_view kindName(FaultKind kind) {
     case FaultKind::OpenFile: return "OpenFile";
     case FaultKind::RegistryWrite: return "RegistryWrite";
     case FaultKind::RegistryCrash: return "RegistryCrash";
+    case FaultKind::RegistryBatch: return "RegistryBatch";
     }
     return "";
 }
@@ -57,7 +60,7 @@ std::vector<Fault> parseFaults(std::string_view text) {
         Fault f{};
         bool known = false;
         for (FaultKind k : {FaultKind::CreateFolder, FaultKind::OpenFile, FaultKind::RegistryWrite,
-                            FaultKind::RegistryCrash})
+                            FaultKind::RegistryCrash, FaultKind::RegistryBatch})
             if (fields[0] == kindName(k)) {
                 f.kind = k;
                 known = true;
@@ -65,7 +68,11 @@ std::vector<Fault> parseFaults(std::string_view text) {
         if (!known) continue;
         std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), f.code);
         std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), f.times);
-        f.target = std::string(fields[3]);
+        // A target holds no tab: one after it starts the skip.
+        const size_t tab = fields[3].find('\t');
+        f.target = std::string(fields[3].substr(0, tab));
+        if (tab != std::string_view::npos)
+            std::from_chars(fields[3].data() + tab + 1, fields[3].data() + fields[3].size(), f.skip);
         out.push_back(std::move(f));
     }
     return out;
@@ -75,14 +82,14 @@ std::string formatFaults(const std::vector<Fault>& faults) {
     std::string out;
     for (const auto& f : faults)
         out += std::string(kindName(f.kind)) + "\t" + std::to_string(f.code) + "\t" +
-               std::to_string(f.times) + "\t" + f.target + "\n";
+               std::to_string(f.times) + "\t" + f.target + (f.skip > 0 ? "\t" + std::to_string(f.skip) : "") + "\n";
     return out;
 }
 
 // The form in which targets compare: resolved host paths, or the registry key with its root's
 // long name; both without regard to case.
 std::string canonicalTarget(const Machine& machine, FaultKind kind, std::string_view target) {
-    if (kind == FaultKind::RegistryWrite || kind == FaultKind::RegistryCrash) {
+    if (kind == FaultKind::RegistryWrite || kind == FaultKind::RegistryCrash || kind == FaultKind::RegistryBatch) {
         std::string_view rootPart = target.substr(0, target.find('\\'));
         std::string_view rest = rootPart.size() < target.size() ? target.substr(rootPart.size()) : "";
         while (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
@@ -142,7 +149,7 @@ private:
 }  // namespace
 
 Status injectFault(const Machine& machine, FaultKind kind, std::string_view target, uint32_t code,
-                   int times) {
+                   int times, int skip) {
     if (target.find_first_of("\t\r\n") != std::string_view::npos)
         return makeError(err::InvalidParameter, "fault target");
     if (times == 0) return {};
@@ -150,7 +157,7 @@ Status injectFault(const Machine& machine, FaultKind kind, std::string_view targ
     if (!lock) return lock.error();
     auto text = detail::readWholeFile(machine.root() / kFaultsFile);
     auto faults = parseFaults(text ? *text : std::string());
-    faults.push_back(Fault{kind, code, times, std::string(target)});
+    faults.push_back(Fault{kind, code, times, std::string(target), std::max(skip, 0)});
     Status written = detail::writeFileAtomic(machine.root() / kFaultsFile, formatFaults(faults));
     KnownFaults::instance().set(machine, written ? std::move(faults) : parseFaults(text ? *text : std::string()));
     return written;
@@ -179,6 +186,12 @@ uint32_t findFault(const Machine& machine, FaultKind kind, std::string_view targ
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->kind != kind || canonicalTarget(machine, kind, it->target) != wanted) continue;
         uint32_t code = it->code;
+        if (consume && it->skip > 0) {
+            --it->skip;
+            (void)detail::writeFileAtomic(machine.root() / kFaultsFile, formatFaults(faults));
+            KnownFaults::instance().set(machine, std::move(faults));
+            return 0;
+        }
         if (consume && it->times > 0) {
             if (--it->times == 0) faults.erase(it);
             (void)detail::writeFileAtomic(machine.root() / kFaultsFile, formatFaults(faults));

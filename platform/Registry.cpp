@@ -72,8 +72,8 @@ Result<detail::FolderLock> lockRegistry(const Machine& machine) {
     return lock;
 }
 
-Status writeHive(const Machine& machine, const Hive& hive, uint32_t failMidway) {
-    bool crash = takeFault(machine, FaultKind::RegistryCrash, rootName(hive.root)) != 0;
+Status writeHive(const Machine& machine, const Hive& hive, uint32_t failMidway, bool crash = false) {
+    crash = crash || takeFault(machine, FaultKind::RegistryCrash, rootName(hive.root)) != 0;
     return detail::writeFileAtomic(detail::hivePath(machine.root(), hive.root), detail::formatHive(hive),
                                    failMidway, crash);
 }
@@ -159,7 +159,8 @@ Status modifyHive(detail::RegistryShared& shared, RegRoot root, std::string_view
     auto changed = change(*hive);
     if (!changed) return changed.error();
     if (!*changed) return {};
-    return writeHive(machine, *hive, takeFault(machine, FaultKind::RegistryWrite, faultTarget(root, key)));
+    const bool crash = takeFault(machine, FaultKind::RegistryCrash, faultTarget(root, key)) != 0;
+    return writeHive(machine, *hive, takeFault(machine, FaultKind::RegistryWrite, faultTarget(root, key)), crash);
 }
 
 Error keyNotFound(RegRoot root, std::string_view key) {
@@ -205,6 +206,7 @@ Registry::Registry(Machine machine)
 
 Result<RegistryBatch> Registry::beginBatch() {
     if (shared_->batch) return RegistryBatch(shared_, false);
+    if (uint32_t code = takeFault(machine_, FaultKind::RegistryBatch, "")) return makeError(code, "the registry");
     auto lock = lockRegistry(machine_);
     if (!lock) return lock.error();
     shared_->batch.reset(new detail::BatchState{std::move(*lock), {}, {}});

@@ -152,7 +152,7 @@ bool CInstallEngine::MoveNewFile(const std::filesystem::path& outputHost, const 
     if (app_.testMode) return true;
     // Checked when indexed, and known since: a link put in its place meanwhile is still refused.
     if (!app_.CheckChangeable(folderPath_)) return false;
-    if (!app_.NoteChange(PathChange(change::NewFile, destination))) return false;
+    if (!app_.NoteChange(pathChange(change::NewFile, destination))) return false;
     app_.AddLogEntry(entrytype::File, destination, "");
     std::error_code ec;
     std::filesystem::rename(outputHost, destinationHost, ec);

@@ -193,7 +193,7 @@ bool CSetupApp::StoreUserInformation() {
             if (!KeepReplacedValue(root, userKey, *old)) return false;
             NoteExisting(LogTypeOfRoot(root), userKey, name);
         } else {
-            if (!NoteChange(KeyChange(change::NewValue, root, userKey, std::string(name)))) return false;
+            if (!NoteChange(keyChange(change::NewValue, root, userKey, std::string(name)))) return false;
             LogValueIfNew(root, userKey, name);
         }
         // Each write reaches the hive at once: so does the journal before it.

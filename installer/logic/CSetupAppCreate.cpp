@@ -58,7 +58,7 @@ bool CSetupApp::CreateFolder(std::string_view path) {
         if (folder) NoteExisting(entrytype::Folder, path);
         return folder;
     }
-    if (!NoteChange(PathChange(change::NewFolder, std::string(path)))) return false;
+    if (!NoteChange(pathChange(change::NewFolder, std::string(path)))) return false;
     AddLogEntry(entrytype::Folder, path, "");
     return files_.createFolder(path).ok() || files_.isFolder(path);
 }
@@ -199,7 +199,7 @@ bool CSetupApp::CopyInstalledFile(std::string_view tempPath, std::string_view de
         NoteExisting(entrytype::File, dest);
         if (!KeepReplacedFile(dest)) return false;
     } else {
-        if (!NoteChange(PathChange(change::NewFile, dest))) return false;
+        if (!NoteChange(pathChange(change::NewFile, dest))) return false;
         AddLogEntry(entrytype::File, dest, "");
     }
     // The destination takes the decompressed file itself, which saves writing it twice; a copy
@@ -228,7 +228,7 @@ uint32_t CSetupApp::CreateShortcut(std::string_view workingFolder, std::string_v
     const std::size_t logged = changeLog.entries.size();
     AddLogEntry(entrytype::File, link, "");
     if (existed) link = ExistingSpelling(link);
-    if (existed ? !KeepReplacedFile(link) : !NoteChange(PathChange(change::NewFile, link))) return platform::err::AccessDenied;
+    if (existed ? !KeepReplacedFile(link) : !NoteChange(pathChange(change::NewFile, link))) return platform::err::AccessDenied;
     platform::ShellLink shellLink{std::string(target), std::string(text), std::string(workingFolder)};
     auto written = platform::writeShellLink(machine_, link, shellLink);
     if (!written) {
@@ -256,7 +256,7 @@ bool CSetupApp::RaiseSharedCount(std::string_view destination) {
         count = uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 | uint32_t(v->data[3]) << 24;
     // The count as it was comes back with a rollback, whatever another product did with it.
     if (v ? !KeepReplacedValue(root, SharedDllsKey, *v)
-          : !NoteChange(KeyChange(change::NewValue, root, std::string(SharedDllsKey), std::string(destination))))
+          : !NoteChange(keyChange(change::NewValue, root, std::string(SharedDllsKey), std::string(destination))))
         return false;
     // Another product's uninstall would take the file away from this one without its count.
     if (auto s = registry_.setDword(root, SharedDllsKey, destination, count + 1); !s) {
@@ -319,7 +319,7 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
             if (!KeepReplacedValue(*root, key, *old)) return false;
             NoteExisting(LogTypeOfRoot(*root), key, name);
         } else {
-            if (!NoteChange(KeyChange(change::NewValue, *root, key, name))) return false;
+            if (!NoteChange(keyChange(change::NewValue, *root, key, name))) return false;
             LogValueIfNew(*root, key, name);
         }
         if (auto set = registry_.setValue(*root, key, name, entry.valueType, data); !set) {

@@ -9,7 +9,7 @@
 
 namespace setup {
 
-std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() { return setup::RecoverUnfinishedRuns(machine_); }
+std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() { return platform::journal::finishUnfinishedRuns(machine_); }
 
 bool CSetupApp::BeginJournal() {
     if (journal_.IsOpen()) return true;
@@ -41,11 +41,11 @@ std::optional<std::string> CSetupApp::MakeRunTempFile(std::string_view folder) {
         auto name = files_.tempFileName(folder, "RUX", nextTempNumber_);
         if (!name) return std::nullopt;
         if (files_.exists(*name)) continue;
-        if (!NoteChange(PathChange(change::TempFile, *name))) return std::nullopt;
+        if (!NoteChange(pathChange(change::TempFile, *name))) return std::nullopt;
         auto made = files_.createNew(*name);
         if (made) return *name;
         // Another took the name in between: it is not the run's to remove.
-        if (made.code() != platform::err::FileExists || !NoteChange(PathChange(change::NotOurs, *name))) return std::nullopt;
+        if (made.code() != platform::err::FileExists || !NoteChange(pathChange(change::NotOurs, *name))) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -65,7 +65,7 @@ bool CSetupApp::KeepReplacedFile(std::string_view path) {
     // original waits beside the journal, which names the place before it goes there.
     if (!BeginJournal()) return false;
     const std::string copy = journal_.KeepPath();
-    if (!NoteChange(PathChange(change::Replaced, std::string(path), copy))) return false;
+    if (!NoteChange(pathChange(change::Replaced, std::string(path), copy))) return false;
     if (auto moved = files_.move(path, copy); !moved) {
         ui_.CopyErrorBox(path, moved.error().text);
         return false;
@@ -74,7 +74,7 @@ bool CSetupApp::KeepReplacedFile(std::string_view path) {
 }
 
 bool CSetupApp::KeepReplacedValue(platform::RegRoot root, std::string_view key, const platform::RegValue& old) {
-    return NoteChange(OldValueChange(root, std::string(key), old));
+    return NoteChange(oldValueChange(root, std::string(key), old));
 }
 
 bool CSetupApp::NoteNewKeyLevels(platform::RegRoot root, std::string_view key) {
@@ -84,7 +84,7 @@ bool CSetupApp::NoteNewKeyLevels(platform::RegRoot root, std::string_view key) {
         const std::string_view level = key.substr(0, i);
         if (level.empty() || level.back() == '\\') continue;
         if (auto exists = registry_.keyExists(root, level); exists && !*exists &&
-                                                            !NoteChange(KeyChange(change::NewKey, root, std::string(level))))
+                                                            !NoteChange(keyChange(change::NewKey, root, std::string(level))))
             return false;
     }
     return true;
@@ -98,7 +98,7 @@ void CSetupApp::PutBackKept(std::string_view path) {
         if (files_.exists(path)) (void)files_.remove(path);
         // A copy that cannot be put back stays where it waits rather than be lost: noted as moved
         // aside for good, the end of the run does not delete it, and a rollback still tries.
-        if (!files_.move(copy, path)) (void)NoteChange(PathChange(change::Moved, std::string(path), copy));
+        if (!files_.move(copy, path)) (void)NoteChange(pathChange(change::Moved, std::string(path), copy));
         return;
     }
 }

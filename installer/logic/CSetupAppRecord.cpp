@@ -72,7 +72,7 @@ bool CSetupApp::WriteUninstallRecord() {
     if (path.empty()) return false;
     // A damaged earlier record is kept aside, not written over: it may still name what was installed.
     if (earlierRecordDamaged_ && files_.exists(path)) {
-        if (!NoteChange(PathChange(change::Moved, path, path + ".damaged"))) return false;
+        if (!NoteChange(pathChange(change::Moved, path, path + ".damaged"))) return false;
         if (auto moved = files_.move(path, path + ".damaged"); !moved) {
             ShowWriteError(moved.code(), path + ".damaged");
             return false;
@@ -87,7 +87,7 @@ bool CSetupApp::WriteUninstallRecord() {
     // Written beside and renamed, so that a failed write leaves no half record; the earlier
     // record waits beside the journal until the run is complete.
     const std::string temporary = path + ".new";
-    if (!NoteChange(PathChange(change::TempFile, temporary))) return false;
+    if (!NoteChange(pathChange(change::TempFile, temporary))) return false;
     {
         std::ofstream out(host->string() + ".new", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -98,7 +98,7 @@ bool CSetupApp::WriteUninstallRecord() {
             return false;
         }
     }
-    if (files_.exists(path) ? !KeepReplacedFile(path) : !NoteChange(PathChange(change::NewFile, path))) return false;
+    if (files_.exists(path) ? !KeepReplacedFile(path) : !NoteChange(pathChange(change::NewFile, path))) return false;
     if (auto moved = files_.move(temporary, path); !moved) {
         ShowSystemError(moved.code(), path);
         return false;
@@ -111,7 +111,7 @@ bool CSetupApp::WriteUninstallRecord() {
     platform::Status registered = batch ? platform::Status() : platform::Status(batch.error());
     auto noteValue = [&](std::string_view name) {
         auto old = registry_.queryValue(root, key, name);
-        return old ? KeepReplacedValue(root, key, *old) : NoteChange(KeyChange(change::NewValue, root, key, std::string(name)));
+        return old ? KeepReplacedValue(root, key, *old) : NoteChange(keyChange(change::NewValue, root, key, std::string(name)));
     };
     if (registered && !(NoteNewKeyLevels(root, key) && noteValue("DisplayName") && noteValue("UninstallString"))) {
         batch->drop();  // the journal's box has been shown

@@ -82,6 +82,7 @@ public:
     // record as it still is: its counts are not counted down again. A note of a record that has
     // changed since (rewritten, or a new installation's) only goes.
     void readNote(std::string_view recordPath, const std::optional<RecordStamp>& stamp) {
+        stamp_ = stamp;
         noteName_ = foldCase(recordPath);
         std::replace(noteName_.begin(), noteName_.end(), '/', '\\');
         auto note = registry_.queryValue(platform::RegRoot::LocalMachine, CountedDownKey, noteName_);
@@ -90,13 +91,14 @@ public:
                       std::equal(stamp->begin(), stamp->end(), note->data.begin());
         noteFound_ = true;
     }
+    // Without a batch every count is written on its own: the note then goes first, before the
+    // first count, so that a run killed between them leaves counts too high (files kept for
+    // good) and never too low (a file removed that another product uses).
+    void countAlone() { alone_ = true; }
     // In the batch that carries the counts: whether this run counted anything down, noted.
-    void noteCountsDown(const std::optional<RecordStamp>& stamp) {
-        if (!countedDown_ || !stamp) return;
-        constexpr auto hklm = platform::RegRoot::LocalMachine;
-        if (registry_.createKey(hklm, CountedDownKey) &&
-            registry_.setValue(hklm, CountedDownKey, noteName_, platform::regtype::Binary, *stamp))
-            noteFound_ = true;
+    void noteCountsDown() {
+        if (!countedDown_ || alone_ || !stamp_) return;
+        (void)writeNote();
     }
     // Once the record is rewritten or gone, the note has served; with the record as it was, it
     // stays for the next run. The note's key goes with its last value, and so do the levels
@@ -132,7 +134,10 @@ public:
         const size_t before = problems.size();
         hive.reset();
         if (shared) {
-            if (e.type == record::File && countDown(e.name) != Count::None) hive = platform::RegRoot::LocalMachine;
+            if (e.type == record::File) {
+                const Count count = countDown(e.name);
+                if (count == Count::Lowered || count == Count::Last) hive = platform::RegRoot::LocalMachine;
+            }
             return problems.size() == before;
         }
         if (e.type > record::Folder) hive = static_cast<platform::RegRoot>(e.type - 1);
@@ -161,14 +166,22 @@ public:
     std::vector<std::pair<std::string, std::vector<std::string>>> kept;
 
 private:
-    enum class Count { None, Lowered, Last };
+    enum class Count { None, Lowered, Last, Kept };
+
+    platform::Status writeNote() {
+        constexpr auto hklm = platform::RegRoot::LocalMachine;
+        if (auto made = registry_.createKey(hklm, CountedDownKey); !made) return made.error();
+        platform::Status s = registry_.setValue(hklm, CountedDownKey, noteName_, platform::regtype::Binary, *stamp_);
+        if (s) noteWritten_ = noteFound_ = true;
+        return s;
+    }
 
     void note(const platform::Status& s, const std::string& what) {
         if (!s.ok() && !isMissing(s.code())) problems.push_back(what + ": " + s.error().text);
     }
 
     // A shared file's count goes down by this installation's use: None when it has no count,
-    // Last when this was its last use (the count is gone).
+    // Last when this was its last use (the count is gone), Kept when it could not go down.
     Count countDown(const std::string& path) {
         if (counted_.empty() || !counted_.contains(foldCase(path))) return Count::None;
         // Counted down by an earlier run of this record already: a count left is another's use.
@@ -177,6 +190,15 @@ private:
         if (!count || count->type != platform::regtype::Dword || count->data.size() != 4) return Count::None;
         const uint32_t n = uint32_t(count->data[0]) | uint32_t(count->data[1]) << 8 |
                            uint32_t(count->data[2]) << 16 | uint32_t(count->data[3]) << 24;
+        if (alone_ && !noteWritten_) {
+            // Not noted, not counted: the file and its count stay for the next run.
+            platform::Status noted =
+                stamp_ ? writeNote() : platform::makeError(platform::err::FileNotFound, "the uninstall record");
+            if (!noted) {
+                problems.push_back("shared count of " + path + ": " + noted.error().text);
+                return Count::Kept;
+            }
+        }
         countedDown_ = true;
         if (n > 1) {
             note(registry_.setDword(platform::RegRoot::LocalMachine, SharedDllsKey, path, n - 1),
@@ -192,6 +214,7 @@ private:
     bool removeFile(const std::string& path) {
         const Count count = countDown(path);
         if (count == Count::Lowered) return true;
+        if (count == Count::Kept) return false;
         // A file that is gone already is fine; a folder that has taken its name is left alone.
         const auto removed = removeFileFast(path);
         if (removed.code() != platform::err::AccessDenied || !files_.isFolder(path)) note(removed, path);
@@ -283,9 +306,12 @@ private:
     std::vector<HeldFolder> folders_;              // most recently used first
     std::string key_;
     std::string noteName_;      // this record's value under CountedDownKey
+    std::optional<RecordStamp> stamp_;  // the record as this run found it
     bool countsDone_ = false;   // an earlier run's counts are down: none goes down again
     bool countedDown_ = false;  // this run counted something down
     bool noteFound_ = false;    // a note of this record is in the registry (or in the batch)
+    bool noteWritten_ = false;  // this run's note, naming the record as it found it
+    bool alone_ = false;        // no batch: each change is written on its own
 };
 
 std::string rewriteRecord(const std::filesystem::path& host, const UninstallRecord& left) {
@@ -408,6 +434,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
     // A run killed after its counts went down and before its record went: it is not repeated.
     const std::optional<RecordStamp> stamp = recordStamp(machine, recordPath);
     remover.readNote(recordPath, stamp);
+    if (!batch) remover.countAlone();
     const auto& entries = record.entries;
 
     const SharedEntries shared = findSharedEntries(remover.registry(), recordPath, record);
@@ -421,7 +448,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
         keep[i] = !remover.remove(entries[i], shared.listed[i], hives[i]);
     }
     if (remover.problems.empty()) remover.unregister(record.displayName);
-    if (batch) remover.noteCountsDown(stamp);
+    if (batch) remover.noteCountsDown();
     if (batch) {
         if (auto s = batch->commit(); !s) {
             // What changed a hive that was not written stays for the next run.

@@ -16,7 +16,8 @@ inline constexpr const char* UninstallKey = "Software\\Microsoft\\Windows\\Curre
 inline constexpr const char* SharedDllsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 // While a run's shared counts are down and its record is not yet rewritten or gone: a value per
 // record (its path), naming the record file by size and time, so that a run killed meanwhile and
-// started again counts nothing twice. Written with the counts, in the same hive write.
+// started again counts nothing twice. Written with the counts, in the same hive write; when no
+// registry batch can be opened, before the first count.
 inline constexpr const char* CountedDownKey = "Software\\RUX\\RUXUninst\\CountedDown";
 
 struct Outcome {

@@ -1,11 +1,12 @@
 // A run of Setup that dies leaves its journal; the next start of Setup, or of the uninstaller,
 // finishes its rollback from it. The machine folder is copied as it stands before each file of an
 // installation and of an upgrade, as a process killed then would leave it, and each copy is
-// finished by one of the two: the machine is as before the run, files, folders, hives and the
+// finished by the next start: the machine is as before the run, files, folders, hives and the
 // temporary folder, the other product's replaced file and value included.
 #include "TwoVersions.h"
 #include "installer/logic/RunJournal.h"
 #include "libraries/uninstaller/UnfinishedRuns.h"
+#include "platform/RunJournal.h"
 
 #include <optional>
 
@@ -20,6 +21,10 @@ struct Moments {
     void take(const platform::Machine& machine) {
         const fs::path copy = folder.path() / std::to_string(taken.size());
         fs::copy(machine.root(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // With their times, as the snapshot tells large files (the uninstaller's) by size and time.
+        for (const auto& e : fs::recursive_directory_iterator(machine.root()))
+            if (e.is_regular_file() && !e.is_symlink())
+                fs::last_write_time(copy / fs::relative(e.path(), machine.root()), e.last_write_time());
         taken.push_back(copy);
     }
 };
@@ -59,23 +64,16 @@ TEST(UnfinishedRuns, ARunThatDiesBeforeAnyFileOrBeforeItsRecordIsUndoneByTheNext
         for (std::size_t i = 0; i < moments.taken.size(); ++i) {
             SCOPED_TRACE("moment " + std::to_string(i));
             const platform::Machine copy = *platform::Machine::openAt(moments.taken[i]);
-            // Setup and the uninstaller agree on the journal: each finishes every other moment.
-            if (i % 2 == 0) {
-                const auto runs = setup::RecoverUnfinishedRuns(copy);
-                ASSERT_EQ(runs.size(), 1u);
-                EXPECT_EQ(runs[0].displayName, product);
-                EXPECT_FALSE(runs[0].completed);
-                EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
-            } else {
-                const auto runs = uninstaller::finishUnfinishedRuns(copy);
-                ASSERT_EQ(runs.size(), 1u);
-                EXPECT_EQ(runs[0].displayName, product);
-                EXPECT_TRUE(runs[0].undone);
-                EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
-            }
+            const auto runs = platform::journal::finishUnfinishedRuns(copy);
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_EQ(runs[0].displayName, product);
+            EXPECT_FALSE(runs[0].completed);
+            // Before the first file an upgrade has made nothing but its work files.
+            EXPECT_TRUE(i == 0 || runs[0].undone());
+            EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
             expectSame(before, copy);
             // Finished once: the next start finds nothing more.
-            EXPECT_TRUE(setup::RecoverUnfinishedRuns(copy).empty());
+            EXPECT_TRUE(platform::journal::finishUnfinishedRuns(copy).empty());
         }
     }
 }
@@ -96,17 +94,16 @@ TEST(UnfinishedRuns, LiveRunsAreLeftAloneAndCompleteOnesOnlyLoseTheirWorkFiles) 
     live.emplace(files, registry);
     ASSERT_TRUE(live->Begin("Live 1").ok());
     const std::string copy = live->KeepPath();
-    ASSERT_TRUE(live->Note(setup::PathChange(setup::change::Replaced, "C:\\Kept\\original.txt", copy)).ok());
+    ASSERT_TRUE(live->Note(setup::pathChange(setup::change::Replaced, "C:\\Kept\\original.txt", copy)).ok());
     ASSERT_TRUE(files.move("C:\\Kept\\original.txt", copy).ok());
-    ASSERT_TRUE(live->Note(setup::PathChange(setup::change::NewFolder, "C:\\Never\\Made")).ok());
-    EXPECT_TRUE(setup::RecoverUnfinishedRuns(machine).empty());
-    EXPECT_TRUE(uninstaller::finishUnfinishedRuns(machine).empty());
+    ASSERT_TRUE(live->Note(setup::pathChange(setup::change::NewFolder, "C:\\Never\\Made")).ok());
+    EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty());
     EXPECT_FALSE(fs::exists(host("C:\\Kept\\original.txt")));
 
     // The process ends without ending the run: the next start puts the original back.
     const std::string journal = live->Path();
     live.reset();
-    const auto runs = setup::RecoverUnfinishedRuns(machine);
+    const auto runs = platform::journal::finishUnfinishedRuns(machine);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].displayName, "Live 1");
     EXPECT_EQ(testing_support::readFile(host("C:\\Kept\\original.txt")), "original");
@@ -118,15 +115,15 @@ TEST(UnfinishedRuns, LiveRunsAreLeftAloneAndCompleteOnesOnlyLoseTheirWorkFiles) 
     complete.emplace(files, registry);
     ASSERT_TRUE(complete->Begin("Done 1").ok());
     const std::string kept = complete->KeepPath();
-    ASSERT_TRUE(complete->Note(setup::PathChange(setup::change::Replaced, "C:\\Kept\\original.txt", kept)).ok());
+    ASSERT_TRUE(complete->Note(setup::pathChange(setup::change::Replaced, "C:\\Kept\\original.txt", kept)).ok());
     ASSERT_TRUE(files.move("C:\\Kept\\original.txt", kept).ok());
-    ASSERT_TRUE(complete->Note(setup::PathChange(setup::change::NewFile, "C:\\Kept\\original.txt")).ok());
+    ASSERT_TRUE(complete->Note(setup::pathChange(setup::change::NewFile, "C:\\Kept\\original.txt")).ok());
     testing_support::writeFile(host("C:\\Kept\\original.txt"), "installed");
-    ASSERT_TRUE(complete->Note(setup::PathChange(setup::change::Complete, {})).ok());
+    ASSERT_TRUE(complete->Note(setup::pathChange(setup::change::Complete, {})).ok());
     complete.reset();
-    const auto finished = uninstaller::finishUnfinishedRuns(machine);
+    const auto finished = platform::journal::finishUnfinishedRuns(machine);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_FALSE(finished[0].undone);
+    EXPECT_FALSE(finished[0].undone());
     EXPECT_TRUE(uninstaller::finishedRunsReport(finished).empty());
     EXPECT_EQ(testing_support::readFile(host("C:\\Kept\\original.txt")), "installed");
     EXPECT_FALSE(fs::exists(host(kept)));

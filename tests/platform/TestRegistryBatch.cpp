@@ -206,6 +206,33 @@ TEST_F(RegistryBatchTest, ACrashBeforeTheRenameLeavesTheLastCommittedHiveWhole) 
     EXPECT_EQ(registryFolder(), kHiveFiles);
 }
 
+// Faults for the writes made one by one: a batch that cannot be opened, a write that fails once
+// others have passed, and a process killed as it writes one key, whose change never lands.
+TEST_F(RegistryBatchTest, FaultsReachTheWritesMadeOneByOne) {
+    ASSERT_TRUE(injectFault(machine, FaultKind::RegistryBatch, "", err::NotEnoughMemory, 1).ok());
+    auto refused = reg.beginBatch();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.code(), err::NotEnoughMemory);
+    EXPECT_TRUE(reg.beginBatch().ok()) << "once";
+
+    ASSERT_TRUE(reg.createKey(RegRoot::LocalMachine, "Software\\Third").ok());
+    ASSERT_TRUE(injectFault(machine, FaultKind::RegistryWrite, "HKLM\\Software\\Third", err::DiskFull, 1, 2).ok());
+    for (uint32_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(reg.setDword(RegRoot::LocalMachine, "Software\\Third", "v" + std::to_string(i), i).ok(), i != 3) << i;
+    EXPECT_TRUE(reg.setDword(RegRoot::LocalMachine, "Software\\Third", "v4", 4).ok());
+
+    pid_t child = spawn([&](Registry& own) {
+        if (!injectFault(own.machine(), FaultKind::RegistryCrash, "HKEY_LOCAL_MACHINE\\Software\\Doomed")) return 1;
+        if (!own.createKey(RegRoot::LocalMachine, "Software\\Kept").ok()) return 1;
+        (void)own.createKey(RegRoot::LocalMachine, "Software\\Doomed");
+        return 2;  // not reached
+    });
+    const int status = wait(child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(*reg.keyExists(RegRoot::LocalMachine, "Software\\Kept"));
+    EXPECT_FALSE(*reg.keyExists(RegRoot::LocalMachine, "Software\\Doomed"));
+}
+
 TEST_F(RegistryBatchTest, AFailedCommitTellsWhichHivesItReached) {
     const std::string lmBefore = readFile(hive(RegRoot::LocalMachine));
     ASSERT_TRUE(injectFault(machine, FaultKind::RegistryWrite, "HKLM", err::DiskFull, 1).ok());

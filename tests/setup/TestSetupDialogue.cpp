@@ -124,6 +124,50 @@ TEST_F(Dialogue, CancelAsksFirstAndOnlyYesEndsTheRun) {
     EXPECT_EQ(snapshot(machine), before);
 }
 
+// Runs that died are finished before the first page, each told in a box of its own: one undone
+// whole, one whose journal is damaged (undone as far as it reads, and told again at the next start,
+// a start in test mode too); one that had made nothing but its work files is not told.
+TEST_F(Dialogue, RunsThatDiedAreUndoneAndToldBeforeTheFirstPage) {
+    using setup::ids::UnfinishedRunNotUndone;
+    using setup::ids::UnfinishedRunUndone;
+    auto discs = writeDiscs(product);
+    auto plant = [&](const std::string& name, const std::string& text) {
+        testing_support::writeFile(*machine.hostPath("C:\\Windows\\Temp\\" + name), text);
+    };
+    testing_support::writeFile(*machine.hostPath("C:\\Half\\made.txt"), "half");
+    testing_support::writeFile(*machine.hostPath("C:\\Damaged\\made.txt"), "half");
+    plant("RUX1.RUN", "RUXRUN\t1\tHalf 1.0\nD\tC:\\Half\nF\tC:\\Half\\made.txt\n");
+    plant("RUX2.RUN", "RUXRUN\t1\tDamaged 1.0\nD\tC:\\Damaged\nF\tC:\\Damaged\\made.txt\nno change\n");
+    plant("RUX3.RUN", "RUXRUN\t1\tWork only 1.0\nT\tC:\\Windows\\Temp\\RUX3.TMP\n");
+    auto cancelled = [](SetupAnswerer& answers) {
+        answers.page(133, {A::click(2)}).box(ConfirmCancel, QMessageBox::Yes).box(InstallationNotCompleted, QMessageBox::Ok);
+    };
+    {
+        SetupAnswerer answers("runs-that-died");
+        answers.box(UnfinishedRunUndone, QMessageBox::Ok).box(UnfinishedRunNotUndone, QMessageBox::Ok);
+        cancelled(answers);
+        EXPECT_EQ(runSetup(*discs), 1);
+        const std::string seen = answers.transcriptText();
+        EXPECT_TRUE(answers.done()) << seen;
+        EXPECT_NE(seen.find("Setup did not finish installing Half 1.0 when it last ran."), std::string::npos) << seen;
+        EXPECT_NE(seen.find("Damaged 1.0"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("Work only 1.0"), std::string::npos) << seen;
+    }
+    EXPECT_FALSE(exists(machine, "C:\\Half"));
+    EXPECT_FALSE(exists(machine, "C:\\Damaged"));
+    EXPECT_FALSE(exists(machine, "C:\\Windows\\Temp\\RUX1.RUN"));
+    EXPECT_FALSE(exists(machine, "C:\\Windows\\Temp\\RUX3.RUN"));
+    EXPECT_TRUE(exists(machine, "C:\\Windows\\Temp\\RUX2.RUN"));
+
+    SetupAnswerer answers("runs-that-died-test-mode");
+    answers.box(UnfinishedRunNotUndone, QMessageBox::Ok);
+    cancelled(answers);
+    EXPECT_EQ(runSetup(*discs, {"Test"}), 1);
+    EXPECT_TRUE(answers.done()) << answers.transcriptText();
+    EXPECT_NE(answers.transcriptText().find("a line of the journal that cannot be read"), std::string::npos)
+        << answers.transcriptText();
+}
+
 // Every page's buttons have access keys of their own; Alt+C is Cancel, wherever the focus is.
 TEST_F(Dialogue, AccessKeysAreUniqueOnEachPageAndAltCCancels) {
     auto discs = writeDiscs(product);

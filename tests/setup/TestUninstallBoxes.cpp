@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::RegRoot;
@@ -159,6 +161,54 @@ TEST(UninstallBoxes, ADamagedRecordIsReportedInABoxOrSilentlyWithTheSwitch) {
     EXPECT_EQ(uninstaller::runUninstaller(installed.m, {true, RecordPath}), 1);
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(folderContents(installed.m.root()), before);
+}
+
+// A Setup run that died is finished before the question: told in a box of its own, or with the
+// switch on the error stream alone; a damaged journal is undone as far as it reads, and told again.
+TEST(UninstallBoxes, ASetupRunThatDiedIsUndoneFirstAndToldInABoxOrOnTheErrorStream) {
+    Installed installed;
+    const platform::Machine& m = installed.m;
+    auto plant = [&](const std::string& name, const std::string& text) {
+        std::ofstream(*m.hostPath("C:\\Windows\\Temp\\" + name), std::ios::binary) << text;
+    };
+    ASSERT_TRUE(installed.files.createFolder("C:\\Half").ok());
+    plant("RUX1.RUN", "RUXRUN\t1\tHalf 1.0\nD\tC:\\Half\n");
+    plant("RUX2.RUN", "RUXRUN\t1\tDamaged 1.0\nno change\n");
+    {
+        BoxAnswerer boxes(QMessageBox::No);
+        EXPECT_EQ(uninstaller::runUninstaller(m, {false, RecordPath}), 1);
+        ASSERT_EQ(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[0].name, "unfinished");
+        EXPECT_EQ(boxes.seen[0].text,
+                  "Setup did not finish installing Half 1.0 when it last ran.\nThe changes it had made have been undone."
+                  "\n\nSetup did not finish installing Damaged 1.0 when it last ran.\nNot every change it had made could be "
+                  "undone; the next start tries again:\na line of the journal that cannot be read");
+        EXPECT_EQ(boxes.seen[1].name, "question");
+    }
+    EXPECT_FALSE(installed.files.exists("C:\\Half"));
+    EXPECT_FALSE(installed.files.exists("C:\\Windows\\Temp\\RUX1.RUN"));
+
+    // Silent: the error stream says it, then the removal goes on.
+    testing_support::TempFolder place{"stderr"};
+    const fs::path caught = place.path() / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int into = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(into, 0);
+    ::dup2(into, 2);
+    ::close(into);
+    BoxAnswerer boxes(QMessageBox::No);
+    const int code = uninstaller::runUninstaller(m, {true, RecordPath});
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(testing_support::readFile(caught),
+              "RUXUninst: Setup did not finish installing Damaged 1.0 when it last ran.\nNot every change it had made "
+              "could be undone; the next start tries again:\na line of the journal that cannot be read\n");
+    EXPECT_TRUE(installed.removed());
+    EXPECT_TRUE(installed.files.exists("C:\\Windows\\Temp\\RUX2.RUN"));
 }
 
 TEST(UninstallBoxes, TheSilentSwitchRemovesWithoutAQuestionOrBox) {

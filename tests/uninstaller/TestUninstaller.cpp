@@ -300,6 +300,89 @@ TEST(Uninstaller, KilledAndStartedAgainItFinishesWithoutCountingTwice) {
     }
 }
 
+// When no registry batch can be opened each change is written on its own: the note comes before
+// the first count, so that RUXUninst killed at any write and started again never counts a shared
+// file down twice (and never removes a file that the other product still uses); killed between
+// the note and the last count, the counts stay too high and the files stay with them.
+TEST(Uninstaller, WithoutARegistryBatchAKilledRunNeverCountsAFileDownTwice) {
+    platform::Machine m = machine();
+    const std::string commandLine = std::string("C:\\Windows\\RUXUninst /S ") + RecordPath;
+    const std::string countedKey = std::string("HKEY_LOCAL_MACHINE\\") + uninstaller::CountedDownKey;
+    const std::string countsKey = std::string("HKEY_LOCAL_MACHINE\\") + uninstaller::SharedDllsKey;
+    const struct {
+        const char* moment;
+        std::string key;  // killed as it writes this key
+        int skip;         // after that many writes to it
+        uint32_t bothAtKill;
+        bool aloneAtKill;  // alone.dll and its count still there
+        uint32_t bothAtEnd;
+        bool aloneAtEnd;
+    } moments[] = {
+        {"before the note", countedKey, 0, 2, true, 1, false},
+        {"noted, before the first count", countsKey, 0, 2, true, 2, true},
+        {"between the counts", countsKey, 1, 2, false, 2, false},
+        {"after the last count", "HKEY_LOCAL_MACHINE\\" + Registration, 0, 1, false, 1, false},
+    };
+    auto both = [&](const Installed& i) {
+        auto count = i.reg.queryValue(RegRoot::LocalMachine, uninstaller::SharedDllsKey, "C:\\Windows\\System32\\both.dll");
+        return count.ok() && count->data.size() == 4 ? count->data[0] : 0u;
+    };
+    auto alone = [&](const Installed& i) {
+        const bool counted =
+            i.reg.queryValue(RegRoot::LocalMachine, uninstaller::SharedDllsKey, "C:\\Windows\\System32\\alone.dll").ok();
+        EXPECT_EQ(counted, i.files.exists("C:\\Windows\\System32\\alone.dll")) << "alone.dll goes with its count";
+        return counted;
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        Installed installed;
+        ASSERT_TRUE(platform::injectFault(m, platform::FaultKind::RegistryBatch, "").ok());
+        ASSERT_TRUE(platform::injectFault(m, platform::FaultKind::RegistryCrash, moment.key, platform::err::AccessDenied, 1,
+                                          moment.skip).ok());
+        auto rc = platform::runCommandLine(m, commandLine, true);
+        ASSERT_TRUE(rc.ok()) << rc.error().text;
+        EXPECT_NE(*rc, 0) << "killed";
+        EXPECT_FALSE(platform::faultPending(m, platform::FaultKind::RegistryCrash, moment.key)) << "the moment came";
+        EXPECT_EQ(both(installed), moment.bothAtKill);
+        EXPECT_EQ(alone(installed), moment.aloneAtKill);
+        EXPECT_TRUE(installed.files.exists(RecordPath));
+
+        rc = platform::runCommandLine(m, commandLine, true);
+        ASSERT_TRUE(rc.ok());
+        EXPECT_EQ(*rc, 0);
+        EXPECT_EQ(both(installed), moment.bothAtEnd);
+        EXPECT_TRUE(installed.files.exists("C:\\Windows\\System32\\both.dll"));
+        EXPECT_EQ(alone(installed), moment.aloneAtEnd);
+        EXPECT_FALSE(installed.files.exists("C:\\Program Files\\Tool"));
+        EXPECT_FALSE(installed.files.exists(RecordPath));
+        EXPECT_FALSE(*installed.reg.keyExists(RegRoot::LocalMachine, Registration));
+        EXPECT_FALSE(*installed.reg.keyExists(RegRoot::LocalMachine, "Software\\RUX")) << "no note is left";
+        ASSERT_TRUE(platform::clearFaults(m).ok());
+    }
+
+    // The note cannot be written: no count goes down, and the shared files stay in the record,
+    // with their counts, for the next run.
+    Installed installed;
+    ASSERT_TRUE(platform::injectFault(m, platform::FaultKind::RegistryBatch, "").ok());
+    ASSERT_TRUE(platform::injectFault(m, platform::FaultKind::RegistryWrite, countedKey, platform::err::DiskFull).ok());
+    const auto outcome = uninstaller::uninstall(m, RecordPath);
+    EXPECT_EQ(outcome.kind, uninstaller::Outcome::Incomplete);
+    ASSERT_EQ(outcome.problems.size(), 2u) << ::testing::PrintToString(outcome.problems);
+    EXPECT_EQ(outcome.problems[0].rfind("shared count of C:\\Windows\\System32\\alone.dll: ", 0), 0u) << outcome.problems[0];
+    EXPECT_EQ(both(installed), 2u);
+    EXPECT_TRUE(alone(installed));
+    EXPECT_FALSE(installed.files.exists("C:\\Program Files\\Tool\\a.txt"));
+    std::string why;
+    auto left = uninstaller::parseUninstallRecord(testing_support::readBytes(*m.hostPath(RecordPath)), why);
+    ASSERT_TRUE(left) << why;
+    std::vector<std::string> names;
+    for (const auto& e : left->entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"C:\\Windows\\System32\\both.dll", "C:\\Windows\\System32\\alone.dll"}));
+    ASSERT_TRUE(platform::clearFaults(m).ok());
+    EXPECT_EQ(uninstaller::uninstall(m, RecordPath).kind, uninstaller::Outcome::Done);
+    expectRemoved(installed);
+}
+
 // A repeated installation lists its paths again, perhaps in other letter case or with other
 // separators: the plan shows each once, newest first, as the record without repeats would.
 TEST(UninstallPlan, RepeatsInAnyCaseOrSeparatorAreListedOnce) {
