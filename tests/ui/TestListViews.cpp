@@ -474,6 +474,17 @@ TEST_F(ViewsTest, EndWithoutACurrentItemGoesToTheLastAndAnEmptyListShowsItsFocus
     list->setView(ListView::View::Report);
 }
 
+// The tip that the pointer resting on the middle of a row's first cell shows; "" for none.
+std::string tipOver(QAbstractItemView* view, int row) {
+    // Hidden at once: hideText() lets a tip fade out for a while.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel")) w->hide();
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
 // A label its cell cuts shows whole as a tip where the pointer rests; one that fits shows none.
 TEST_F(ViewsTest, ALargeIconsCutLabelShowsWholeAsATip) {
     testing_support::TempFolder folder;
@@ -486,14 +497,7 @@ TEST_F(ViewsTest, ALargeIconsCutLabelShowsWholeAsATip) {
     ui_test::settle();
     QListView* icons = list->iconView();
     ASSERT_NE(icons, nullptr);
-    auto tipAt = [&](int row) {
-        QToolTip::hideText();
-        for (int i = 0; i < 50 && QToolTip::isVisible(); ++i) QTest::qWait(10);
-        const QPoint at = icons->visualRect(icons->model()->index(row, 0)).center();
-        QHelpEvent help(QEvent::ToolTip, at, icons->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(icons->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-    };
+    auto tipAt = [&](int row) { return tipOver(icons, row); };
     EXPECT_EQ(tipAt(1), longName);
     EXPECT_EQ(tipAt(0), "");
     QToolTip::hideText();
@@ -515,14 +519,7 @@ TEST_F(ViewsTest, AReportCellShowsItsTipExactlyWhenItsTextIsDrawnCut) {
     tree->clearSelection();
     tree->setCurrentItem(nullptr);
     const int text = tree->fontMetrics().horizontalAdvance(QString::fromStdString(label));
-    auto tipAt = [&](int row) {
-        QToolTip::hideText();
-        for (int i = 0; i < 50 && QToolTip::isVisible(); ++i) QTest::qWait(10);
-        const QPoint at = tree->visualRect(tree->model()->index(row, 0)).center();
-        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-    };
+    auto tipAt = [&](int row) { return tipOver(tree, row); };
     // The cell as drawn at a width, inside the frame a current item would have.
     auto drawn = [&](int row, int width) {
         const QRect cell = tree->visualRect(tree->model()->index(row, 0));
@@ -536,7 +533,6 @@ TEST_F(ViewsTest, AReportCellShowsItsTipExactlyWhenItsTextIsDrawnCut) {
     int cutBesidePicture = 0, cutAlone = 0;
     for (int width = text - 4; width <= text + 40; ++width) {
         tree->setColumnWidth(0, width);
-        ui_test::settle();
         for (int row : {0, 1}) {
             const QImage whole =
                 (row == 0 ? wholePlain : wholeWithPicture).copy(0, 0, width - 2, wholePlain.height());
