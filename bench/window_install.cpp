@@ -12,27 +12,25 @@
 #include "installer/logic/CSetupApp.h"
 #include "libraries/build/SetupWriter.h"
 #include "libraries/decompress/ruxdecompress.h"
+#include "process/ProcessStart.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using process_test::Child;
+using process_test::Output;
+using process_test::runOn;
+using process_test::XServer;
 
 namespace {
 
@@ -45,109 +43,21 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A program started with extra environment entries; ended with this one.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const auto& x : extraEnv) {
-            const auto name = x.substr(0, x.find('=') + 1);
-            std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
-            env.push_back(x);
-        }
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(127);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execve(args[0], args.data(), envp.data());
-            ::_exit(127);
-        }
+// Setup's windows, found by their exact captions on the benchmark's own X server.
+std::string waitFor(const XServer& x, const std::string& caption) {
+    for (int i = 0; i < 600; ++i, pause(50)) {
+        const std::string out =
+            runOn(x.display, "xdotool search --onlyvisible --name '^" + caption + "$'").second;
+        if (!out.empty()) return out.substr(0, out.find('\n'));
     }
-    ~Child() {
-        if (pid_ > 0 && !code_) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() {
-        int status = 0;
-        if (!code_ && ::waitpid(pid_, &status, WNOHANG) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        return !code_;
-    }
-    std::optional<int> wait(int seconds) {
-        for (int i = 0; i < seconds * 100 && !code_; ++i) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            else pause(10);
-        }
-        return code_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> code_;
-};
-
-std::string run(const std::string& display, const std::string& command) {
-    FILE* pipe = ::popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-    ::pclose(pipe);
-    return out;
+    die("the window " + caption + " did not come");
 }
-
-// Xvfb on a display it picks itself, with openbox managing it.
-struct XServer {
-    std::unique_ptr<Child> server, windowManager;
-    std::string display;
-
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) die("no pipe");
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        server = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                                                  "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                         std::vector<std::string>{});
-        ::close(fds[1]);
-        std::string number;
-        for (char c; ::read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
-        ::close(fds[0]);
-        if (number.empty()) die("Xvfb did not start");
-        display = ":" + number;
-        windowManager = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-                                                std::vector<std::string>{"DISPLAY=" + display});
-        for (int i = 0; i < 300; ++i, pause(100))
-            if (run(display, "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
-        die("openbox did not start");
-    }
-
-    // The visible window with exactly this caption, waited for.
-    std::string waitFor(const std::string& caption) {
-        for (int i = 0; i < 600; ++i, pause(50)) {
-            const std::string out = run(display, "xdotool search --onlyvisible --name '^" + caption + "$'");
-            if (!out.empty()) return out.substr(0, out.find('\n'));
-        }
-        die("the window " + caption + " did not come");
-    }
-    bool exists(const std::string& caption) {
-        return !run(display, "xdotool search --onlyvisible --name '^" + caption + "$'").empty();
-    }
-    void key(const std::string& window, const std::string& key) {
-        run(display, "xdotool windowfocus --sync " + window + " key " + key);
-    }
-};
+bool exists(const XServer& x, const std::string& caption) {
+    return !runOn(x.display, "xdotool search --onlyvisible --name '^" + caption + "$'").second.empty();
+}
+void key(const XServer& x, const std::string& window, const std::string& key) {
+    runOn(x.display, "xdotool windowfocus --sync " + window + " key " + key);
+}
 
 void makeSources(const fs::path& folder, unsigned count) {
     fs::create_directories(folder);
@@ -203,19 +113,20 @@ double engineInstall(const fs::path& disc1, const fs::path& machineFolder) {
 double windowInstall(XServer& x, const fs::path& disc1, const fs::path& machineFolder, const fs::path& lastFile) {
     if (!platform::Machine::openAt(machineFolder)) die("no machine");
     Child setup({(disc1 / "Setup.exe").string()},
-                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machineFolder.string()});
-    x.key(x.waitFor("Destination folder"), "Return");
-    const std::string ready = x.waitFor("Setup");
+                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machineFolder.string()},
+                Output::Discarded);
+    key(x, waitFor(x, "Destination folder"), "Return");
+    const std::string ready = waitFor(x, "Setup");
     const auto start = Clock::now();
-    x.key(ready, "Return");
+    key(x, ready, "Return");
     std::error_code ec;
     while (!fs::exists(lastFile, ec)) {
-        if (since(start) > 600 || !setup.running()) die("the last file never came");
+        if (since(start) > 600 || setup.poll()) die("the last file never came");
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     const double took = since(start);
-    const std::string progress = x.waitFor("Progress");
-    for (int i = 0; i < 300 && x.exists("Progress"); ++i, pause(100)) x.key(progress, "Return");
+    const std::string progress = waitFor(x, "Progress");
+    for (int i = 0; i < 300 && exists(x, "Progress"); ++i, pause(100)) key(x, progress, "Return");
     if (setup.wait(60) != std::optional<int>(0)) die("Setup did not end with 0");
     return took;
 }
@@ -241,7 +152,8 @@ int main(int argc, char** argv) {
     char last[32];
     std::snprintf(last, sizeof last, "f%05u.txt", files - 1);
 
-    XServer x;
+    XServer x(true, Output::Discarded);
+    if (!x.managed) die("Xvfb or openbox did not start");
     double engine = 1e9, window = 1e9;
     for (int r = 0; r < rounds; ++r) {
         const fs::path engineMachine = work / ("engine" + std::to_string(r));

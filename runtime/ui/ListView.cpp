@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -80,9 +82,22 @@ private:
     bool labelled_ = false;
 };
 
+// A view that tells how it lays out its items: Qt keeps the option that it gives the delegate to
+// the view itself.
+template <class View>
+class MeasuredView : public detail::EmptyFocusView<View> {
+public:
+    using detail::EmptyFocusView<View>::EmptyFocusView;
+    QStyleOptionViewItem itemOption() const {
+        QStyleOptionViewItem option;
+        this->initViewItemOption(&option);
+        return option;
+    }
+};
+
 // The tree of a list: a drag that Qt starts is the list's own (see setDragAuto), no drag and
 // drop between applications.
-class ListTree : public detail::EmptyFocusView<QTreeWidget> {
+class ListTree : public MeasuredView<QTreeWidget> {
 public:
     std::function<void()> dragStarted;
 
@@ -106,69 +121,82 @@ private:
     QWidget* child_;
 };
 
-// Every icon the same size, the grid's cell: the view then lays out thousands of items without
-// measuring each label.
-// A label that its cell cuts shows whole as the item's tip, as the pointer rests on it.
-class CutLabelTips : public QObject {
+// The labels of a list, which also tell where they are drawn.
+class ListLabels : public detail::OneLineLabels {
 public:
-    explicit CutLabelTips(QListView* view) : QObject(view), view_(view) {}
+    using OneLineLabels::OneLineLabels;
+    // An item laid out in `option` as this delegate draws it: its text, its picture at the size
+    // drawn, their places.
+    QStyleOptionViewItem laidOut(QStyleOptionViewItem option, const QModelIndex& index) const {
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+// Whether the item's text shows whole where the style draws it: no line wider than its room, and
+// wrapped, no line below the room's bottom.
+bool showsWhole(const QStyleOptionViewItem& option, const QWidget* view) {
+    const QStyle* style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect room =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &option, view).adjusted(margin, 0, -margin, 0);
+    QTextLayout layout(option.text, option.font);
+    QTextOption wrap;
+    wrap.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                      : QTextOption::ManualWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    bool whole = true;
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); whole && line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        whole = line.naturalTextWidth() <= room.width() &&
+                (height == 0 || height + line.height() <= room.height());
+        height += line.height();
+    }
+    layout.endLayout();
+    return whole;
+}
+
+// A text that its cell cuts (at its end or in its middle, as the view elides; a large icon's label
+// below its picture, in the lines the cell has room for) shows whole as the item's tip, as the
+// pointer rests on it. The room is what the view really draws: the cell less the picture at the
+// size it is drawn.
+class CutTextTips : public QObject {
+public:
+    CutTextTips(QAbstractItemView* view, std::function<QStyleOptionViewItem()> viewOption)
+        : QObject(view), view_(view), viewOption_(std::move(viewOption)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::ToolTip) return false;
         auto* help = static_cast<QHelpEvent*>(e);
         const QModelIndex index = view_->indexAt(help->pos());
-        const QString label = index.data(Qt::DisplayRole).toString();
-        if (!index.isValid() || label.isEmpty() || fits(index, label)) {
-            QToolTip::hideText();
-            return true;
-        }
-        QToolTip::showText(help->globalPos(), label, view_->viewport(), view_->visualRect(index));
-        return true;
-    }
-
-private:
-    bool fits(const QModelIndex& index, const QString& label) const {
-        const QFontMetrics fm(view_->font());
-        const QRect cell = view_->visualRect(index);
-        if (view_->viewMode() != QListView::IconMode)
-            return fm.horizontalAdvance(label) <= cell.width() - view_->iconSize().width() - 8;
-        // Below the picture, the lines the cell has room for.
-        const int lines = std::max(1, (cell.height() - view_->iconSize().height() - 8) / fm.height());
-        const QRect needed =
-            fm.boundingRect(QRect(0, 0, cell.width() - 6, 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, label);
-        return needed.width() <= cell.width() - 6 && needed.height() <= lines * fm.height();
-    }
-    QListView* view_;
-};
-
-// The report's cells the same: a text its column cuts (at its end or in its middle, as the list
-// elides) shows whole as the cell's tip.
-class CutCellTips : public QObject {
-public:
-    explicit CutCellTips(QTreeWidget* tree) : QObject(tree), tree_(tree) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::ToolTip) return false;
-        auto* help = static_cast<QHelpEvent*>(e);
-        const QModelIndex index = tree_->indexAt(help->pos());
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (!index.isValid() || text.isEmpty() || fits(index, text)) {
+        if (!index.isValid() || text.isEmpty() || fits(index)) {
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(help->globalPos(), text, tree_->viewport(), tree_->visualRect(index));
+        QToolTip::showText(help->globalPos(), text, view_->viewport(), view_->visualRect(index));
         return true;
     }
 
 private:
-    bool fits(const QModelIndex& index, const QString& text) const {
-        const int picture = index.data(Qt::DecorationRole).isNull() ? 0 : tree_->iconSize().width() + 4;
-        return tree_->fontMetrics().horizontalAdvance(text) + picture + 8 <= tree_->visualRect(index).width();
+    bool fits(const QModelIndex& index) const {
+        QStyleOptionViewItem option = viewOption_();
+        option.rect = view_->visualRect(index);
+        // The list's own labels lay the item out; another delegate is measured as the plain one.
+        if (const auto* labels = dynamic_cast<const ListLabels*>(view_->itemDelegateForIndex(index)))
+            return showsWhole(labels->laidOut(option, index), view_);
+        return showsWhole(ListLabels().laidOut(option, index), view_);
     }
-    QTreeWidget* tree_;
+    QAbstractItemView* view_;
+    std::function<QStyleOptionViewItem()> viewOption_;
 };
 
-class FixedCell : public detail::OneLineLabels {
+// Every icon the same size, the grid's cell: the view then lays out thousands of items without
+// measuring each label.
+class FixedCell : public ListLabels {
 public:
-    FixedCell(const QSize* cell, QObject* parent) : OneLineLabels(parent), cell_(cell) {}
+    FixedCell(const QSize* cell, QObject* parent) : ListLabels(parent), cell_(cell) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return cell_->isValid() ? *cell_ : QStyledItemDelegate::sizeHint(option, index);
     }
@@ -225,7 +253,7 @@ private:
 
 ListView::ListView(std::string className) : Control(std::move(className), "listview") {
     auto* t = new ListTree;
-    t->setItemDelegate(new detail::OneLineLabels(t));
+    t->setItemDelegate(new ListLabels(t));
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
     t->setHeaderLabels({QString()});
@@ -284,7 +312,7 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         l->dragging_ = true;
         QApplication::setOverrideCursor(Qt::DragMoveCursor);
     };
-    t->viewport()->installEventFilter(new CutCellTips(t));
+    t->viewport()->installEventFilter(new CutTextTips(t, [t] { return t->itemOption(); }));
     auto* drag = new DragMode(t, this);
     t->viewport()->installEventFilter(drag);
     t->installEventFilter(drag);
@@ -428,7 +456,8 @@ void ListView::makeIconView() {
     if (icons_) return;
     QTreeWidget* t = tree();
     // The icon views show the report's own items (one model, one selection) over the report.
-    icons_ = new detail::EmptyFocusView<QListView>(t);
+    auto* icons = new MeasuredView<QListView>(t);
+    icons_ = icons;
     icons_->setItemDelegate(new FixedCell(&iconCell_, icons_));
     icons_->setModel(t->model());
     QItemSelectionModel* own = icons_->selectionModel();
@@ -450,7 +479,7 @@ void ListView::makeIconView() {
     QObject::connect(icons_, &QListView::doubleClicked, icons_, [self, itemOf](const QModelIndex& index) {
         if (ListView* l = self.get()) l->trigger("doubleclicked", {itemOf(index)});
     });
-    icons_->viewport()->installEventFilter(new CutLabelTips(icons_));
+    icons_->viewport()->installEventFilter(new CutTextTips(icons_, [icons] { return icons->itemOption(); }));
     icons_->viewport()->installEventFilter(new RightClicks(icons_->viewport(), [self, itemOf](QPoint p) {
         ListView* l = self.get();
         if (!l || !l->icons_) return;

@@ -427,20 +427,19 @@ protected:
         which.clear();
         return {};
     }
-    // What a user gives a page of Setup who takes what it proposes: the name on the user's page,
+    // What a user gives a page of Setup who takes what it proposes: a name on the user's page,
     // then Enter.
-    void takeProposal(const std::string& page) {
-        if (page == "User information") ui.type("Ann Smith");
+    void takeProposal(const std::string& page, const std::string& user = "Ann Smith") {
+        if (page == "User information") ui.type(user);
         ui.keys("Return");
     }
-    // Setup from the built disc, its pages kept from number `n` on and answered as they come, by
-    // `answer` (with the page, its window and the next number) or else by takeProposal; the pages
-    // that came are added to `seen`.
+    // Setup's pages answered as they come until Finished has gone (or no page comes for a minute),
+    // each kept from number `n` on, once drawn to the end where `settled`; a page is answered by
+    // `answer` (with the page, its window and the next number) or else by takeProposal, and added
+    // to `seen` in the order they came.
     using SetupAnswer = std::function<void(const std::string& page, const std::string& window, int& n)>;
-    void runSetup(int n = 30, const SetupAnswer& answer = {}, std::set<std::string>* seen = nullptr) {
-        setup_test::Child setup({(disc() / "Setup.exe").string()},
-                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
-        ASSERT_GT(setup.pid(), 0);
+    void walkSetupPages(int n, const SetupAnswer& answer = {}, std::vector<std::string>* seen = nullptr,
+                        bool settled = false) {
         const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Setup-type",
                                              "Destination folder", "Components", "Choose a programgroup",
                                              "Setup", "Progress", "Readme", "Finished"};
@@ -448,7 +447,7 @@ protected:
             std::string which;
             const std::string w = nextOf(pages, which);
             if (w.empty()) break;
-            if (seen) seen->insert(which);
+            if (seen) seen->push_back(which);
             // The progress dialog takes no input while it works; Enter closes it once the run has ended.
             if (which == "Progress") {
                 for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
@@ -459,12 +458,22 @@ protected:
                 continue;
             }
             ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
+            if (settled) settle(w);
             keep(w, std::to_string(n++) + "-setup-" + which);
             if (answer) answer(which, w, n);
             else takeProposal(which);
             ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
             if (which == "Finished") break;
         }
+    }
+    // Setup from the built disc, its pages walked as walkSetupPages walks them; it must end with 0.
+    void runSetup(int n = 30, const SetupAnswer& answer = {}, std::set<std::string>* seen = nullptr) {
+        setup_test::Child setup({(disc() / "Setup.exe").string()},
+                                {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.string()});
+        ASSERT_GT(setup.pid(), 0);
+        std::vector<std::string> came;
+        ASSERT_NO_FATAL_FAILURE(walkSetupPages(n, answer, &came));
+        if (seen) seen->insert(came.begin(), came.end());
         const auto code = setup.wait(60);
         ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
         EXPECT_EQ(*code, 0) << ui.transcript;

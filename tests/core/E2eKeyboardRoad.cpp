@@ -306,32 +306,10 @@ TEST_F(KeyboardRoadProcess, APublisherByKeysAloneMakesBuildsAndTestsAProduct) {
 
     // --- Tested: F8 runs Setup in test mode, its pages answered by Enter.
     ui.keys("F8");
-    const std::vector<std::string> pages{"Welcome", "License-agreement", "User information", "Choose a programgroup",
-                                         "Setup-type", "Destination folder", "Components", "Setup", "Progress",
-                                         "Finished"};
     std::vector<std::string> seen;
-    int n = 50;
-    for (int guard = 0; guard < 20; ++guard) {
-        std::string which;
-        const std::string w = nextOf(pages, which);
-        if (w.empty()) break;
-        seen.push_back(which);
-        if (which == "Progress") {
-            for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
-                if (i == 0) keep(w, std::to_string(n++) + "-setup-progress");
-                ui.keys(w, "Return");
-                ::usleep(100000);
-            }
-            continue;
-        }
-        ASSERT_TRUE(ui.waitActive(w)) << which << "\n" << ui.transcript;
-        settle(w);
-        keep(w, std::to_string(n++) + "-setup-" + which);
-        if (which == "User information") ui.type("Ann Keys");
-        ui.keys("Return");
-        ASSERT_TRUE(ui.waitGone(which)) << which << " stayed\n" << ui.transcript;
-        if (which == "Finished") break;
-    }
+    ASSERT_NO_FATAL_FAILURE(walkSetupPages(
+        50, [&](const std::string& which, const std::string&, int&) { takeProposal(which, "Ann Keys"); },
+        &seen, true));
     ASSERT_FALSE(seen.empty()) << "F8 started no Setup\n" << ui.transcript;
     EXPECT_EQ(seen.front(), "Welcome");
     EXPECT_EQ(seen.back(), "Finished") << "Setup's test did not end";

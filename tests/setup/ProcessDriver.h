@@ -7,48 +7,16 @@
 #include <QRect>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "process/ProcessStart.h"
+
 namespace setup_test {
 
-// A child process started with extra environment entries; ended if still running at the end.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv);
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    int pid() const { return pid_; }
-    // The exit code once it has ended, or nullopt while it runs.
-    std::optional<int> poll();
-    // Waits up to `seconds` for the end.
-    std::optional<int> wait(int seconds);
-
-private:
-    int pid_ = -1;
-    bool exited_ = false;
-    int code_ = -1;
-};
-
-// Xvfb on a display it picks itself, and openbox on it once it is ready.
-struct XServer {
-    std::unique_ptr<Child> server;
-    std::unique_ptr<Child> windowManager;
-    std::string display;
-    bool managed = false;  // openbox has taken over the screen
-
-    explicit XServer(bool withWindowManager = true);
-
-private:
-    void start(bool withWindowManager);
-    bool ready(bool withWindowManager) const;
-};
-
-// Runs a command with DISPLAY set; its exit code and standard output.
-std::pair<int, std::string> runOn(const std::string& display, const std::string& command);
+using process_test::Child;
+using process_test::runOn;
+using process_test::XServer;
 
 struct Driver {
     std::string display;

@@ -474,6 +474,17 @@ TEST_F(ViewsTest, EndWithoutACurrentItemGoesToTheLastAndAnEmptyListShowsItsFocus
     list->setView(ListView::View::Report);
 }
 
+// The tip that the pointer resting on the middle of a row's first cell shows; "" for none.
+std::string tipOver(QAbstractItemView* view, int row) {
+    // Hidden at once: hideText() lets a tip fade out for a while.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel")) w->hide();
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
 // A label its cell cuts shows whole as a tip where the pointer rests; one that fits shows none.
 TEST_F(ViewsTest, ALargeIconsCutLabelShowsWholeAsATip) {
     testing_support::TempFolder folder;
@@ -486,16 +497,53 @@ TEST_F(ViewsTest, ALargeIconsCutLabelShowsWholeAsATip) {
     ui_test::settle();
     QListView* icons = list->iconView();
     ASSERT_NE(icons, nullptr);
-    auto tipAt = [&](int row) {
-        QToolTip::hideText();
-        for (int i = 0; i < 50 && QToolTip::isVisible(); ++i) QTest::qWait(10);
-        const QPoint at = icons->visualRect(icons->model()->index(row, 0)).center();
-        QHelpEvent help(QEvent::ToolTip, at, icons->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(icons->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
-    };
+    auto tipAt = [&](int row) { return tipOver(icons, row); };
     EXPECT_EQ(tipAt(1), longName);
     EXPECT_EQ(tipAt(0), "");
+    QToolTip::hideText();
+}
+
+// In the report, the room of a text beside its picture is what the list draws: at every width of
+// the column, a label shows as a tip exactly when the list draws it cut, with its picture and
+// without one.
+TEST_F(ViewsTest, AReportCellShowsItsTipExactlyWhenItsTextIsDrawnCut) {
+    testing_support::TempFolder folder;
+    list->addSmallPicture(fourColourPicture(folder, 16));
+    list->addColumn("Name", Alignment::Left, 400);
+    list->addColumn("Size", Alignment::Right, 100);  // the name's column is not stretched to the list's width
+    const std::string label = "Accounting Suite 2026";
+    list->addItem(label, 0);
+    list->addItem(label, 1);
+    ui_test::settle();
+    QTreeWidget* tree = list->tree();
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    const int text = tree->fontMetrics().horizontalAdvance(QString::fromStdString(label));
+    auto tipAt = [&](int row) { return tipOver(tree, row); };
+    // The cell as drawn at a width, inside the frame a current item would have.
+    auto drawn = [&](int row, int width) {
+        const QRect cell = tree->visualRect(tree->model()->index(row, 0));
+        return tree->viewport()->grab(QRect(cell.x(), cell.y() + 2, width - 2, cell.height() - 4)).toImage();
+    };
+    tree->setColumnWidth(0, text + 300);
+    ui_test::settle();
+    const QImage wholePlain = drawn(0, text + 300), wholeWithPicture = drawn(1, text + 300);
+    ASSERT_EQ(tipAt(0), "");
+    ASSERT_EQ(tipAt(1), "");
+    int cutBesidePicture = 0, cutAlone = 0;
+    for (int width = text - 4; width <= text + 40; ++width) {
+        tree->setColumnWidth(0, width);
+        for (int row : {0, 1}) {
+            const QImage whole =
+                (row == 0 ? wholePlain : wholeWithPicture).copy(0, 0, width - 2, wholePlain.height());
+            const bool cut = drawn(row, width) != whole;
+            EXPECT_EQ(tipAt(row), cut ? label : "") << "width " << width << (row ? ", with its picture" : "");
+            (row ? cutBesidePicture : cutAlone) += cut;
+        }
+    }
+    // The sweep met texts cut beside the picture that would fit without it, and texts that fit.
+    EXPECT_GT(cutBesidePicture, cutAlone + 10);
+    EXPECT_LT(cutBesidePicture, 45);
     QToolTip::hideText();
 }
 
