@@ -75,6 +75,13 @@ public:
         picture_ = icon;
         if (treeWidget()) emitDataChanged();
     }
+    // The label of a new item, not yet in a tree: no variant made and read back for it.
+    void setLabel(QString label) {
+        label_ = std::move(label);
+        labelled_ = true;
+    }
+    // The text of the first column as the view shows it.
+    QString label() const { return labelled_ ? label_ : QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
 
 private:
     QIcon picture_;
@@ -568,7 +575,7 @@ int ListView::addItem(std::string_view label, int pictureIndex) {
 
 QTreeWidgetItem* ListView::makeItem(ListViewItem values) {
     auto* item = new RankedItem;
-    item->setText(0, qs(values.label));
+    item->setLabel(qs(values.label));
     // The view reads the left alignment where an item has none: thousands of items need not say it.
     for (size_t c = 0; c < aligns_.size(); ++c)
         if (aligns_[c] != (Qt::AlignLeft | Qt::AlignVCenter)) item->setTextAlignment(static_cast<int>(c), aligns_[c]);
@@ -717,7 +724,10 @@ int ListView::sort(SortType type, int column) {
         int c = std::max(0, column - 1);
         QCollator collator;
         keys.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) keys.push_back(collator.sortKey(root->child(i)->text(c)));
+        for (int i = 0; i < n; ++i) {
+            QTreeWidgetItem* item = root->child(i);
+            keys.push_back(collator.sortKey(c == 0 ? static_cast<RankedItem*>(item)->label() : item->text(c)));
+        }
     }
     // The keys order strictly, so the library's stable sort gives the merge sort's order; a
     // script's comparison may not, and keeps the merge sort.
@@ -731,6 +741,10 @@ int ListView::sort(SortType type, int column) {
         });
     }
     if (!self || totalItems() != n) return -1;
+    // A list already in this order stays as it is: no layout change for the views to redo.
+    bool moved = false;
+    for (int at = 0; at < n && !moved; ++at) moved = order[static_cast<size_t>(at)] != at + 1;
+    if (!moved) return 1;
     // Put the items into the new order: each item is told its place and the model sorts by it, in
     // one layout change that keeps the selection and the current item.
     updating_ = true;
