@@ -82,6 +82,18 @@ public:
     }
     // The text of the first column as the view shows it.
     QString label() const { return labelled_ ? label_ : QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
+    // What one item of a list of one column shows, handed to another place by a sort.
+    struct Content {
+        QIcon picture;
+        QString label;
+        bool labelled = false;
+    };
+    Content takeContent() { return {std::move(picture_), std::move(label_), labelled_}; }
+    void putContent(Content content) {
+        picture_ = std::move(content.picture);
+        label_ = std::move(content.label);
+        labelled_ = content.labelled;
+    }
 
 private:
     QIcon picture_;
@@ -519,6 +531,7 @@ void ListView::setView(View view) {
         if (icons_) {
             bool focused = icons_->hasFocus();
             icons_->hide();
+            t->viewport()->show();
             t->setFocusProxy(nullptr);
             if (focused) t->setFocus();
         }
@@ -562,6 +575,8 @@ void ListView::setView(View view) {
     icons_->setGeometry(t->rect());
     icons_->show();
     icons_->raise();
+    // The report's rows lie under the icons: hidden, they are not drawn for nothing.
+    t->viewport()->hide();
     t->setFocusProxy(icons_);
     if (focused) icons_->setFocus();
 }
@@ -701,9 +716,11 @@ int ListView::totalSelected() const {
 }
 
 int ListView::selectedIndex() const {
-    for (int i = 0; i < totalItems(); ++i)
-        if (tree()->topLevelItem(i)->isSelected()) return i + 1;
-    return 0;
+    // From the selection's ranges: a list of thousands is not walked item by item.
+    int first = 0;
+    for (const QItemSelectionRange& range : tree()->selectionModel()->selection())
+        if (!range.parent().isValid() && (first == 0 || range.top() + 1 < first)) first = range.top() + 1;
+    return first;
 }
 
 int ListView::sort(SortType type, int column) {
@@ -745,12 +762,46 @@ int ListView::sort(SortType type, int column) {
     bool moved = false;
     for (int at = 0; at < n && !moved; ++at) moved = order[static_cast<size_t>(at)] != at + 1;
     if (!moved) return 1;
-    // Put the items into the new order: each item is told its place and the model sorts by it, in
-    // one layout change that keeps the selection and the current item.
     updating_ = true;
-    for (int at = 0; at < n; ++at)
-        static_cast<RankedItem*>(root->child(order[static_cast<size_t>(at)] - 1))->rank = at;
-    tree()->model()->sort(0, Qt::AscendingOrder);
+    QTreeWidget* t = tree();
+    if (columns_ <= 1 && !editLabels_ && !dragging_) {
+        // One column: the items keep their places and their labels and pictures move, so the
+        // views have nothing to lay out anew; the selection and the current item go with them.
+        std::vector<int> placeOf(static_cast<size_t>(n));
+        for (int at = 0; at < n; ++at) placeOf[static_cast<size_t>(order[static_cast<size_t>(at)] - 1)] = at;
+        std::vector<RankedItem::Content> contents(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) contents[static_cast<size_t>(i)] = static_cast<RankedItem*>(root->child(i))->takeContent();
+        for (int at = 0; at < n; ++at)
+            static_cast<RankedItem*>(root->child(at))
+                ->putContent(std::move(contents[static_cast<size_t>(order[static_cast<size_t>(at)] - 1)]));
+        QItemSelectionModel* selection = t->selectionModel();
+        const QModelIndex current = t->currentIndex();
+        QItemSelection moved;
+        for (const QModelIndex& was : selection->selectedRows()) {
+            const QModelIndex to = t->model()->index(placeOf[static_cast<size_t>(was.row())], 0);
+            moved.select(to, to);
+        }
+        if (!selection->selection().isEmpty() || !moved.isEmpty())
+            selection->select(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (current.isValid()) {
+            // Where the view shows the list stays as it is, as when the items move.
+            const bool scrolls = t->hasAutoScroll();
+            t->setAutoScroll(false);
+            if (icons_) icons_->setAutoScroll(false);
+            selection->setCurrentIndex(t->model()->index(placeOf[static_cast<size_t>(current.row())], 0),
+                                       QItemSelectionModel::NoUpdate);
+            t->setAutoScroll(scrolls);
+            if (icons_) icons_->setAutoScroll(scrolls);
+        }
+        t->viewport()->update();
+        if (icons_) icons_->viewport()->update();
+    } else {
+        // Each item is told its place and the model sorts by it, in one layout change that keeps
+        // the selection and the current item.
+        for (int at = 0; at < n; ++at)
+            static_cast<RankedItem*>(root->child(order[static_cast<size_t>(at)] - 1))->rank = at;
+        t->model()->sort(0, Qt::AscendingOrder);
+    }
     std::vector<Value> data;
     std::vector<int> pictures;
     std::vector<std::string> labels;
