@@ -700,6 +700,17 @@ int ListView::deleteItem(int index) {
 }
 
 int ListView::deleteItems() {
+    // With no script to hear of each item, the list is emptied in one change, not item by item.
+    if (!hasEvent("deleteitem")) {
+        updating_ = true;
+        tree()->clear();
+        data_.clear();
+        pictureOf_.clear();
+        labels_.clear();
+        wasSelected_.clear();
+        updating_ = false;
+        return 1;
+    }
     Ref<ListView> self(this);
     while (self && totalItems() > 0)
         if (deleteItem(totalItems()) != 1) break;

@@ -682,6 +682,45 @@ TEST_F(ViewsTest, SortingIsStableAndEveryItemKeepsItsData) {
     EXPECT_EQ(list->tree()->currentItem(), list->tree()->topLevelItem(1));
 }
 
+// Emptying a list tells a script that listens of every item, the last first; without one the
+// list is emptied at once. Either way the list is whole again for the items added next.
+TEST_F(ViewsTest, EmptyingAListTellsItsScriptOfEveryItemAndLeavesItReadyForMore) {
+    for (bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "listening" : "not listening");
+        auto lv = window->addControl<ListView>(listening ? "lv_listening" : "lv_quiet");
+        std::vector<long> told;
+        if (listening)
+            lv->on("deleteitem", [&](Args a) {
+                told.push_back(a[0].toInt());
+                return Value();
+            });
+        for (int i = 1; i <= 5; ++i) {
+            ListViewItem item;
+            item.label = "item " + std::to_string(i);
+            item.data = i;
+            item.selected = i == 3;
+            lv->addItem(item);
+        }
+        ASSERT_EQ(lv->selectedIndex(), 3);
+        EXPECT_EQ(lv->deleteItems(), 1);
+        EXPECT_EQ(lv->totalItems(), 0);
+        EXPECT_EQ(lv->selectedIndex(), 0);
+        EXPECT_EQ(told, listening ? (std::vector<long>{5, 4, 3, 2, 1}) : std::vector<long>{});
+        ListViewItem again;
+        again.label = "again";
+        again.data = 7;
+        again.pictureIndex = 2;
+        EXPECT_EQ(lv->addItem(again), 1);
+        ListViewItem read;
+        ASSERT_EQ(lv->getItem(1, read), 1);
+        EXPECT_EQ(read.label, "again");
+        EXPECT_EQ(read.data.toInt(), 7);
+        EXPECT_EQ(read.pictureIndex, 2);
+        EXPECT_FALSE(read.selected);
+        EXPECT_EQ(lv->getItem(2, read), -1);
+    }
+}
+
 // What a sort moves: every row shows the label, the picture and the column texts of its item,
 // the selection and the current item go with their items, and no script hears of it; in a list
 // of one column and in one of several columns or with label editing alike.
