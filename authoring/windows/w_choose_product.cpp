@@ -3,12 +3,14 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <algorithm>
+#include <variant>
 #include <vector>
 
 #include "authoring/core/nv_message.h"
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
 #include "authoring/windows/w_mdi_frame.h"
+#include "runtime/data/Expression.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Menu.h"
@@ -160,17 +162,26 @@ void w_choose_product::fw_populate_treeview() {
               prodname = ids_all_products->columnNumber("prodname"),
               prodvers = ids_all_products->columnNumber("prodvers"),
               label = ids_all_products->columnNumber("label");
+    // The cells read where they are: a text cell is appended as it stands, without a copy first.
+    auto append = [](std::string& to, const runtime::Value& cell) {
+        if (const auto* text = std::get_if<std::string>(&cell.storage())) to.append(*text);
+        else to.append(runtime::expressionValueText(cell));
+    };
+    const runtime::DataStore& rows = *ids_all_products;
     for (long row = 1; row <= ii_products; ++row) {
         runtime::ListViewItem& product = items[static_cast<size_t>(row)];
         product.pictureIndex = 2;
-        product.data = static_cast<int>(ids_all_products->getItem(row, id).toInt());
-        // Made in one piece: joining the three parts with + copies the text twice more.
-        std::string name = ids_all_products->getItemString(row, prodname);
-        const std::string version = ids_all_products->getItemString(row, prodvers);
-        const std::string labelText = ids_all_products->getItemString(row, label);
-        name.reserve(name.size() + version.size() + labelText.size() + 2);
-        name.append(1, ' ').append(version).append(1, ' ').append(labelText);
-        product.label = std::move(name);
+        product.data = static_cast<int>(rows.itemRef(row, id).toInt());
+        const runtime::Value& name = rows.itemRef(row, prodname);
+        const runtime::Value& version = rows.itemRef(row, prodvers);
+        const runtime::Value& labelText = rows.itemRef(row, label);
+        std::string& text = product.label;
+        text.reserve(64);
+        append(text, name);
+        text.append(1, ' ');
+        append(text, version);
+        text.append(1, ' ');
+        append(text, labelText);
     }
     list.addItems(std::move(items));
     list.setRedraw(true);

@@ -1,12 +1,12 @@
 #include "runtime/ui/ListView.h"
 #include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Pictures.h"
+#include "runtime/ui/detail/ListItem.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
 #include "runtime/ui/Units.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -29,58 +29,10 @@ namespace {
 
 using detail::qs;
 
-// A stable merge sort that needs nothing of the comparison: an inconsistent one (answering
-// "less" both ways for equal items) gives some order, never a crash or an endless loop.
-void mergeSort(std::vector<int>& v, const std::function<int(int, int)>& cmp) {
-    if (v.size() < 2) return;
-    std::vector<int> left(v.begin(), v.begin() + static_cast<long>(v.size() / 2));
-    std::vector<int> right(v.begin() + static_cast<long>(v.size() / 2), v.end());
-    mergeSort(left, cmp);
-    mergeSort(right, cmp);
-    size_t i = 0, j = 0, k = 0;
-    while (i < left.size() && j < right.size()) v[k++] = cmp(left[i], right[j]) > 0 ? right[j++] : left[i++];
-    while (i < left.size()) v[k++] = left[i++];
-    while (j < right.size()) v[k++] = right[j++];
-}
-
 using detail::ContextKeys;
+using detail::RankedItem;
 using detail::RightClicks;
 
-// An item that sorts by the place the list gives it, so that the model puts the items in the
-// list's order without taking them out and in again.
-// It also holds its picture and its label itself: the view asks for the picture only to draw the
-// item, so that thousands of items share their picture without a value made for each, and a label
-// kept as it is costs a list of thousands of products none of the item's own bookkeeping.
-class RankedItem : public QTreeWidgetItem {
-public:
-    int rank = 0;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        return rank < static_cast<const RankedItem&>(other).rank;
-    }
-    QVariant data(int column, int role) const override {
-        if (column == 0 && role == Qt::DecorationRole) return picture_.isNull() ? QVariant() : QVariant(picture_);
-        if (column == 0 && labelled_ && (role == Qt::DisplayRole || role == Qt::EditRole)) return label_;
-        return QTreeWidgetItem::data(column, role);
-    }
-    void setData(int column, int role, const QVariant& value) override {
-        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
-            return QTreeWidgetItem::setData(column, role, value);
-        QString label = value.toString();
-        if (labelled_ && label == label_) return;
-        label_ = std::move(label);
-        labelled_ = true;
-        if (treeWidget()) emitDataChanged();
-    }
-    void setPicture(const QIcon& icon) {
-        picture_ = icon;
-        if (treeWidget()) emitDataChanged();
-    }
-
-private:
-    QIcon picture_;
-    QString label_;
-    bool labelled_ = false;
-};
 
 // A view that tells how it lays out its items: Qt keeps the option that it gives the delegate to
 // the view itself.
@@ -512,6 +464,7 @@ void ListView::setView(View view) {
         if (icons_) {
             bool focused = icons_->hasFocus();
             icons_->hide();
+            t->viewport()->show();
             t->setFocusProxy(nullptr);
             if (focused) t->setFocus();
         }
@@ -555,6 +508,8 @@ void ListView::setView(View view) {
     icons_->setGeometry(t->rect());
     icons_->show();
     icons_->raise();
+    // The report's rows lie under the icons: hidden, they are not drawn for nothing.
+    t->viewport()->hide();
     t->setFocusProxy(icons_);
     if (focused) icons_->setFocus();
 }
@@ -568,7 +523,7 @@ int ListView::addItem(std::string_view label, int pictureIndex) {
 
 QTreeWidgetItem* ListView::makeItem(ListViewItem values) {
     auto* item = new RankedItem;
-    item->setText(0, qs(values.label));
+    item->setLabel(qs(values.label));
     // The view reads the left alignment where an item has none: thousands of items need not say it.
     for (size_t c = 0; c < aligns_.size(); ++c)
         if (aligns_[c] != (Qt::AlignLeft | Qt::AlignVCenter)) item->setTextAlignment(static_cast<int>(c), aligns_[c]);
@@ -678,6 +633,17 @@ int ListView::deleteItem(int index) {
 }
 
 int ListView::deleteItems() {
+    // With no script to hear of each item, the list is emptied in one change, not item by item.
+    if (!hasEvent("deleteitem")) {
+        updating_ = true;
+        tree()->clear();
+        data_.clear();
+        pictureOf_.clear();
+        labels_.clear();
+        wasSelected_.clear();
+        updating_ = false;
+        return 1;
+    }
     Ref<ListView> self(this);
     while (self && totalItems() > 0)
         if (deleteItem(totalItems()) != 1) break;
@@ -694,70 +660,11 @@ int ListView::totalSelected() const {
 }
 
 int ListView::selectedIndex() const {
-    for (int i = 0; i < totalItems(); ++i)
-        if (tree()->topLevelItem(i)->isSelected()) return i + 1;
-    return 0;
-}
-
-int ListView::sort(SortType type, int column) {
-    int n = totalItems();
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
-    Ref<ListView> self(this);
-    std::function<int(int, int)> cmp;
-    std::vector<QCollatorSortKey> keys;
-    QTreeWidgetItem* root = tree()->invisibleRootItem();
-    if (type == SortType::UserDefined) {
-        cmp = [this, self, column](int a, int b) -> int {
-            if (!self) return 0;
-            return static_cast<int>(trigger("sort", {a, b, column}).toInt());
-        };
-    } else {
-        // The locale's order, as localeAwareCompare gives it, from keys made once per item.
-        int c = std::max(0, column - 1);
-        QCollator collator;
-        keys.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) keys.push_back(collator.sortKey(root->child(i)->text(c)));
-    }
-    // The keys order strictly, so the library's stable sort gives the merge sort's order; a
-    // script's comparison may not, and keeps the merge sort.
-    if (type == SortType::UserDefined) {
-        mergeSort(order, cmp);
-    } else {
-        const bool descending = type == SortType::Descending;
-        std::stable_sort(order.begin(), order.end(), [&keys, descending](int a, int b) {
-            const int r = keys[static_cast<size_t>(a - 1)].compare(keys[static_cast<size_t>(b - 1)]);
-            return descending ? r > 0 : r < 0;
-        });
-    }
-    if (!self || totalItems() != n) return -1;
-    // Put the items into the new order: each item is told its place and the model sorts by it, in
-    // one layout change that keeps the selection and the current item.
-    updating_ = true;
-    for (int at = 0; at < n; ++at)
-        static_cast<RankedItem*>(root->child(order[static_cast<size_t>(at)] - 1))->rank = at;
-    tree()->model()->sort(0, Qt::AscendingOrder);
-    std::vector<Value> data;
-    std::vector<int> pictures;
-    std::vector<std::string> labels;
-    std::vector<bool> was;
-    data.reserve(static_cast<size_t>(n));
-    pictures.reserve(static_cast<size_t>(n));
-    labels.reserve(static_cast<size_t>(n));
-    was.reserve(static_cast<size_t>(n));
-    for (int from : order) {
-        size_t f = static_cast<size_t>(from - 1);
-        data.push_back(std::move(data_[f]));
-        pictures.push_back(pictureOf_[f]);
-        labels.push_back(std::move(labels_[f]));
-        was.push_back(wasSelected_[f]);
-    }
-    data_ = std::move(data);
-    pictureOf_ = std::move(pictures);
-    labels_ = std::move(labels);
-    wasSelected_ = std::move(was);
-    updating_ = false;
-    return 1;
+    // From the selection's ranges: a list of thousands is not walked item by item.
+    int first = 0;
+    for (const QItemSelectionRange& range : tree()->selectionModel()->selection())
+        if (!range.parent().isValid() && (first == 0 || range.top() + 1 < first)) first = range.top() + 1;
+    return first;
 }
 
 void ListView::setExtendedSelect(bool on) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QApplication>
@@ -439,6 +441,7 @@ TEST_F(ViewsTest, LargeIconViewShowsTheLargePicturesAndRaisesTheSameEvents) {
     list->setView(ListView::View::Report);
     EXPECT_EQ(list->iconView(), nullptr);
     EXPECT_FALSE(icons->isVisible());
+    EXPECT_TRUE(list->tree()->viewport()->isVisible());  // the report's rows show again
 }
 
 // With no current item (a list filled anew), End goes to the last item and Home to the first, in
@@ -678,5 +681,134 @@ TEST_F(ViewsTest, SortingIsStableAndEveryItemKeepsItsData) {
     EXPECT_EQ(dataOrder(), (std::vector<long>{1, 3, 2, 4}));
     EXPECT_EQ(list->tree()->currentItem(), list->tree()->topLevelItem(1));
 }
+
+// Emptying a list tells a script that listens of every item, the last first; without one the
+// list is emptied at once. Either way the list is whole again for the items added next.
+TEST_F(ViewsTest, EmptyingAListTellsItsScriptOfEveryItemAndLeavesItReadyForMore) {
+    for (bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "listening" : "not listening");
+        auto lv = window->addControl<ListView>(listening ? "lv_listening" : "lv_quiet");
+        std::vector<long> told;
+        if (listening)
+            lv->on("deleteitem", [&](Args a) {
+                told.push_back(a[0].toInt());
+                return Value();
+            });
+        for (int i = 1; i <= 5; ++i) {
+            ListViewItem item;
+            item.label = "item " + std::to_string(i);
+            item.data = i;
+            item.selected = i == 3;
+            lv->addItem(item);
+        }
+        ASSERT_EQ(lv->selectedIndex(), 3);
+        EXPECT_EQ(lv->deleteItems(), 1);
+        EXPECT_EQ(lv->totalItems(), 0);
+        EXPECT_EQ(lv->selectedIndex(), 0);
+        EXPECT_EQ(told, listening ? (std::vector<long>{5, 4, 3, 2, 1}) : std::vector<long>{});
+        ListViewItem again;
+        again.label = "again";
+        again.data = 7;
+        again.pictureIndex = 2;
+        EXPECT_EQ(lv->addItem(again), 1);
+        ListViewItem read;
+        ASSERT_EQ(lv->getItem(1, read), 1);
+        EXPECT_EQ(read.label, "again");
+        EXPECT_EQ(read.data.toInt(), 7);
+        EXPECT_EQ(read.pictureIndex, 2);
+        EXPECT_FALSE(read.selected);
+        EXPECT_EQ(lv->getItem(2, read), -1);
+    }
+}
+
+// What a sort moves: every row shows the label, the picture and the column texts of its item,
+// the selection and the current item go with their items, and no script hears of it; in a list
+// of one column and in one of several columns or with label editing alike.
+struct MovedCase {
+    const char* name;
+    ListView::View view;
+    bool secondColumn;
+    bool editLabels;
+};
+
+void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
+
+class SortMoves : public ViewsTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(SortMoves, EveryRowShowsItsOwnItemAfterASort) {
+    const MovedCase& c = GetParam();
+    testing_support::TempFolder folder;
+    for (int side : {16, 20}) {
+        list->addSmallPicture(fourColourPicture(folder, side));
+        list->addLargePicture(fourColourPicture(folder, side));
+    }
+    list->addColumn("Name", Alignment::Left, 600);
+    if (c.secondColumn) list->addColumn("Note", Alignment::Right, 400);
+    list->setEditLabels(c.editLabels);
+    list->setExtendedSelect(true);
+    list->setView(c.view);
+    const std::vector<std::string> names{"delta", "alpha", "charlie", "bravo", "alpha"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        ListViewItem item;
+        item.label = names[i];
+        item.data = static_cast<int>(i + 1);
+        item.pictureIndex = static_cast<int>(i % 2 + 1);
+        list->addItem(item);
+        if (c.secondColumn) list->setItem(static_cast<int>(i + 1), 2, "note " + std::to_string(i + 1));
+    }
+    QAbstractItemModel* model = list->tree()->model();
+    auto pictureShown = [&](int row) { return qvariant_cast<QIcon>(model->index(row, 0).data(Qt::DecorationRole)).cacheKey(); };
+    const qint64 pictures[] = {pictureShown(0), pictureShown(1)};
+    ASSERT_NE(pictures[0], pictures[1]);
+    QItemSelectionModel* selection = list->tree()->selectionModel();
+    selection->select(model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);  // bravo
+    selection->select(model->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);  // alpha, data 5
+    selection->setCurrentIndex(model->index(3, 0), QItemSelectionModel::NoUpdate);
+    ui_test::settle();
+    int heard = 0;
+    list->on("itemchanged", [&](Args) { return ++heard, Value(); });
+
+    ASSERT_EQ(list->sort(ListView::SortType::Ascending), 1);
+    ui_test::settle();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"alpha", "alpha", "bravo", "charlie", "delta"}));
+    const std::vector<long> dataOrder{2, 5, 4, 3, 1};
+    for (int row = 0; row < 5; ++row) {
+        const long data = dataOrder[static_cast<size_t>(row)];
+        ListViewItem item;
+        ASSERT_EQ(list->getItem(row + 1, item), 1);
+        EXPECT_EQ(item.data.toInt(), data) << row;
+        EXPECT_EQ(item.pictureIndex, (data - 1) % 2 + 1) << row;
+        EXPECT_EQ(model->index(row, 0).data().toString().toStdString(), item.label) << row;
+        EXPECT_EQ(pictureShown(row), pictures[(data - 1) % 2]) << row;
+        std::string note;
+        if (c.secondColumn) {
+            EXPECT_EQ(list->getItem(row + 1, 2, note), 1);
+            EXPECT_EQ(note, "note " + std::to_string(data)) << row;
+        }
+        EXPECT_EQ(item.selected, data == 4 || data == 5) << row;
+    }
+    EXPECT_EQ(list->selectedIndex(), 2);
+    EXPECT_EQ(list->totalSelected(), 2);
+    EXPECT_EQ(list->tree()->currentIndex().row(), 2);  // bravo
+    EXPECT_EQ(heard, 0);
+
+    // Relabelled, an item sorts by its new label; a list already in order stays as it is.
+    list->setItem(5, 1, "aardvark");
+    ASSERT_EQ(list->sort(ListView::SortType::Ascending), 1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"aardvark", "alpha", "alpha", "bravo", "charlie"}));
+    EXPECT_EQ(model->index(0, 0).data().toString(), "aardvark");
+    EXPECT_EQ(list->selectedIndex(), 3);
+    ASSERT_EQ(list->sort(ListView::SortType::Ascending), 1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"aardvark", "alpha", "alpha", "bravo", "charlie"}));
+    EXPECT_EQ(list->tree()->currentIndex().row(), 3);
+    EXPECT_EQ(heard, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListViews, SortMoves,
+                         ::testing::Values(MovedCase{"reportOneColumn", ListView::View::Report, false, false},
+                                           MovedCase{"largeIcons", ListView::View::LargeIcon, false, false},
+                                           MovedCase{"reportTwoColumns", ListView::View::Report, true, false},
+                                           MovedCase{"editableLabels", ListView::View::SmallIcon, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
