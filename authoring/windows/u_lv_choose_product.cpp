@@ -68,11 +68,12 @@ u_lv_choose_product::u_lv_choose_product() : u_lv_create_setup_a("u_lv_choose_pr
         if (selectedIndex() == 0 && ii_current_index > 0) choose(ii_current_index);
         return Value();
     });
-    // A refilled list shows no item selected: nothing is current until one is chosen again.
-    on("deleteitem", [this](Args a) {
-        if (!a.empty() && a[0].toInt() <= ii_current_index) ii_current_index = 0;
-        return Value();
-    });
+}
+
+// No deleteitem script: a list that none listens to is emptied in one change, not item by item.
+void u_lv_choose_product::fu_delete_items() {
+    ii_current_index = 0;  // a refilled list shows no item selected until one is chosen again
+    deleteItems();
 }
 
 bool u_lv_choose_product::follow_selection() {

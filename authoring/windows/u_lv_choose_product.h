@@ -18,6 +18,8 @@ public:
     // The current product: the item shown selected (0 for "New product").
     int16_t fu_get_prod_id();
     void fu_set_prod_id(runtime::Value index);
+    // Empties the list; nothing is current until an item is chosen again.
+    void fu_delete_items();
 
     int16_t ii_current_prod_id = 0;
     runtime::ListViewItem ilvi_item;

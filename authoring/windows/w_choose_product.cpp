@@ -152,7 +152,7 @@ void w_choose_product::fw_refresh() {
 void w_choose_product::fw_populate_treeview() {
     u_lv_choose_product& list = *lv_choice;
     list.setRedraw(false);
-    list.deleteItems();
+    list.fu_delete_items();
     // All items go in at once: one by one the view would update for each.
     std::vector<runtime::ListViewItem> items(static_cast<size_t>(std::max<long>(ii_products, 0)) + 1);
     items[0].label = "New product";
