@@ -1,6 +1,7 @@
 // The file list's support and the file actions of the file-group service.
 #include <array>
 #include <cstdlib>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -28,21 +29,56 @@ str_listviewsort sort_record(const runtime::ListViewItem& item) {
     return r ? *r : str_listviewsort{};
 }
 
+// Each item's picture from the first of `rows` that holds its file; an item whose file is in none
+// of them keeps its picture.
+void set_file_pictures(u_lv_a& alv_lv, u_ds_create_setup_a& ds, const std::vector<long>& rows) {
+    alv_lv.setRedraw(false);
+    // The row of each id, the first as fnv_find_file_row finds it, looked up once for all items.
+    std::unordered_map<long, long> row_of;
+    const int id_column = ds.columnNumber("id");
+    for (const long r : rows) {
+        const Value& id = ds.itemRef(r, id_column);
+        if (!id.isNull()) row_of.emplace(static_cast<long>(id.toInt()), r);
+    }
+    for (int i = 1; i <= alv_lv.totalItems(); ++i) {
+        runtime::ListViewItem item;
+        alv_lv.getItem(i, item);
+        const auto found = row_of.find(static_cast<long>(sort_record(item).l_id));
+        if (found == row_of.end()) continue;
+        const long ll_row = found->second;
+        int li_flags = 0;
+        if (is_set(ds.getItem(ll_row, "readme"))) li_flags += 1;
+        if (is_set(ds.getItem(ll_row, "exe"))) li_flags += 2;
+        if (is_set(ds.getItem(ll_row, "shared"))) li_flags += 4;
+        item.pictureIndex = kPictureOfFlags[static_cast<size_t>(li_flags)];
+        alv_lv.setItem(i, item);
+    }
+    alv_lv.setRedraw(true);
+}
+
 }  // namespace
 
 void nv_filegrp::fnv_populate_fileview(u_lv_a& alv_lv, long al_filegrp_id) {
     alv_lv.setRedraw(false);
     runtime::Pointer::set(runtime::PointerShape::HourGlass);
     u_ds_create_setup_a& ds = file();
-    ds.fu_set_filter("filegrpid = " + std::to_string(al_filegrp_id));
-    // The items go in at once, then get their columns: one by one the list would update for each.
-    std::vector<runtime::ListViewItem> items(static_cast<size_t>(ds.rowCount()));
-    std::vector<str_fileinfo> infos(items.size());
-    const int id_column = ds.columnNumber("id"), path_column = ds.columnNumber("path");
+    // The group's rows picked out in place: filtering the product's hundred thousand files moves
+    // every row out and back. Under a filter of someone else's the filter decides, as it did.
+    const bool other_filter = ds.filteredCount() > 0;
+    if (other_filter) ds.fu_set_filter("filegrpid = " + std::to_string(al_filegrp_id));
+    const int id_column = ds.columnNumber("id"), path_column = ds.columnNumber("path"),
+              group_column = ds.columnNumber("filegrpid");
+    std::vector<long> rows;
     for (long r = 1; r <= ds.rowCount(); ++r) {
-        const size_t i = static_cast<size_t>(r - 1);
-        items[i].label = ds.getItemString(r, path_column);
-        infos[i] = fnv_set_lvitemdata(items[i], static_cast<long>(ds.getItem(r, id_column).toInt()), items[i].label);
+        const Value& group = ds.itemRef(r, group_column);
+        if (other_filter || (group.isNumber() && group.toReal() == static_cast<double>(al_filegrp_id))) rows.push_back(r);
+    }
+    // The items go in at once, then get their columns: one by one the list would update for each.
+    std::vector<runtime::ListViewItem> items(rows.size());
+    std::vector<str_fileinfo> infos(items.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        items[i].label = ds.getItemString(rows[i], path_column);
+        infos[i] = fnv_set_lvitemdata(items[i], static_cast<long>(ds.getItem(rows[i], id_column).toInt()), items[i].label);
     }
     const int first = alv_lv.totalItems() + 1;
     alv_lv.addItems(std::move(items));
@@ -51,9 +87,9 @@ void nv_filegrp::fnv_populate_fileview(u_lv_a& alv_lv, long al_filegrp_id) {
         alv_lv.setItem(index, 2, std::to_string(infos[i].l_size));
         alv_lv.setItem(index, 3, infos[i].s_writetime);
     }
-    fnv_set_file_pictures(alv_lv);
+    set_file_pictures(alv_lv, ds, rows);
     alv_lv.setRedraw(true);
-    ds.fu_restore_filter();
+    if (other_filter) ds.fu_restore_filter();
 }
 
 str_fileinfo nv_filegrp::fnv_set_lvitemdata(runtime::ListViewItem& alv_item, long al_id,
@@ -70,29 +106,10 @@ str_fileinfo nv_filegrp::fnv_set_lvitemdata(runtime::ListViewItem& alv_item, lon
 
 // An item whose file has no row under the row set's filter keeps its picture.
 void nv_filegrp::fnv_set_file_pictures(u_lv_a& alv_lv) {
-    alv_lv.setRedraw(false);
     u_ds_create_setup_a& ds = file();
-    // The row of each id, the first as fnv_find_file_row finds it, looked up once for all items.
-    std::unordered_map<long, long> rows;
-    const int id_column = ds.columnNumber("id");
-    for (long r = 1; r <= ds.rowCount(); ++r) {
-        Value id = ds.getItem(r, id_column);
-        if (!id.isNull()) rows.emplace(static_cast<long>(id.toInt()), r);
-    }
-    for (int i = 1; i <= alv_lv.totalItems(); ++i) {
-        runtime::ListViewItem item;
-        alv_lv.getItem(i, item);
-        const auto found = rows.find(static_cast<long>(sort_record(item).l_id));
-        if (found == rows.end()) continue;
-        const long ll_row = found->second;
-        int li_flags = 0;
-        if (is_set(ds.getItem(ll_row, "readme"))) li_flags += 1;
-        if (is_set(ds.getItem(ll_row, "exe"))) li_flags += 2;
-        if (is_set(ds.getItem(ll_row, "shared"))) li_flags += 4;
-        item.pictureIndex = kPictureOfFlags[static_cast<size_t>(li_flags)];
-        alv_lv.setItem(i, item);
-    }
-    alv_lv.setRedraw(true);
+    std::vector<long> rows(static_cast<size_t>(ds.rowCount()));
+    std::iota(rows.begin(), rows.end(), 1L);
+    set_file_pictures(alv_lv, ds, rows);
 }
 
 // -1 puts index1 first. Equal keys answer 1 both ways: the list's own sort copes with that.

@@ -262,7 +262,8 @@ bool uo_project_files::fu_load(int16_t ai_prod_id) {
     ii_prod_id = ai_prod_id;
     inv_filegrp->fnv_init(*ids_file, *ids_filegrp, ai_prod_id);
     std::vector<Value> args{Value(ai_prod_id)};
-    for (auto* ds : {&ids_proggrp, &ids_regkeys, &ids_filegrp, &ids_file}) {
+    fu_forget_regkeys();
+    for (auto* ds : {&ids_proggrp, &ids_filegrp, &ids_file}) {
         if ((*ds)->retrieve(args) < 0) {
             runtime::messageBox(BoxTitle, "The product's components and files cannot be read: " + (*ds)->lastError(),
                                 runtime::MessageIcon::StopSign);
@@ -273,6 +274,24 @@ bool uo_project_files::fu_load(int16_t ai_prod_id) {
     ib_readme_deleted = false;
     fu_populate_tree();
     return true;
+}
+
+u_ds_create_setup_a* uo_project_files::fu_regkeys() {
+    if (!ib_regkeys_read) {
+        const Value arg(ii_prod_id);
+        if (ids_regkeys->retrieve({&arg, 1}) < 0) {
+            runtime::messageBox(BoxTitle, "The product's registry entries cannot be read: " + ids_regkeys->lastError(),
+                                runtime::MessageIcon::StopSign);
+            return nullptr;
+        }
+        ib_regkeys_read = true;
+    }
+    return ids_regkeys.get();
+}
+
+void uo_project_files::fu_forget_regkeys() {
+    ids_regkeys->reset();
+    ib_regkeys_read = false;
 }
 
 bool uo_project_files::fu_is_modified() const {
@@ -720,7 +739,9 @@ void uo_project_files::fu_popup(const std::string& as_event) {
                                 runtime::MessageButtons::YesNo) != 1)
             return;
         if (level == 1) {
-            inv_proggrp->fnv_delete_proggrp(Value(id), *ids_proggrp, *ids_regkeys, *ids_filegrp);
+            u_ds_create_setup_a* regkeys = fu_regkeys();
+            if (!regkeys) return;  // its entries would keep a component that is gone
+            inv_proggrp->fnv_delete_proggrp(Value(id), *ids_proggrp, *regkeys, *ids_filegrp);
         } else {
             if (readme_of_group(id)) ib_readme_deleted = true;
             inv_filegrp->fnv_delete_filegrp(id);

@@ -87,6 +87,12 @@ public:
     bool fu_move_files(long al_target);
     // The product's readme file was deleted and no other file is one now: Setup must not offer it.
     bool fu_readme_deleted() const;
+    // The product's registry entries, read when first needed (a component deleted clears theirs):
+    // the registry tab shows and saves its own copy, and most opens never need this one. Null,
+    // after a box saying why, when they cannot be read.
+    u_ds_create_setup_a* fu_regkeys();
+    // The entries as saved elsewhere since they were read: read again when next needed.
+    void fu_forget_regkeys();
 
     runtime::Ref<u_tv_a> tv_project;
     runtime::Ref<runtime::StaticText> st_files;  // the file list's label
@@ -111,6 +117,7 @@ private:
     std::string requirement_note(long al_id) const;
     bool ib_refilling = false;       // the list is emptied to be filled again: its rows stay
     bool ib_readme_deleted = false;  // since the last load or save
+    bool ib_regkeys_read = false;    // ids_regkeys holds the product's entries
     std::vector<int16_t> ii_widths;  // name, size and modified as the user left them, in units
     std::vector<int> ii_fitted;      // the pixel widths the last fit gave the first three columns
     long filegrp_row(long al_id) const;

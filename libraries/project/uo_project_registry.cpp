@@ -511,12 +511,9 @@ void uo_project_registry::fu_saved() {
     if (!changed) return;  // the component pane's copy is as saved already
     // The component pane keeps the entries too, to clear the component of those whose component
     // it deletes: it must know the entries as they are saved now.
-    if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get())) {
-        const Value arg(ii_prod_id);
+    if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
         for (auto& pane : window->i_panes)
-            if (auto* files = dynamic_cast<uo_project_files*>(pane.get()))
-                files->ids_regkeys->retrieve({&arg, 1});
-    }
+            if (auto* files = dynamic_cast<uo_project_files*>(pane.get())) files->fu_forget_regkeys();
 }
 
 void uo_project_registry::fu_popup(const std::string& as_event) {

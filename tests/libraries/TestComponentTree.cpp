@@ -182,6 +182,33 @@ TEST_P(ComponentTreeTest, TheDeleteQuestionNamesTheComponentsThatLoseTheirRequir
     EXPECT_EQ(pane->ids_proggrp->getItem(rowOf(3), "reqprogid").toInt(), 0);
 }
 
+// The pane reads the product's registry entries only when a component is deleted: those of the
+// deleted component are then cleared in its copy as they stood when read, and saved so; entries
+// the registry tab saved meanwhile are read anew.
+TEST_P(ComponentTreeTest, ADeletedComponentsRegistryEntriesBelongToNoneOnceSaved) {
+    executeSql({"INSERT INTO REGKEYS VALUES (2, 1, 2, 2, 'Software\\Extra', 'A', 'a', 1)",
+                "INSERT INTO REGKEYS VALUES (3, 1, 3, 2, 'Software\\Tools', 'B', 'b', 1)"});
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    // Saved after the window opened, as the registry tab's save does it.
+    executeSql({"INSERT INTO REGKEYS VALUES (4, 1, 2, 2, 'Software\\Later', 'C', 'c', 1)"});
+    pane->fu_forget_regkeys();
+    boxes.answer(1);  // Yes
+    menu("Extra", "ue_popup_delete");
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    pakomo::u_ds_create_setup_a* entries = pane->fu_regkeys();
+    ASSERT_NE(entries, nullptr);
+    std::map<long, long> component;
+    for (long r = 1; r <= entries->rowCount(); ++r)
+        component[entries->getItem(r, "id").toInt()] = entries->getItem(r, "proggrpid").toInt();
+    EXPECT_EQ(component, (std::map<long, long>{{1, 1}, {2, 0}, {3, 3}, {4, 0}}));
+    EXPECT_TRUE(project->fw_is_modified());
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 0"), 2);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 3"), 1);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 1"), 1);
+}
+
 // Each move is the component's own place changed, or nothing at all: under itself or below it is
 // refused with a message, and a move that breaks a requirement waits for OK on message 11.
 TEST_P(ComponentTreeTest, AMoveIsRefusedUnderItselfAndWaitsForTheRequirementsCheck) {

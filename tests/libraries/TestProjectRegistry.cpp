@@ -294,9 +294,10 @@ TEST_P(ProjectRegistryTest, TheComponentColumnOffersTheWindowsComponentsAsTheyAr
 TEST_P(ProjectRegistryTest, TheComponentPaneKnowsTheEntriesAsSaved) {
     auto* files = dynamic_cast<pakomo::uo_project_files*>(project->findControl("uo_files"));
     ASSERT_NE(files, nullptr);
-    ASSERT_EQ(files->ids_regkeys->rowCount(), 1);
+    ASSERT_NE(files->fu_regkeys(), nullptr);
+    ASSERT_EQ(files->fu_regkeys()->rowCount(), 1);
     ASSERT_TRUE(project->fw_save());  // nothing changed: the pane's copy stays as it is
-    EXPECT_EQ(files->ids_regkeys->rowCount(), 1);
+    EXPECT_EQ(files->fu_regkeys()->rowCount(), 1);
     runtime::DataStore& entries = dw().store();
     const long row = pane->fu_insert_entry(*pane->dw_regkeys, 1, 0, 1);
     entries.setItem(row, "rootkey", Value(2));
@@ -304,7 +305,7 @@ TEST_P(ProjectRegistryTest, TheComponentPaneKnowsTheEntriesAsSaved) {
     entries.setItem(row, "valuetype", Value(1));
     entries.setItem(row, "stringvar_regdata", Value("data"));
     ASSERT_TRUE(project->fw_save());
-    EXPECT_EQ(files->ids_regkeys->rowCount(), 2);
+    EXPECT_EQ(files->fu_regkeys()->rowCount(), 2);
 }
 
 struct SourceValue {
