@@ -191,6 +191,51 @@ TEST_P(DataStoreDatabaseTest, FailedRetrieveKeepsTheRows) {
     EXPECT_EQ(retrieveEnds.size(), 1u);
 }
 
+// A row set that shares the rows of one re-read from the database (a window's list over the
+// catalogue) sees the new rows, once, and keeps its own order; a failed re-read leaves its view.
+TEST_P(DataStoreDatabaseTest, ReReadWithAShareInPlaceShowsTheNewRowsToTheShare) {
+    struct Counter : RowSetObserver {
+        std::vector<RowSetObserver::Change> heard;
+        void rowsChanged(Change change, long, int) override { heard.push_back(change); }
+    } viewHears;
+    DataStore view(fileLayout());
+    ASSERT_EQ(retrieve(1), 3);
+    ASSERT_EQ(ds.shareData(view), 1);
+    view.addObserver(&viewHears);
+    ASSERT_EQ(view.setSort("id D"), 1);
+    ASSERT_EQ(view.sort(), 1);
+    viewHears.heard.clear();
+
+    exec("DELETE FROM FILE WHERE ID = 2 AND PRODID = 1");
+    exec("INSERT INTO FILE VALUES (4, 1, 40, 'C:\\new.txt', 0, 'N')");
+    ASSERT_EQ(sqlca.commit(), 0) << sqlca.sqlErrText;
+    ASSERT_EQ(retrieve(1), 3);
+    EXPECT_EQ(ids(view), (std::vector<long>{1, 3, 4}));  // the retrieving row set's (lack of) sort
+    EXPECT_EQ(view.rowCount(), 3);
+    EXPECT_EQ(view.getItemString(3, "path"), "C:\\new.txt");
+    EXPECT_EQ(viewHears.heard, (std::vector<RowSetObserver::Change>{RowSetObserver::Change::Reset}));
+    EXPECT_EQ(view.modifiedCount(), 0);
+    EXPECT_TRUE(view.sharesWith(ds));
+    // The view's sort is its own: sorting it again orders the new rows by it.
+    ASSERT_EQ(view.sort(), 1);
+    EXPECT_EQ(ids(ds), (std::vector<long>{4, 3, 1}));
+
+    // Re-read twice more: the same rows each time, nothing left over from the reads before.
+    ASSERT_EQ(retrieve(1), 3);
+    ASSERT_EQ(retrieve(2), 1);
+    EXPECT_EQ(ids(view), (std::vector<long>{1}));
+    EXPECT_EQ(view.getItemString(1, "path"), "C:\\other.exe");
+    ASSERT_EQ(retrieve(1), 3);
+    EXPECT_EQ(ids(view), (std::vector<long>{1, 3, 4}));
+
+    viewHears.heard.clear();
+    exec("DROP TABLE FILE");
+    EXPECT_EQ(retrieve(1), -1);
+    EXPECT_EQ(ids(view), (std::vector<long>{1, 3, 4}));
+    EXPECT_TRUE(viewHears.heard.empty());
+    view.removeObserver(&viewHears);
+}
+
 TEST_P(DataStoreDatabaseTest, UpdateWritesDeletesInsertsAndUpdates) {
     ASSERT_EQ(retrieve(1), 3);
     ds.deleteRow(2);                                   // 2/1 goes
