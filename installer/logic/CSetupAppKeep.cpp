@@ -2,6 +2,7 @@
 // whenever it ends, and what the other registered products' records list of what it uses.
 #include "installer/logic/CSetupApp.h"
 #include "installer/logic/StringTable.h"
+#include "platform/WindowsNames.h"
 
 #include <chrono>
 #include <fstream>
@@ -113,17 +114,17 @@ void CSetupApp::LoadOtherRecords() {
     auto names = registry_.subkeys(root, uninstall);
     if (!names) return;
     // Setup registers "<Windows folder>\RUXUninst <record path>"; other uninstallers are not ours.
-    const std::string program = FoldedPath(LookupVariable("WINDOWSDIR") + "\\RUXUninst ");
-    const std::string own = FoldedPath(uninstallRecordPath);
+    const std::string program = platform::foldPath(LookupVariable("WINDOWSDIR") + "\\RUXUninst ");
+    const std::string own = platform::foldPath(uninstallRecordPath);
     for (const auto& name : *names) {
         auto command = registry_.queryValue(root, uninstall + "\\" + name, "UninstallString");
         if (!command || (command->type != platform::regtype::Sz && command->type != platform::regtype::ExpandSz)) continue;
         std::string text(command->data.begin(), command->data.end());
         if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-        if (text.size() <= program.size() || FoldedPath(std::string_view(text).substr(0, program.size())) != program)
+        if (text.size() <= program.size() || platform::foldPath(std::string_view(text).substr(0, program.size())) != program)
             continue;
         const std::string path = text.substr(program.size());
-        if (FoldedPath(path) == own) continue;
+        if (platform::foldPath(path) == own) continue;
         // A record that is gone lists nothing; a damaged one what can still be read of it.
         auto host = files_.openForRead(path);
         if (!host) continue;

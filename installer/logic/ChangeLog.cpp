@@ -1,6 +1,7 @@
 #include "installer/logic/ChangeLog.h"
 
 #include "installer/logic/SetupLayout.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,20 +116,11 @@ std::vector<UninstallEntry> ReadableUninstallEntries(std::span<const uint8_t> by
     return out;
 }
 
-std::string FoldedPath(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        else if (c == '/') c = '\\';
-    }
-    return out;
-}
-
 std::string ListedKey(uint8_t type, std::string_view name, std::string_view value) {
     std::string key(1, char(type));
     key += '\0';
     if (type <= entrytype::Folder) {
-        key += FoldedPath(name);
+        key += platform::foldPath(name);
     } else {
         for (char c : name) key += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
     }

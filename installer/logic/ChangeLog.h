@@ -63,7 +63,5 @@ std::vector<UninstallEntry> ReadableUninstallEntries(std::span<const uint8_t> by
 // An entry as the records of two products meet: without regard to case, and for files and
 // folders without regard to the kind of separator.
 std::string ListedKey(uint8_t type, std::string_view name, std::string_view value);
-// A path as ListedKey compares it.
-std::string FoldedPath(std::string_view path);
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #include "libraries/uninstaller/UninstallRecord.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <array>
@@ -83,8 +84,7 @@ public:
     // changed since (rewritten, or a new installation's) only goes.
     void readNote(std::string_view recordPath, const std::optional<RecordStamp>& stamp) {
         stamp_ = stamp;
-        noteName_ = foldCase(recordPath);
-        std::replace(noteName_.begin(), noteName_.end(), '/', '\\');
+        noteName_ = platform::foldPath(recordPath);
         auto note = registry_.queryValue(platform::RegRoot::LocalMachine, CountedDownKey, noteName_);
         if (!note) return;
         countsDone_ = stamp && note->data.size() == stamp->size() &&
