@@ -85,13 +85,13 @@ int ListView::sort(SortType type, int column) {
                 ->putContent(std::move(contents[static_cast<size_t>(order[static_cast<size_t>(at)] - 1)]));
         QItemSelectionModel* selection = t->selectionModel();
         const QModelIndex current = t->currentIndex();
-        QItemSelection moved;
+        QItemSelection followed;
         for (const QModelIndex& was : selection->selectedRows()) {
             const QModelIndex to = t->model()->index(placeOf[static_cast<size_t>(was.row())], 0);
-            moved.select(to, to);
+            followed.select(to, to);
         }
-        if (!selection->selection().isEmpty() || !moved.isEmpty())
-            selection->select(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (!selection->selection().isEmpty() || !followed.isEmpty())
+            selection->select(followed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         if (current.isValid()) {
             // Where the view shows the list stays as it is, as when the items move.
             const bool scrolls = t->hasAutoScroll();
