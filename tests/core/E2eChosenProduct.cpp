@@ -64,6 +64,7 @@ protected:
     // The command line of a Setup in test mode started from a disc, waited for up to `seconds`:
     // its program and arguments; empty when none started.
     std::vector<std::string> setupInTestMode(int seconds) {
+        const std::string ownDiscs = (machine / "drive_c").string() + "/";
         for (int i = 0; i < seconds * 10; ++i, ::usleep(100000)) {
             for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
                 std::ifstream in(e.path() / "cmdline", std::ios::binary);
@@ -73,7 +74,10 @@ protected:
                 std::vector<std::string> args;
                 std::string arg;
                 for (std::istringstream parts(all.str()); std::getline(parts, arg, '\0');) args.push_back(arg);
-                if (args.size() >= 2 && args[0].ends_with("/Disc1/Setup.exe") && args[1] == "Test") return args;
+                // This test's machine only: other tests run Setups of their own at the same time.
+                if (args.size() >= 2 && args[0].starts_with(ownDiscs) && args[0].ends_with("/Disc1/Setup.exe") &&
+                    args[1] == "Test")
+                    return args;
             }
         }
         return {};
