@@ -23,24 +23,33 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 "$driver" generate "$work/src" "$mib" "$files"
 # Every run below reads warm sources: read them once first.
 cat "$work/src"/* >/dev/null
+# Each timed step starts with nothing left to write back, so that none pays for the writes of the
+# step before it (the install follows a build of 1 GiB).
+settle() { sync; }
 
 # The writer against zstd on all processors, at the same level, over the same bytes.
+settle
 build_s="$("$driver" build "$work/src" "$work/discs" "$level" | sed -n 's/^seconds: //p')"
+settle
 t0="$(now)"
 tar -cf - -C "$work/src" . | zstd -T0 -"$level" -q -o "$work/payload.zst"
 t1="$(now)"
 zstd_c="$(elapsed "$t0" "$t1")"
 
 # Setup's installation against copying the sources and decompressing the payload.
+settle
 install_out="$("$driver" install "$work/discs/Disc1" "$work/machine")"
 install_s="$(echo "$install_out" | sed -n 's/^seconds: //p')"
 rss_kib="$(echo "$install_out" | sed -n 's/^peak_rss_kib: //p')"
+settle
 t0="$(now)"
 cp -r "$work/src" "$work/copy"
 t1="$(now)"
+cp_s="$(elapsed "$t0" "$t1")"
+settle
+t1="$(now)"
 zstd -d -q "$work/payload.zst" -o "$work/payload.tar"
 t2="$(now)"
-cp_s="$(elapsed "$t0" "$t1")"
 zstd_d="$(elapsed "$t1" "$t2")"
 
 # Every installed file is the source file.
