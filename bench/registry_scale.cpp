@@ -231,6 +231,8 @@ bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs
             std::fprintf(stderr, "%s: the copy for rm -rf failed\n", c.label.c_str());
             return false;
         }
+        // Both removals start from trees already on the disk, not one still in the cache.
+        ::sync();
         const auto rmStart = std::chrono::steady_clock::now();
         const int removed = runProgram({"rm", "-rf", copy.string()});
         c.rm = since(rmStart);
@@ -239,6 +241,7 @@ bool runCase(Case& c, unsigned index, const fs::path& work, const std::vector<fs
             return false;
         }
     }
+    ::sync();
     const auto start = std::chrono::steady_clock::now();
     const auto rc = platform::runCommandLine(*machine, commandLine, true);
     c.uninstall = since(start);
