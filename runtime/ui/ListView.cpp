@@ -53,11 +53,28 @@ class ListTree : public MeasuredView<QTreeWidget> {
 public:
     std::function<void()> dragStarted;
 
+    // The report's rows are laid out when they show: under the icons they would be laid out for
+    // nothing, all of them, after each fill.
+    void updateGeometries() override {
+        if (viewport()->isHidden()) {
+            geometriesDue_ = true;
+            return;
+        }
+        geometriesDue_ = false;
+        MeasuredView<QTreeWidget>::updateGeometries();
+    }
+    void reportShown() {
+        if (geometriesDue_) updateGeometries();
+    }
+
 protected:
     void startDrag(Qt::DropActions) override {
         auto fn = dragStarted;  // the call may delete this tree
         if (fn) fn();
     }
+
+private:
+    bool geometriesDue_ = false;
 };
 
 // Keeps a child covering its parent when the parent is resized.
@@ -465,6 +482,7 @@ void ListView::setView(View view) {
             bool focused = icons_->hasFocus();
             icons_->hide();
             t->viewport()->show();
+            static_cast<ListTree*>(t)->reportShown();
             t->setFocusProxy(nullptr);
             if (focused) t->setFocus();
         }

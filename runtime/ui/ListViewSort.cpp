@@ -38,7 +38,8 @@ int ListView::sort(SortType type, int column) {
     for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
     Ref<ListView> self(this);
     std::function<int(int, int)> cmp;
-    std::vector<QCollatorSortKey> keys;
+    std::vector<QString> texts;
+    QCollator collator;
     QTreeWidgetItem* root = tree()->invisibleRootItem();
     if (type == SortType::UserDefined) {
         cmp = [this, self, column](int a, int b) -> int {
@@ -46,23 +47,28 @@ int ListView::sort(SortType type, int column) {
             return static_cast<int>(trigger("sort", {a, b, column}).toInt());
         };
     } else {
-        // The locale's order, as localeAwareCompare gives it, from keys made once per item.
+        // The locale's order, as localeAwareCompare gives it. Comparing the texts themselves costs
+        // less than making a sort key of each first, in the C locale and in the others alike.
         int c = std::max(0, column - 1);
-        QCollator collator;
-        keys.reserve(static_cast<size_t>(n));
+        texts.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             QTreeWidgetItem* item = root->child(i);
-            keys.push_back(collator.sortKey(c == 0 ? static_cast<RankedItem*>(item)->label() : item->text(c)));
+            texts.push_back(c == 0 ? static_cast<RankedItem*>(item)->label() : item->text(c));
         }
     }
-    // The keys order strictly, so the library's stable sort gives the merge sort's order; a
-    // script's comparison may not, and keeps the merge sort.
+    // The collator orders consistently, so the library's stable sort gives the merge sort's order;
+    // a script's comparison may not, and keeps the merge sort.
     if (type == SortType::UserDefined) {
         mergeSort(order, cmp);
     } else {
         const bool descending = type == SortType::Descending;
-        std::stable_sort(order.begin(), order.end(), [&keys, descending](int a, int b) {
-            const int r = keys[static_cast<size_t>(a - 1)].compare(keys[static_cast<size_t>(b - 1)]);
+        // The C locale's order is the texts' own, which the collator would look up on each call.
+        const bool plain = collator.locale().language() == QLocale::C;
+        const Qt::CaseSensitivity cases = collator.caseSensitivity();
+        std::stable_sort(order.begin(), order.end(), [&texts, &collator, descending, plain, cases](int a, int b) {
+            const QString& x = texts[static_cast<size_t>(a - 1)];
+            const QString& y = texts[static_cast<size_t>(b - 1)];
+            const int r = plain ? x.compare(y, cases) : collator.compare(x, y);
             return descending ? r > 0 : r < 0;
         });
     }
