@@ -1,5 +1,6 @@
 // Sorting a list: by its texts in the locale's order, or through the script's sort event.
 #include "runtime/ui/ListView.h"
+#include "runtime/ui/detail/CodeUnitSort.h"
 #include "runtime/ui/detail/ListItem.h"
 
 #include <QCollator>
@@ -38,7 +39,8 @@ int ListView::sort(SortType type, int column) {
     for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
     Ref<ListView> self(this);
     std::function<int(int, int)> cmp;
-    std::vector<QString> texts;
+    std::vector<QStringView> texts;
+    std::vector<QString> made;  // the texts an item does not keep as they are shown
     QCollator collator;
     QTreeWidgetItem* root = tree()->invisibleRootItem();
     if (type == SortType::UserDefined) {
@@ -51,9 +53,12 @@ int ListView::sort(SortType type, int column) {
         // less than making a sort key of each first, in the C locale and in the others alike.
         int c = std::max(0, column - 1);
         texts.reserve(static_cast<size_t>(n));
+        made.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             QTreeWidgetItem* item = root->child(i);
-            texts.push_back(c == 0 ? static_cast<RankedItem*>(item)->label() : item->text(c));
+            const QString* kept = c == 0 ? static_cast<RankedItem*>(item)->keptLabel() : nullptr;
+            if (!kept) kept = &made.emplace_back(c == 0 ? static_cast<RankedItem*>(item)->label() : item->text(c));
+            texts.push_back(*kept);
         }
     }
     // The collator orders consistently, so the library's stable sort gives the merge sort's order;
@@ -62,15 +67,15 @@ int ListView::sort(SortType type, int column) {
         mergeSort(order, cmp);
     } else {
         const bool descending = type == SortType::Descending;
-        // The C locale's order is the texts' own, which the collator would look up on each call.
-        const bool plain = collator.locale().language() == QLocale::C;
-        const Qt::CaseSensitivity cases = collator.caseSensitivity();
-        std::stable_sort(order.begin(), order.end(), [&texts, &collator, descending, plain, cases](int a, int b) {
-            const QString& x = texts[static_cast<size_t>(a - 1)];
-            const QString& y = texts[static_cast<size_t>(b - 1)];
-            const int r = plain ? x.compare(y, cases) : collator.compare(x, y);
-            return descending ? r > 0 : r < 0;
-        });
+        // The C locale's order is the texts' own code units'.
+        if (collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseSensitive) {
+            detail::sortByCodeUnits(order, texts, descending);
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&texts, &collator, descending](int a, int b) {
+                const int r = collator.compare(texts[static_cast<size_t>(a - 1)], texts[static_cast<size_t>(b - 1)]);
+                return descending ? r > 0 : r < 0;
+            });
+        }
     }
     if (!self || totalItems() != n) return -1;
     // A list already in this order stays as it is: no layout change for the views to redo.

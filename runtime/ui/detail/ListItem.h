@@ -43,6 +43,8 @@ public:
         label_ = std::move(label);
         labelled_ = true;
     }
+    // The label the item keeps as it is shown, if it keeps one: read without a copy.
+    const QString* keptLabel() const { return labelled_ ? &label_ : nullptr; }
     // The text of the first column as the view shows it.
     QString label() const { return labelled_ ? label_ : QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
     // What one item of a list of one column shows, handed to another place by a sort.
