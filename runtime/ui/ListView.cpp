@@ -55,6 +55,14 @@ public:
 
     // The report's rows are laid out when they show: under the icons they would be laid out for
     // nothing, all of them, after each fill.
+    void doItemsLayout() override {
+        if (viewport()->isHidden()) {
+            layoutDue_ = true;
+            return;
+        }
+        layoutDue_ = false;
+        MeasuredView<QTreeWidget>::doItemsLayout();
+    }
     void updateGeometries() override {
         if (viewport()->isHidden()) {
             geometriesDue_ = true;
@@ -64,6 +72,7 @@ public:
         MeasuredView<QTreeWidget>::updateGeometries();
     }
     void reportShown() {
+        if (layoutDue_) doItemsLayout();
         if (geometriesDue_) updateGeometries();
     }
 
@@ -74,6 +83,7 @@ protected:
     }
 
 private:
+    bool layoutDue_ = false;
     bool geometriesDue_ = false;
 };
 

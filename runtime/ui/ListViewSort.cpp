@@ -89,11 +89,14 @@ int ListView::sort(SortType type, int column) {
         // views have nothing to lay out anew; the selection and the current item go with them.
         std::vector<int> placeOf(static_cast<size_t>(n));
         for (int at = 0; at < n; ++at) placeOf[static_cast<size_t>(order[static_cast<size_t>(at)] - 1)] = at;
+        std::vector<RankedItem*> items(static_cast<size_t>(n));
         std::vector<RankedItem::Content> contents(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) contents[static_cast<size_t>(i)] = static_cast<RankedItem*>(root->child(i))->takeContent();
+        for (int i = 0; i < n; ++i) {
+            items[static_cast<size_t>(i)] = static_cast<RankedItem*>(root->child(i));
+            contents[static_cast<size_t>(i)] = items[static_cast<size_t>(i)]->takeContent();
+        }
         for (int at = 0; at < n; ++at)
-            static_cast<RankedItem*>(root->child(at))
-                ->putContent(std::move(contents[static_cast<size_t>(order[static_cast<size_t>(at)] - 1)]));
+            items[static_cast<size_t>(at)]->putContent(std::move(contents[static_cast<size_t>(order[static_cast<size_t>(at)] - 1)]));
         QItemSelectionModel* selection = t->selectionModel();
         const QModelIndex current = t->currentIndex();
         QItemSelection followed;

@@ -444,6 +444,41 @@ TEST_F(ViewsTest, LargeIconViewShowsTheLargePicturesAndRaisesTheSameEvents) {
     EXPECT_TRUE(list->tree()->viewport()->isVisible());  // the report's rows show again
 }
 
+// The report's rows are laid out only when they show: what was added and sorted under the icons is
+// where it belongs in the report once it shows, for the mouse as for the eye.
+TEST_F(ViewsTest, ChangesUnderTheIconsShowInTheReportWhenItComesBack) {
+    list->addColumn("Name", Alignment::Left, 800);
+    list->addItem("zeta", 1);
+    ui_test::settle();  // laid out in the report
+    ASSERT_FALSE(list->tree()->visualItemRect(list->tree()->topLevelItem(0)).isEmpty());
+    list->setView(ListView::View::LargeIcon);
+    ui_test::settle();
+    for (const char* label : {"delta", "alpha", "gamma", "beta"}) list->addItem(label, 1);
+    list->sort(ListView::SortType::Ascending, 1);
+    list->addItem("omega", 1);
+    ui_test::settle();
+
+    list->setView(ListView::View::Report);
+    ui_test::settle();
+    QTreeWidget* t = list->tree();
+    const std::vector<std::string> expected = {"alpha", "beta", "delta", "gamma", "zeta", "omega"};
+    ASSERT_EQ(labels(), expected);
+    int lastBottom = -1;
+    for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
+        SCOPED_TRACE(expected[static_cast<size_t>(row)]);
+        QTreeWidgetItem* item = t->topLevelItem(row);
+        const QRect r = t->visualItemRect(item);
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_GT(r.top(), lastBottom);  // each row below the one before
+        lastBottom = r.bottom();
+        EXPECT_EQ(t->itemAt(r.center()), item);
+    }
+    // A click on the last row's place chooses that row.
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->topLevelItem(5)).center());
+    EXPECT_EQ(list->selectedIndex(), 6);
+    ui_test::saveScreenshot(window->widget(), "list-report-after-icons");
+}
+
 // With no current item (a list filled anew), End goes to the last item and Home to the first, in
 // the icons as in the report; an empty list shows that it has the focus.
 TEST_F(ViewsTest, EndWithoutACurrentItemGoesToTheLastAndAnEmptyListShowsItsFocus) {
