@@ -189,7 +189,10 @@ bool nv_filegrp::fnv_add_file(long al_handle, long al_filegrp_id) {
             added.push_back(std::move(ls_totpath));
     }
     if (counted) {
-        for (const std::string& path : added) count_path(path);
+        std::vector<uint64_t> hashes;
+        hashes.reserve(added.size());
+        for (const std::string& path : added) hashes.push_back(path_hash(path));
+        il_duplicated_paths += i_paths.insert_all(hashes);
         il_paths_stamp = file().changeStamp();
     }
     if (!too_long.empty())
@@ -200,20 +203,78 @@ bool nv_filegrp::fnv_add_file(long al_handle, long al_filegrp_id) {
     return true;
 }
 
-void nv_filegrp::count_path(const std::string& as_path) {
-    if (++i_path_counts[runtime::lower(runtime::trim(as_path))] == 2) ++il_duplicated_paths;
+void nv_filegrp::path_hashes::clear(size_t expected) {
+    size_t size = 16;
+    while (size < 2 * expected) size *= 2;
+    slots_.assign(size, 0);
+    used_ = 0;
+}
+
+bool nv_filegrp::path_hashes::insert(uint64_t hash) {
+    if (hash == 0) hash = 1;
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<uint64_t> old = std::move(slots_);
+        clear(std::max<size_t>(used_ + 1, old.size()));
+        for (uint64_t h : old)
+            if (h != 0) insert(h);
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == hash) return false;
+        if (slots_[i] == 0) {
+            slots_[i] = hash;
+            ++used_;
+            return true;
+        }
+    }
+}
+
+long nv_filegrp::path_hashes::insert_all(const std::vector<uint64_t>& hashes) {
+    if (2 * (used_ + hashes.size()) > slots_.size()) {
+        std::vector<uint64_t> old = std::move(slots_);
+        clear(used_ + hashes.size());
+        for (uint64_t h : old)
+            if (h != 0) insert(h);
+    }
+    // A product's table outgrows the caches: the slot a few hashes ahead is fetched while this
+    // one is looked at.
+    constexpr size_t ahead = 8;
+    const size_t mask = slots_.size() - 1;
+    long repeated = 0;
+    for (size_t k = 0; k < hashes.size(); ++k) {
+        if (k + ahead < hashes.size())
+            __builtin_prefetch(&slots_[static_cast<size_t>(hashes[k + ahead]) & mask]);
+        if (!insert(hashes[k])) ++repeated;
+    }
+    return repeated;
+}
+
+// The path as compared_path gives it, hashed from a buffer kept across calls: counting a whole
+// product's paths makes no string per row.
+uint64_t nv_filegrp::path_hash(std::string_view as_path) {
+    while (!as_path.empty() && as_path.front() == ' ') as_path.remove_prefix(1);
+    while (!as_path.empty() && as_path.back() == ' ') as_path.remove_suffix(1);
+    is_path_buffer.assign(as_path);
+    for (char& c : is_path_buffer)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return std::hash<std::string_view>{}(is_path_buffer);
 }
 
 bool nv_filegrp::has_duplicate_paths() {
     u_ds_create_setup_a& ds = file();
     if (il_paths_stamp == 0 || il_paths_stamp != ds.changeStamp()) {
-        i_path_counts.clear();
-        il_duplicated_paths = 0;
+        const long rows = ds.rowCount();
+        std::vector<uint64_t> hashes;
+        hashes.reserve(static_cast<size_t>(rows));
         const int column = ds.columnNumber("path");
-        for (long r = 1; r <= ds.rowCount(); ++r) {
-            Value path = ds.getItem(r, column);
-            if (!path.isNull()) count_path(path.toText());
+        for (long r = 1; r <= rows; ++r) {
+            const Value& path = ds.itemRef(r, column);
+            if (path.isNull()) continue;
+            const auto* text = std::get_if<std::string>(&path.storage());
+            hashes.push_back(text ? path_hash(*text) : path_hash(path.toText()));
         }
+        i_paths.clear(hashes.size());
+        il_duplicated_paths = i_paths.insert_all(hashes);
         il_paths_stamp = ds.changeStamp();
     }
     return il_duplicated_paths > 0;
@@ -259,9 +320,11 @@ long nv_filegrp::fnv_get_duplicate_files(u_ds_duplicate_files& ads_dups) {
 }
 
 bool nv_filegrp::fnv_handle_duplicate_files(bool ab_from_menu) {
-    runtime::Ref<u_ds_duplicate_files> lds_dups = runtime::create<u_ds_duplicate_files>();
+    // Without duplicates, as after most answers of the file dialog, no row set is made for them.
+    runtime::Ref<u_ds_duplicate_files> lds_dups;
+    if (has_duplicate_paths()) lds_dups = runtime::create<u_ds_duplicate_files>();
     bool lb_something_has_changed = false;
-    long found = fnv_get_duplicate_files(*lds_dups);
+    long found = lds_dups ? fnv_get_duplicate_files(*lds_dups) : 0;
     if (found > 0) {
         s_pass& pass = app().g_str_pass;
         pass.datastore[1] = runtime::Ref<u_ds_a>(lds_dups.get());
@@ -276,7 +339,7 @@ bool nv_filegrp::fnv_handle_duplicate_files(bool ab_from_menu) {
             project ? project->fnv_get_prodname() + " " + project->fnv_get_prodvers() : std::string();
         runtime::messageBox(title, "No duplicate files.");
     }
-    runtime::destroy(lds_dups);
+    if (lds_dups) runtime::destroy(lds_dups);
     return lb_something_has_changed;
 }
 

@@ -9,7 +9,8 @@
 // fnv_filename_changed and fnv_delete_file on it by name; the list is passed as its handle.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "authoring/core/nv_a.h"
 #include "authoring/core/u_ds_create_setup_a.h"
@@ -82,13 +83,26 @@ private:
     long next_id(u_ds_create_setup_a& ads, const last_id& last) const;
     last_id i_last_file_id, i_last_filegrp_id;
 
-    // How often each path occurs among the FILE rows, as the duplicate search compares them, for
-    // the rows as they were at il_paths_stamp: whether there are duplicates is known without
-    // sorting, and files added through the dialog are counted one by one.
+    // The paths of the FILE rows, as the duplicate search compares them, for the rows as they
+    // were at il_paths_stamp: whether there are duplicates is known without sorting, and files
+    // added through the dialog are counted one by one. Only the paths' hashes are kept: two
+    // paths of one hash count as a duplicate, which the search, comparing the paths themselves,
+    // then does not find.
+    class path_hashes {
+    public:
+        void clear(size_t expected);
+        bool insert(uint64_t hash);  // false: the hash was there already
+        // Inserts them all; how many were there already (or earlier in `hashes`).
+        long insert_all(const std::vector<uint64_t>& hashes);
+    private:
+        std::vector<uint64_t> slots_;  // open to linear probing; 0 marks a free slot
+        size_t used_ = 0;
+    };
     bool has_duplicate_paths();
-    void count_path(const std::string& as_path);
-    std::unordered_map<std::string, long> i_path_counts;
-    long il_duplicated_paths = 0;  // paths that occur more than once
+    uint64_t path_hash(std::string_view as_path);
+    path_hashes i_paths;
+    std::string is_path_buffer;    // the path being hashed, lowered, kept for its capacity
+    long il_duplicated_paths = 0;  // rows whose path an earlier row has already
     uint64_t il_paths_stamp = 0;   // the FILE rows' change stamp the counts belong to (0: none)
 };
 

@@ -241,6 +241,41 @@ TEST_F(FileGroups, AddingAPathThatIsThereOpensTheDuplicateFilesDialog) {
     EXPECT_EQ(fileDialogs.take().size(), 2u);
 }
 
+// Answers of many new names each, as a user adds a folder of files: the paths counted so far keep
+// up with every answer, and a copy turns up however many came before it.
+TEST_F(FileGroups, ACopyIsFoundAfterManyNewFilesInManyAnswers) {
+    nv_filegrp& s = load({groupRow(1, "A")}, {fileRow(1, 1, "C:\\Src\\Keep.txt")});
+    std::vector<long> listed;  // the copies each dialog listed
+    auto closeNext = [&] {
+        whenOpen("w_handle_duplicate_files", [&](runtime::Window& w) {
+            auto& d = dynamic_cast<w_handle_duplicate_files&>(w);
+            listed.push_back(d.lv_1->totalItems());
+            d.cb_2->click();
+        });
+    };
+    EXPECT_FALSE(s.fnv_handle_duplicate_files(false)) << "counts the rows loaded";
+    for (int answer = 0; answer < 8; ++answer) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 32; ++i) names.push_back("f" + std::to_string(answer * 32 + i) + ".txt");
+        fileDialogs.answer({1, "C:\\Src", names});
+        ASSERT_TRUE(s.fnv_add_file(0, 1));
+    }
+    core_test::settle();
+    EXPECT_EQ(files->rowCount(), 1 + 8 * 32);
+    EXPECT_TRUE(listed.empty()) << "no two of the new paths are alike";
+    closeNext();
+    fileDialogs.answer({1, "c:\\src", {"F7.TXT", "new.txt"}});
+    ASSERT_TRUE(s.fnv_add_file(0, 1));
+    core_test::settle();
+    EXPECT_EQ(listed, std::vector<long>{2});
+    closeNext();
+    fileDialogs.answer({1, "C:\\SRC\\", {"keep.txt "}});
+    ASSERT_TRUE(s.fnv_add_file(0, 1));
+    core_test::settle();
+    EXPECT_EQ(listed, (std::vector<long>{2, 4})) << "the row loaded before the answers too";
+    EXPECT_EQ(fileDialogs.take().size(), 10u);
+}
+
 struct DupCase {
     const char* name;
     std::vector<std::string> groups;
