@@ -127,8 +127,8 @@ Machine::Machine(fs::path root) : root_(std::move(root)) {
     if (ec) realDrive_.clear();
 }
 
-Result<Machine> Machine::open() {
-    if (const char* env = std::getenv("RUX_MACHINE"); env && *env) return openAt(env);
+Result<fs::path> Machine::defaultRoot() {
+    if (const char* env = std::getenv("RUX_MACHINE"); env && *env) return fs::path(env);
     fs::path data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         data = xdg;
@@ -136,7 +136,13 @@ Result<Machine> Machine::open() {
         data = fs::path(home) / ".local" / "share";
     else
         return makeError(err::PathNotFound, "neither RUX_MACHINE nor HOME is set");
-    return openAt(data / "rux-machine");
+    return data / "rux-machine";
+}
+
+Result<Machine> Machine::open() {
+    auto root = defaultRoot();
+    if (!root) return root.error();
+    return openAt(*root);
 }
 
 Result<Machine> Machine::openAt(const fs::path& root) {

@@ -17,6 +17,8 @@ public:
     // a copy of the seed tree ($RUX_MACHINE_SEED, else machine-seed beside the running program)
     // when there is one. Two processes may create the same machine at once.
     static Result<Machine> open();
+    // The folder open() opens, without looking at it or creating it.
+    static Result<std::filesystem::path> defaultRoot();
     // The machine at a given host folder; created and seeded when missing.
     static Result<Machine> openAt(const std::filesystem::path& root);
 

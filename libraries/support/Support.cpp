@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace pakomo {
 namespace {
@@ -25,10 +26,22 @@ std::optional<std::filesystem::path> hostPathOf(std::string_view path) {
 }
 
 // The programs store Windows paths: a host folder that a dialog answered becomes one (Z:\...).
+// The machine is opened once while the environment names the same one: answers given one after
+// another, as when files are added 32 at a time, look at the disk for it once.
 std::string windowsFolder(const std::string& folder) {
     if (folder.empty() || folder.front() != '/') return folder;
-    auto machine = platform::Machine::open();
-    return machine ? machine->windowsPath(folder) : folder;
+    auto root = platform::Machine::defaultRoot();
+    std::error_code ec;
+    if (root) *root = std::filesystem::absolute(*root, ec);  // a relative one follows the current folder
+    if (!root || ec) return folder;
+    thread_local std::optional<std::pair<std::filesystem::path, platform::Machine>> opened;
+    if (!opened || opened->first != *root) {
+        opened.reset();
+        auto machine = platform::Machine::open();
+        if (!machine) return folder;
+        opened.emplace(*root, std::move(*machine));
+    }
+    return opened->second.windowsPath(folder);
 }
 
 // "C:", "C:\", "\" and "" name no folder that may be deleted.
