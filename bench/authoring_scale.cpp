@@ -577,8 +577,9 @@ int main(int argc, char** argv) {
         std::printf("database: %s\n", postgres ? "PostgreSQL" : "SQLite");
         std::map<int, std::vector<Step>> results;
         for (size_t i = 0; i < sizes.size(); ++i) {
-            // Three rounds at every size: one slow round of two left the best time to chance.
-            bench.measure(static_cast<int>(i + 1), sizes[i], 3, results[sizes[i]]);
+            // Five rounds at every size: with three, a slow minute of this machine still moved the
+            // best times of the short steps (delete, the build) by more than their margins.
+            bench.measure(static_cast<int>(i + 1), sizes[i], 5, results[sizes[i]]);
             for (int s = 0; s < StepCount; ++s) {
                 const Step& step = results[sizes[i]][static_cast<size_t>(s)];
                 std::printf("%-13s files %6d: %8.4f s, baseline %8.4f s, ratio %6.3f\n", kStepNames[s],
