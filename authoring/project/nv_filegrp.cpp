@@ -210,14 +210,17 @@ void nv_filegrp::path_hashes::clear(size_t expected) {
     used_ = 0;
 }
 
+void nv_filegrp::path_hashes::make_room(size_t count) {
+    if (2 * count <= slots_.size()) return;
+    std::vector<uint64_t> old = std::move(slots_);
+    clear(std::max(count, old.size()));
+    for (uint64_t h : old)
+        if (h != 0) insert(h);
+}
+
 bool nv_filegrp::path_hashes::insert(uint64_t hash) {
     if (hash == 0) hash = 1;
-    if (2 * (used_ + 1) > slots_.size()) {
-        std::vector<uint64_t> old = std::move(slots_);
-        clear(std::max<size_t>(used_ + 1, old.size()));
-        for (uint64_t h : old)
-            if (h != 0) insert(h);
-    }
+    make_room(used_ + 1);
     const size_t mask = slots_.size() - 1;
     for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
         if (slots_[i] == hash) return false;
@@ -230,12 +233,7 @@ bool nv_filegrp::path_hashes::insert(uint64_t hash) {
 }
 
 long nv_filegrp::path_hashes::insert_all(const std::vector<uint64_t>& hashes) {
-    if (2 * (used_ + hashes.size()) > slots_.size()) {
-        std::vector<uint64_t> old = std::move(slots_);
-        clear(used_ + hashes.size());
-        for (uint64_t h : old)
-            if (h != 0) insert(h);
-    }
+    make_room(used_ + hashes.size());
     // A product's table outgrows the caches: the slot a few hashes ahead is fetched while this
     // one is looked at.
     constexpr size_t ahead = 8;

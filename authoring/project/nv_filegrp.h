@@ -95,6 +95,7 @@ private:
         // Inserts them all; how many were there already (or earlier in `hashes`).
         long insert_all(const std::vector<uint64_t>& hashes);
     private:
+        void make_room(size_t count);  // at most half the slots full with `count` hashes
         std::vector<uint64_t> slots_;  // open to linear probing; 0 marks a free slot
         size_t used_ = 0;
     };

@@ -37,7 +37,7 @@ std::string windowsFolder(const std::string& folder) {
     thread_local std::optional<std::pair<std::filesystem::path, platform::Machine>> opened;
     if (!opened || opened->first != *root) {
         opened.reset();
-        auto machine = platform::Machine::open();
+        auto machine = platform::Machine::openAt(*root);
         if (!machine) return folder;
         opened.emplace(*root, std::move(*machine));
     }

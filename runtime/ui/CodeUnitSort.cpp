@@ -69,33 +69,35 @@ void radixQuicksort(Key* keys, int n, int depth) {
             else ++i;
         }
         // [0, lt) below, [lt, gt] at the pivot, (gt, n) above. Texts at a pivot that ends within
-        // the units held are equal: they keep their numbers' order.
+        // the units held are equal: they keep their numbers' order. The others at it go on with
+        // their next units.
         const bool ended = (pivot & 0x1FFFF) == 0;
         struct Part {
             Key* keys;
             int n;
-            bool next;  // the part at the pivot: it goes on with the next units
+            bool atPivot;
         };
         const Part parts[3] = {{keys, lt, false}, {keys + lt, gt - lt + 1, true}, {keys + gt + 1, n - gt - 1, false}};
+        // The depth a part goes on from, -1 when it is ordered already.
+        auto ready = [&](const Part& part) {
+            if (!part.atPivot) return depth;
+            if (ended) {
+                byItem(part.keys, part.n);
+                return -1;
+            }
+            for (int k = 0; k < part.n; ++k) hold(part.keys[k], depth + kUnitsHeld);
+            return depth + kUnitsHeld;
+        };
         int largest = 0;
         for (int p = 1; p < 3; ++p)
             if (parts[p].n > parts[largest].n) largest = p;
-        auto work = [&](const Part& part) {
-            if (!part.next) return radixQuicksort(part.keys, part.n, depth);
-            if (ended) return byItem(part.keys, part.n);
-            for (int k = 0; k < part.n; ++k) hold(part.keys[k], depth + kUnitsHeld);
-            radixQuicksort(part.keys, part.n, depth + kUnitsHeld);
-        };
         for (int p = 0; p < 3; ++p)
-            if (p != largest) work(parts[p]);
-        const Part& last = parts[largest];
-        if (last.next) {
-            if (ended) return byItem(last.keys, last.n);
-            for (int k = 0; k < last.n; ++k) hold(last.keys[k], depth + kUnitsHeld);
-            depth += kUnitsHeld;
-        }
-        keys = last.keys;
-        n = last.n;
+            if (p != largest)
+                if (const int from = ready(parts[p]); from >= 0) radixQuicksort(parts[p].keys, parts[p].n, from);
+        depth = ready(parts[largest]);
+        if (depth < 0) return;
+        keys = parts[largest].keys;
+        n = parts[largest].n;
     }
 }
 

@@ -56,20 +56,10 @@ public:
     // The report's rows are laid out when they show: under the icons they would be laid out for
     // nothing, all of them, after each fill.
     void doItemsLayout() override {
-        if (viewport()->isHidden()) {
-            layoutDue_ = true;
-            return;
-        }
-        layoutDue_ = false;
-        MeasuredView<QTreeWidget>::doItemsLayout();
+        if (!putOffWhileHidden(layoutDue_)) MeasuredView<QTreeWidget>::doItemsLayout();
     }
     void updateGeometries() override {
-        if (viewport()->isHidden()) {
-            geometriesDue_ = true;
-            return;
-        }
-        geometriesDue_ = false;
-        MeasuredView<QTreeWidget>::updateGeometries();
+        if (!putOffWhileHidden(geometriesDue_)) MeasuredView<QTreeWidget>::updateGeometries();
     }
     void reportShown() {
         if (layoutDue_) doItemsLayout();
@@ -83,6 +73,11 @@ protected:
     }
 
 private:
+    // Whether the work is put off: the rows are hidden, and `due` remembers it for when they show.
+    bool putOffWhileHidden(bool& due) const {
+        due = viewport()->isHidden();
+        return due;
+    }
     bool layoutDue_ = false;
     bool geometriesDue_ = false;
 };
