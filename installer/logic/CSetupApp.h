@@ -196,7 +196,9 @@ public:
     // the user information; 0, 1 or 2. A run that does not end with 0 is rolled back.
     int StartInstallation();
     // Undoes, newest first, what this run changed as its journal says: new files go, folders and
-    // keys only when empty, originals and old values come back. Earlier entries stay.
+    // keys only when empty, originals and old values come back; what another registered product's
+    // record lists stays for it. Earlier entries stay. What could not be undone is told in a box
+    // naming it, and the journal is set aside with what it kept.
     void RollBackInstallation();
 
     // ---- The run's journal ----
@@ -229,6 +231,8 @@ private:
     bool BeginJournal();  // false after a box
     // The entries of the records of the other products registered for removal.
     void LoadOtherRecords();
+    // Whether a new file, folder, key or value of the journal is one that such a record lists.
+    bool ListedElsewhere(const Change& change) const;
 
     platform::Machine machine_;
     std::optional<platform::InstallerLock> installerLock_;

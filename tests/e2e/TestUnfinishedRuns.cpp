@@ -127,5 +127,7 @@ TEST(UnfinishedRuns, LiveRunsAreLeftAloneAndCompleteOnesOnlyLoseTheirWorkFiles) 
     EXPECT_TRUE(uninstaller::finishedRunsReport(finished).empty());
     EXPECT_EQ(testing_support::readFile(host("C:\\Kept\\original.txt")), "installed");
     EXPECT_FALSE(fs::exists(host(kept)));
-    for (const auto& e : fs::directory_iterator(host(machine.tempFolder()))) ADD_FAILURE() << e.path();
+    for (const auto& folder : {machine.tempFolder(), platform::journal::journalFolder(machine)})
+        for (const auto& e : fs::directory_iterator(host(folder))) ADD_FAILURE() << e.path();
+    EXPECT_FALSE(registry.keyExists(platform::RegRoot::LocalMachine, "Software\\RUX").valueOr(true)) << "unregistered";
 }

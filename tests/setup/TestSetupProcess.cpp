@@ -615,10 +615,10 @@ build::Product killProduct(const fs::path& sources, const std::string& version) 
     return p;
 }
 
-// The lines of the run's journal in the Windows temporary folder so far; 0 when there is none.
+// The lines of the run's journal in the journal folder so far; 0 when there is none.
 std::size_t journalLines(const platform::Machine& machine, std::string* text = nullptr) {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/Temp", ec)) {
+    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/RUXRuns", ec)) {
         if (e.path().extension() != ".RUN") continue;
         const std::string bytes = testing_support::readFile(e.path());
         if (text) *text = bytes;
@@ -724,7 +724,8 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
     EXPECT_TRUE(registry.keyExists(platform::RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Big 1.00")
                     .valueOr(false));
     std::vector<std::string> temp;
-    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/Temp")) temp.push_back(e.path().filename().string());
+    for (const char* folder : {"drive_c/Windows/Temp", "drive_c/Windows/RUXRuns"})
+        for (const auto& e : fs::directory_iterator(machine.root() / folder)) temp.push_back(e.path().filename().string());
     EXPECT_EQ(temp, std::vector<std::string>{}) << "no work file of a run is left";
 
     // The upgrade killed: 1.00 is back whole, its files, record and registration.
