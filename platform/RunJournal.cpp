@@ -555,6 +555,8 @@ Status registerRun(Registry& registry, std::string_view journalName, std::string
 
 Status unregisterRun(Registry& registry, std::string_view journalName) {
     constexpr auto hklm = RegRoot::LocalMachine;
+    // One write of the hive where a batch can be had.
+    auto batch = registry.inBatch() ? Result<RegistryBatch>(makeError(err::InvalidParameter)) : registry.beginBatch();
     Status s = registry.deleteValue(hklm, RunsKey, journalName);
     if (!s && isMissing(s.code())) s = {};
     std::string key(RunsKey);
@@ -564,6 +566,9 @@ Status unregisterRun(Registry& registry, std::string_view journalName) {
         if (!values || !subkeys || !values->empty() || !subkeys->empty()) break;
         if (!registry.deleteKey(hklm, key)) break;
         key.resize(key.rfind('\\'));
+    }
+    if (batch) {
+        if (Status committed = batch->commit(); !committed && s) s = committed;
     }
     return s;
 }

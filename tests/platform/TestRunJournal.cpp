@@ -293,3 +293,15 @@ TEST_F(JournalFolder, ARollbackLeavesWhatAnotherProductsRecordLists) {
     EXPECT_EQ(registry.queryValue(RegRoot::LocalMachine, "Software\\Shared", "V")->data.size(), 8u);
     EXPECT_EQ(registry.queryValue(RegRoot::LocalMachine, "Software\\Shared", "W")->data, (std::vector<uint8_t>{'o', 'l', 'd', 0}));
 }
+
+// However many problems a run has, what a box says of it is the first few and how many more, then
+// where its journal went.
+TEST(RunJournalTelling, ABoxSaysTheFirstFewProblemsAndHowManyMore) {
+    UnfinishedRun run;
+    run.journal = "C:\\Windows\\RUXRuns\\RUX9.RUN";
+    run.setAside = "C:\\Windows\\RUXRuns\\Set aside\\RUX9";
+    for (int i = 0; i < 567; ++i) run.problems.push_back("problem " + std::to_string(i));
+    EXPECT_EQ(unfinishedDetails(run),
+              "problem 0\nproblem 1\nproblem 2\nproblem 3\nproblem 4\nand 562 more\n\nIts journal C:\\Windows\\RUXRuns\\RUX9.RUN "
+              "and the originals it kept have been set aside in C:\\Windows\\RUXRuns\\Set aside\\RUX9; Setup does not ask again.");
+}
