@@ -692,6 +692,14 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
         std::function<bool()> reached;
     };
     auto lines = [&](std::size_t n) { return [&, n] { return journalLines(machine) >= n; }; };
+    // The first change beyond the run's work files (which a start clears away without a word): the
+    // product's folder is noted, its line whole.
+    auto firstFolder = [&] {
+        std::string text;
+        journalLines(machine, &text);
+        const auto folder = text.find("\nD\t");
+        return folder != std::string::npos && text.find('\n', folder + 1) != std::string::npos;
+    };
     // Every file is in, the last component's registry written; the progress dialog waits for OK.
     auto allIn = [&] {
         std::string text;
@@ -708,7 +716,7 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
             EXPECT_EQ(folderContents(machine.root()), before) << "the machine is as before the killed run";
         }
     };
-    killMoments(*first, "install", {{"the first changes", lines(3)}, {"half the files", lines(KillFiles / 2)}});
+    killMoments(*first, "install", {{"the first changes", firstFolder}, {"half the files", lines(KillFiles / 2)}});
 
     // Killed on its Finished page, after its last change: the installation stands, registered,
     // and the next start has nothing to say.
