@@ -202,8 +202,9 @@ public:
     void RollBackInstallation();
 
     // ---- The run's journal ----
-    // Finishes the runs that died, before anything else: rolled back from their journals, or
-    // cleared away when they had completed. The caller tells the user.
+    // Finishes the runs that died, before anything else: rolled back from the journals they
+    // registered, or cleared away when they had completed; what cannot be finished, and what no
+    // run wrote, is set aside. The caller tells the user.
     std::vector<UnfinishedRun> RecoverUnfinishedRuns();
     // Notes a change in the journal (begun at the first) before the caller makes it; false, after
     // a box, when the journal cannot be written: the change is then not to be made. In test mode

@@ -283,7 +283,7 @@ void CSetupProgram::TellUnfinishedRuns(const std::vector<UnfinishedRun>& runs) {
     bool foreign = false;
     for (const auto& run : runs) {
         foreign = foreign || run.foreign;
-        // A run that had completed, or had made nothing but its work files, changed nothing to undo.
+        // A run that had completed, or had made nothing but its work files, had nothing to undo.
         const std::string product = run.displayName.empty() ? std::string("a product") : run.displayName;
         if (run.undone())
             MessageBox(ids::UnfinishedRunUndone, MsgButtons::Ok, MsgIcon::Exclamation, product, {});
