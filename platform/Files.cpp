@@ -263,6 +263,24 @@ Status Files::move(std::string_view from, std::string_view to) const {
     return {};
 }
 
+Status Files::replace(std::string_view from, std::string_view to) const {
+    auto source = changingEntry(from);
+    if (!source) return source.error();
+    auto target = changingEntry(to);
+    if (!target) return target.error();
+    if (source->type == fs::file_type::not_found) return missing(source->host, from);
+    if (source->type == fs::file_type::directory) return makeError(err::AccessDenied, from);
+    if (target->type == fs::file_type::directory) return makeError(err::AccessDenied, to);
+    std::error_code ec;
+    if (!fs::is_directory(target->host.parent_path(), ec)) return makeError(err::PathNotFound, to);
+    if (lockedByOther(source->host)) return makeError(err::SharingViolation, from);
+    if (target->type == fs::file_type::regular && lockedByOther(target->host)) return makeError(err::SharingViolation, to);
+    if (Status s = checkFault(machine_, FaultKind::OpenFile, to); !s) return s;
+    // No copy and delete where a rename cannot reach: the file at `to` is never gone half way.
+    if (::rename(source->host.c_str(), target->host.c_str()) != 0) return errorFromErrnoValue(errno, from);
+    return {};
+}
+
 Status Files::remove(std::string_view path) const {
     const bool confined = scope_ == WriteScope::MachineDrives;
     auto entry = confined ? machine_.changeableEntry(path, false) : changingEntry(path);

@@ -63,6 +63,10 @@ public:
     // source's last-write time; replaces an existing destination.
     Status copy(std::string_view from, std::string_view to) const;
     Status move(std::string_view from, std::string_view to) const;
+    // Moves a file over the file at `to` in one step, as a rename over it: whatever fails, the
+    // file at `to` stays as it was. Refused (AccessDenied) when either is a folder, and
+    // (SharingViolation) when either is in use; `to` may also be missing.
+    Status replace(std::string_view from, std::string_view to) const;
     Status remove(std::string_view path) const;        // a file
     Status createFolder(std::string_view path) const;  // one level; AlreadyExists when present
     Status removeFolder(std::string_view path) const;  // DirNotEmpty unless empty

@@ -28,9 +28,10 @@ constexpr const char* kMachineLock = ".machine.lock";
 constexpr const char* kEnvironmentFile = "environment.ini";
 constexpr const char* kEnvironmentSection = "[Environment]";
 
-// The folders that Windows has from the start, relative to drive_c.
+// The folders that Windows has from the start, relative to drive_c; with them the folder where
+// installer runs keep their journals, so that the first run adds nothing to the machine.
 constexpr const char* kStandardFolders[] = {
-    "Windows", "Windows/System32", "Windows/Temp", "Windows/Start Menu/Programs", "Program Files",
+    "Windows", "Windows/System32", "Windows/Temp", "Windows/RUXRuns", "Windows/Start Menu/Programs", "Program Files",
 };
 
 fs::path seedFolder() {

@@ -204,6 +204,8 @@ void RegistryBatch::drop() {
 Registry::Registry(Machine machine)
     : machine_(machine), shared_(new detail::RegistryShared{std::move(machine), nullptr}) {}
 
+bool Registry::inBatch() const { return shared_->batch != nullptr; }
+
 Result<RegistryBatch> Registry::beginBatch() {
     if (shared_->batch) return RegistryBatch(shared_, false);
     if (uint32_t code = takeFault(machine_, FaultKind::RegistryBatch, "")) return makeError(code, "the registry");

@@ -80,6 +80,8 @@ public:
     // commit and drop leave the decision to the batch that was open first. While it is open the
     // registry (and its copies) belongs to the thread that opened it.
     Result<RegistryBatch> beginBatch();
+    // Whether a batch is open: what is written now waits for its commit.
+    bool inBatch() const;
 
     // Key paths are "A\\B\\C" below the root (no leading backslash needed; "" is the root itself).
     Result<bool> createKey(RegRoot root, std::string_view key);  // true when the key is new

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace platform::journal {
@@ -205,41 +206,177 @@ std::optional<Change> decodeChange(std::string_view line) {
     }
 }
 
+namespace {
+
+// Takes a journal's lines one by one as they come: the first line's display name, then changes.
+class LineReader {
+public:
+    // False once the first line shows that this is no journal: read no further.
+    bool line(std::string_view line) {
+        if (!headerRead_) {
+            if (!line.starts_with(kHeader)) return false;
+            auto name = unescape(line.substr(kHeader.size()));
+            if (!name) return false;
+            text_.displayName = std::move(*name);
+            headerRead_ = true;
+            return true;
+        }
+        if (auto c = decodeChange(line)) text_.changes.push_back(std::move(*c));
+        else text_.changes.push_back(Change{});  // unreadable: kind 0, reported by whoever reads it
+        return true;
+    }
+    bool headerRead() const { return headerRead_; }
+    JournalText take() { return std::move(text_); }
+
+private:
+    bool headerRead_ = false;
+    JournalText text_;
+};
+
+// The first line of a journal holds at most a display name of 259 characters, each escaped.
+constexpr std::size_t kLongestHeader = 4096;
+
+std::string sizeText(uint64_t bytes) {
+    const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    int unit = 0;
+    uint64_t whole = bytes;
+    while (whole >= 1024 * 10 && unit < 4) {
+        whole /= 1024;
+        ++unit;
+    }
+    return std::to_string(whole) + " " + units[unit];
+}
+
+}  // namespace
+
 std::optional<JournalText> parseJournal(std::string_view text) {
-    const std::size_t firstEnd = text.find('\n');
-    if (firstEnd == std::string_view::npos || !text.starts_with(kHeader)) return std::nullopt;
-    JournalText out;
-    auto name = unescape(text.substr(kHeader.size(), firstEnd - kHeader.size()));
-    if (!name) return std::nullopt;
-    out.displayName = std::move(*name);
-    std::size_t at = firstEnd + 1;
+    LineReader reader;
+    std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) break;  // cut off as the process ended: never acted on
-        if (auto c = decodeChange(text.substr(at, end - at))) out.changes.push_back(std::move(*c));
-        else out.changes.push_back(Change{});  // unreadable: kind 0, reported by the undo
+        if (!reader.line(text.substr(at, end - at))) return std::nullopt;
         at = end + 1;
     }
+    if (!reader.headerRead()) return std::nullopt;
+    return reader.take();
+}
+
+bool tornInFirstLine(std::string_view firstBytes, uint64_t fileSize) {
+    if (fileSize > kLongestHeader || firstBytes.size() != fileSize) return false;
+    if (firstBytes.find('\n') != std::string_view::npos) return false;
+    return kHeader.starts_with(firstBytes) || firstBytes.starts_with(kHeader);
+}
+
+JournalRead readJournal(int fd, uint64_t limit) {
+    JournalRead out;
+    auto failed = [&](int e) {
+        out.kind = JournalRead::Unreadable;
+        out.why = "it cannot be read: " + errorFromErrnoValue(e).text;
+        return out;
+    };
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return failed(errno);
+    if (!S_ISREG(st.st_mode)) {
+        out.kind = JournalRead::NotAJournal;
+        out.why = "it is no file";
+        return out;
+    }
+    auto tooLarge = [&](uint64_t size) {
+        out.kind = JournalRead::TooLarge;
+        out.why = "it is larger (" + sizeText(size) + ") than any journal a run of Setup writes";
+        return out;
+    };
+    // Told by its size alone: a sparse file of any size costs nothing.
+    if (uint64_t(st.st_size) > limit) return tooLarge(uint64_t(st.st_size));
+    if (::lseek(fd, 0, SEEK_SET) < 0) return failed(errno);
+    LineReader reader;
+    std::string pending;  // a line begun in an earlier read
+    std::vector<char> buffer(64 * 1024);
+    uint64_t total = 0;
+    while (true) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        if (got == 0) break;
+        total += uint64_t(got);
+        if (total > limit) return tooLarge(total);  // it grew as it was read
+        std::string_view chunk(buffer.data(), std::size_t(got));
+        while (!chunk.empty()) {
+            const std::size_t end = chunk.find('\n');
+            if (end == std::string_view::npos) {
+                pending.append(chunk);
+                break;
+            }
+            bool journal;
+            if (pending.empty()) {
+                journal = reader.line(chunk.substr(0, end));
+            } else {
+                pending.append(chunk.substr(0, end));
+                journal = reader.line(pending);
+                pending.clear();
+            }
+            if (!journal) {
+                out.kind = JournalRead::NotAJournal;
+                out.why = "its first line is no journal's";
+                return out;
+            }
+            chunk.remove_prefix(end + 1);
+        }
+        // A first line longer than any header is no journal's: nothing more is read.
+        if (!reader.headerRead() && pending.size() > kLongestHeader) break;
+    }
+    // What follows the last line break was cut off as the process ended: never acted on.
+    if (!reader.headerRead()) {
+        out.kind = tornInFirstLine(pending, total) ? JournalRead::TornFirstLine : JournalRead::NotAJournal;
+        if (out.kind == JournalRead::NotAJournal) out.why = "its first line is no journal's";
+        return out;
+    }
+    out.kind = JournalRead::Read;
+    out.text = reader.take();
     return out;
 }
 
-std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes) {
+std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes,
+                                     const ListedElsewhere& listedElsewhere) {
     std::vector<std::string> problems;
     auto note = [&](const Status& s, const std::string& what) {
         if (!s.ok() && !isMissing(s.code())) problems.push_back(what + ": " + s.error().text);
     };
+    auto listed = [&](const Change& c) { return listedElsewhere && listedElsewhere(c); };
     std::unordered_set<std::string> notOurs;
-    for (const auto& c : changes)
+    // Where the run kept an original of each path, in the journal's order.
+    std::unordered_map<std::string, std::vector<std::size_t>> kept;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
         if (c.kind == change::NotOurs) notOurs.insert(foldPath(c.path));
+        if (c.kind == change::Replaced) kept[foldPath(c.path)].push_back(i);
+    }
+    // Whether an original kept before changes[i] comes back over that path: the nearest one.
+    auto originalWaits = [&](std::size_t i, const Change& c) {
+        auto it = kept.find(foldPath(c.path));
+        if (it == kept.end()) return false;
+        auto after = std::lower_bound(it->second.begin(), it->second.end(), i);
+        return after != it->second.begin() && files.exists(changes[*std::prev(after)].other);
+    };
     // Every registry change of the undo reaches the hives at once, at the end.
     auto batch = registry.beginBatch();
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-        const Change& c = *it;
+    std::vector<std::pair<RegRoot, std::string>> registryChanges;  // what the batch holds, to name
+    auto noteRegistry = [&](const Status& s, RegRoot root, const std::string& what) {
+        note(s, what);
+        if (s.ok()) registryChanges.emplace_back(root, what);
+    };
+    for (std::size_t i = changes.size(); i-- > 0;) {
+        const Change& c = changes[i];
         switch (c.kind) {
             case change::TempFile:
                 if (!notOurs.contains(foldPath(c.path))) note(files.remove(c.path), c.path);
                 break;
             case change::NewFile: {
+                // The original comes back over it in one step, and another product's stays.
+                if (originalWaits(i, c) || listed(c)) break;
                 // A folder that has taken the name since is not the run's file.
                 auto s = files.remove(c.path);
                 if (s.code() != err::AccessDenied || !files.isFolder(c.path)) note(s, c.path);
@@ -247,37 +384,42 @@ std::vector<std::string> undoChanges(Files& files, Registry& registry, const std
             }
             case change::NewFolder:
                 // Only when empty: what others put there since stays, and the folder with it.
-                if (files.isFolder(c.path)) {
+                if (!listed(c) && files.isFolder(c.path)) {
                     auto s = files.removeFolder(c.path);
                     if (s.code() != err::DirNotEmpty) note(s, c.path);
                 }
                 break;
             case change::NewKey: {
+                if (listed(c)) break;
                 // A new key's default value has no change of its own when an entry set it early.
                 (void)registry.deleteValue(c.root, c.path, "");
                 auto subkeys = registry.subkeys(c.root, c.path);
                 auto values = registry.values(c.root, c.path);
                 if (subkeys && subkeys->empty() && values && values->empty())
-                    note(registry.deleteKey(c.root, c.path), registryName(c.root, c.path));
+                    noteRegistry(registry.deleteKey(c.root, c.path), c.root, registryName(c.root, c.path));
                 break;
             }
             case change::NewValue:
-                note(registry.deleteValue(c.root, c.path, c.other), registryName(c.root, c.path, c.other));
+                if (listed(c)) break;
+                noteRegistry(registry.deleteValue(c.root, c.path, c.other), c.root, registryName(c.root, c.path, c.other));
                 break;
             case change::OldValue:
                 if (auto exists = registry.keyExists(c.root, c.path); exists && !*exists) {
                     if (auto made = registry.createKey(c.root, c.path); !made)
                         problems.push_back(registryName(c.root, c.path) + ": " + made.error().text);
                 }
-                note(registry.setValue(c.root, c.path, c.other, c.type, c.data), registryName(c.root, c.path, c.other));
+                noteRegistry(registry.setValue(c.root, c.path, c.other, c.type, c.data), c.root,
+                             registryName(c.root, c.path, c.other));
                 break;
             case change::Replaced:
-                // The original comes back over what the run put there; one that cannot stays
-                // where it waits rather than be lost.
+                // The original comes back over what the run put there, in one step: one that
+                // cannot leaves that file where it is, and waits where it is rather than be lost.
                 if (files.exists(c.other)) {
-                    if (files.exists(c.path)) note(files.remove(c.path), c.path);
-                    if (auto s = files.move(c.other, c.path); !s)
-                        problems.push_back(c.path + " (its original waits as " + c.other + "): " + s.error().text);
+                    if (auto s = files.replace(c.other, c.path); !s) {
+                        const std::string copy = c.other.substr(c.other.find_last_of("\\/") + 1);
+                        problems.push_back(c.path + ": its original could not be put back (" + s.error().text +
+                                           "); it waits as " + copy);
+                    }
                 }
                 break;
             case change::Moved:
@@ -285,11 +427,18 @@ std::vector<std::string> undoChanges(Files& files, Registry& registry, const std
                 break;
             case change::Complete:
             case change::NotOurs: break;
-            default: problems.push_back("a line of the journal that cannot be read"); break;
+            default:
+                problems.push_back("line " + std::to_string(lineOfChange(i)) + " of the journal cannot be read");
+                break;
         }
     }
-    if (batch)
-        if (auto s = batch->commit(); !s) problems.push_back("the registry: " + s.error().text);
+    if (batch) {
+        if (auto s = batch->commit(); !s) {
+            // What the hives that were not written hold of the run stays: each named.
+            for (const auto& [root, what] : registryChanges)
+                if (!batch->reached(root)) problems.push_back(what + ": " + s.error().text);
+        }
+    }
     return problems;
 }
 
@@ -305,7 +454,6 @@ void removeWorkFiles(Files& files, const std::vector<Change>& changes) {
         if (c.kind == change::Replaced && !keptForGood.contains(foldPath(c.other))) (void)files.remove(c.other);
     }
 }
-
 
 std::string journalStem(uint32_t number) {
     char stem[16];
@@ -330,57 +478,180 @@ bool holdJournal(int fd, const std::filesystem::path& host) {
            held.st_ino == there.st_ino && held.st_dev == there.st_dev;
 }
 
-// ---- Runs that died ----
+// ---- Where runs keep their journals, and who they are ----
 
-std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
-    std::vector<UnfinishedRun> out;
-    auto folder = machine.changeablePath(machine.tempFolder());
-    std::error_code ec;
-    if (!folder || !std::filesystem::is_directory(*folder, ec)) return out;
-    std::vector<std::filesystem::path> journals;
-    for (std::filesystem::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec))
-        if (isJournalName(it->path().filename().string())) journals.push_back(it->path());
-    std::sort(journals.begin(), journals.end());
-    Files files(machine, WriteScope::MachineDrives);
-    Registry registry(machine);
-    for (const auto& journal : journals) {
-        const int fd = ::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        // A journal that another holds is that of a run that is alive.
-        struct stat held{};
-        if (!holdJournal(fd, journal) || ::fstat(fd, &held) != 0) {
-            ::close(fd);
-            continue;
-        }
-        std::string text(size_t(held.st_size), '\0');
-        const ssize_t got = readFull(fd, text.data(), text.size());
-        if (got < 0) {
-            ::close(fd);
-            continue;
-        }
-        text.resize(size_t(got));
-        auto parsed = parseJournal(text);
-        if (!parsed) {
-            // The run died making its journal, before it changed anything; anything else that is
-            // named like one is not ours to touch.
-            if (text.empty() || std::string_view(kHeader).starts_with(text)) ::unlink(journal.c_str());
-            ::close(fd);
-            continue;
-        }
-        UnfinishedRun run;
-        run.displayName = parsed->displayName;
-        run.completed = std::any_of(parsed->changes.begin(), parsed->changes.end(),
-                                    [](const Change& c) { return c.kind == change::Complete; });
-        run.changedNothing = std::all_of(parsed->changes.begin(), parsed->changes.end(), [](const Change& c) {
-            return c.kind == change::TempFile || c.kind == change::NotOurs;
-        });
-        if (run.completed) removeWorkFiles(files, parsed->changes);
-        else run.problems = undoChanges(files, registry, parsed->changes);
-        if (run.problems.empty()) ::unlink(journal.c_str());
-        ::close(fd);
-        out.push_back(std::move(run));
+namespace {
+
+constexpr std::string_view kRunsFolderName = "RUXRuns";
+constexpr std::string_view kSetAsideName = "Set aside";
+
+// The journal's path without its extension.
+std::string_view journalBase(std::string_view journal) {
+    if (journal.size() >= JournalExtension.size()) journal.remove_suffix(JournalExtension.size());
+    return journal;
+}
+
+// A name in `folder` (a host folder) where nothing stands: the name itself, else with " (2)",
+// " (3)" ... before its extension.
+std::string freeName(const std::filesystem::path& folder, std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string_view extension = stem.size() == name.size() ? std::string_view() : name.substr(stem.size());
+    std::string candidate(name);
+    for (unsigned n = 2;; ++n) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec))) return candidate;
+        candidate = std::string(stem) + " (" + std::to_string(n) + ")" + std::string(extension);
     }
+}
+
+// Renames a file (or a link, itself: its own folder is what must be the machine's) into a host
+// folder under `name`; never onto anything.
+Status renameInto(const Machine& machine, std::string_view from, const std::filesystem::path& folder,
+                  const std::string& name) {
+    const std::size_t slash = from.find_last_of("\\/");
+    if (slash == std::string_view::npos) return makeError(err::InvalidName, from);
+    auto source = machine.changeablePath(from.substr(0, slash));
+    if (!source) return source.error();
+    const std::filesystem::path host = *source / std::string(from.substr(slash + 1));
+    if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, (folder / name).c_str(), RENAME_NOREPLACE) != 0)
+        return errorFromErrnoValue(errno, from);
+    return {};
+}
+
+// The set-aside folder on the host, made when missing.
+Result<std::filesystem::path> setAsideHost(const Machine& machine) {
+    auto host = machine.changeablePath(setAsideFolder(machine));
+    if (!host) return host.error();
+    std::error_code ec;
+    std::filesystem::create_directories(*host, ec);
+    if (ec) return errorFromErrnoValue(ec.value(), setAsideFolder(machine));
+    return host;
+}
+
+}  // namespace
+
+std::string journalFolder(const Machine& machine) {
+    return machine.windowsFolder() + "\\" + std::string(kRunsFolderName);
+}
+
+std::string setAsideFolder(const Machine& machine) { return journalFolder(machine) + "\\" + std::string(kSetAsideName); }
+
+Status registerRun(Registry& registry, std::string_view journalName, std::string_view displayName) {
+    constexpr auto hklm = RegRoot::LocalMachine;
+    const Machine& machine = registry.machine();
+    // A run that ended but could not unregister left its registration behind its journal.
+    if (auto folder = machine.hostPath(journalFolder(machine))) {
+        for (const auto& [name, product] : registeredRuns(registry).valueOr({})) {
+            if (foldPath(name) == foldPath(journalName)) continue;
+            std::error_code ec;
+            const bool gone = !isJournalName(name) || !std::filesystem::exists(*folder / name, ec);
+            if (gone && !ec) (void)registry.deleteValue(hklm, RunsKey, name);
+        }
+    }
+    if (auto made = registry.createKey(hklm, RunsKey); !made) return made.error();
+    return registry.setString(hklm, RunsKey, journalName, displayName);
+}
+
+Status unregisterRun(Registry& registry, std::string_view journalName) {
+    constexpr auto hklm = RegRoot::LocalMachine;
+    // One write of the hive where a batch can be had.
+    auto batch = registry.inBatch() ? Result<RegistryBatch>(makeError(err::InvalidParameter)) : registry.beginBatch();
+    Status s = registry.deleteValue(hklm, RunsKey, journalName);
+    if (!s && isMissing(s.code())) s = {};
+    std::string key(RunsKey);
+    for (int level = 0; level < 3; ++level) {
+        auto values = registry.values(hklm, key);
+        auto subkeys = registry.subkeys(hklm, key);
+        if (!values || !subkeys || !values->empty() || !subkeys->empty()) break;
+        if (!registry.deleteKey(hklm, key)) break;
+        key.resize(key.rfind('\\'));
+    }
+    if (batch) {
+        if (Status committed = batch->commit(); !committed && s) s = committed;
+    }
+    return s;
+}
+
+Result<std::vector<RegisteredRun>> registeredRuns(const Registry& registry) {
+    std::vector<RegisteredRun> runs;
+    auto values = registry.values(RegRoot::LocalMachine, RunsKey);
+    if (!values) {
+        if (isMissing(values.code())) return runs;
+        return values.error();
+    }
+    for (const auto& v : *values) {
+        std::string name(v.data.begin(), v.data.end());
+        if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+        runs.push_back({v.name, v.type == regtype::Sz ? std::move(name) : std::string()});
+    }
+    return runs;
+}
+
+bool isOwnCopy(std::string_view journal, std::string_view copy) {
+    const std::string base = foldPath(journalBase(journal)) + ".";
+    const std::string folded = foldPath(copy);
+    if (!folded.starts_with(base)) return false;
+    const std::string_view number = std::string_view(folded).substr(base.size());
+    return number.size() >= 3 && number.size() <= 9 &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string> ownCopies(const Files& files, std::string_view journal) {
+    std::vector<std::string> out;
+    const std::size_t slash = journal.find_last_of("\\/");
+    if (slash == std::string_view::npos) return out;
+    const std::string folder(journal.substr(0, slash));
+    for (const auto& name : files.entries(folder).valueOr({}))
+        if (isOwnCopy(journal, folder + "\\" + name)) out.push_back(folder + "\\" + name);
     return out;
+}
+
+Result<std::string> setAsideRun(Files& files, std::string_view journal) {
+    const Machine& machine = files.machine();
+    auto aside = setAsideHost(machine);
+    if (!aside) return aside.error();
+    const std::string_view base = journalBase(journal);
+    const std::string stem(base.substr(base.find_last_of("\\/") + 1));
+    const std::string name = freeName(*aside, stem);
+    const std::filesystem::path folder = *aside / name;
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (ec) return errorFromErrnoValue(ec.value(), setAsideFolder(machine) + "\\" + name);
+    const auto copies = ownCopies(files, journal);
+    // The journal first: copies without it would be read as no run's.
+    const std::string journalName(journal.substr(journal.find_last_of("\\/") + 1));
+    if (Status s = renameInto(machine, journal, folder, journalName); !s) {
+        std::filesystem::remove(folder, ec);
+        return s.error();
+    }
+    for (const auto& copy : copies) (void)renameInto(machine, copy, folder, copy.substr(copy.find_last_of('\\') + 1));
+    return setAsideFolder(machine) + "\\" + name;
+}
+
+Result<std::string> setAsideFile(Files& files, std::string_view path) {
+    const Machine& machine = files.machine();
+    const std::string_view fileName = path.substr(path.find_last_of("\\/") + 1);
+    auto aside = setAsideHost(machine);
+    Status moved = aside.ok() ? Status() : Status(aside.error());
+    if (moved) {
+        const std::string name = freeName(*aside, fileName);
+        moved = renameInto(machine, path, *aside, name);
+        if (moved) return setAsideFolder(machine) + "\\" + name;
+    }
+    // Where it cannot go there (another file system), a name no journal has, in its own folder.
+    auto source = machine.changeablePath(path.substr(0, path.size() - fileName.size()));
+    if (!source) return moved.error();
+    const std::string name = freeName(*source, std::string(fileName) + ".set aside");
+    if (!renameInto(machine, path, *source, name)) return moved.error();
+    return std::string(path.substr(0, path.size() - fileName.size())) + name;
+}
+
+std::string firstLines(const std::vector<std::string>& lines, std::size_t shown) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += (i == 0 ? "" : "\n") + lines[i];
+    if (lines.size() > shown) text += "\nand " + std::to_string(lines.size() - shown) + " more";
+    return text;
 }
 
 }  // namespace platform::journal

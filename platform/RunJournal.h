@@ -1,11 +1,17 @@
 #pragma once
 // The journal of an installer's run: every change the run makes to the machine, written to a file
-// in the Windows temporary folder before the change is made, with what it takes to undo it (the
-// original of a replaced file waits beside the journal under a name the journal gives; a replaced
-// value's type and data are in the journal itself). A run that ends, complete or rolled back,
-// deletes it; a run that dies leaves it, locked no more, and the next start of an installer or of
-// the uninstaller finishes that run's rollback from it. Its records are read and undone here alone,
-// for every program that finds or writes one.
+// before the change is made, with what it takes to undo it (the original of a replaced file waits
+// beside the journal under a name the journal gives; a replaced value's type and data are in the
+// journal itself). A run that ends, complete or rolled back, deletes it; a run that dies leaves it,
+// locked no more, and the next start of an installer or of the uninstaller finishes that run's
+// rollback from it. Its records are read and undone here alone, for every program that finds or
+// writes one.
+//
+// Only a journal that its own run wrote is ever obeyed: journals and the originals they keep live
+// in a folder of the Windows folder that only administrators may write (journalFolder), and each
+// run is registered under HKEY_LOCAL_MACHINE (RunsKey), where only administrators write, before
+// its first change and unregistered at its end. A file named like a journal anywhere else, or one
+// that no registration names, is never read as one.
 //
 // The file "RUX<hex>.RUN": text lines, fields apart by a tab, bytes below 32, 127 and "%" written
 // as "%XX".
@@ -26,6 +32,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,11 +90,41 @@ struct JournalText {
     std::vector<Change> changes;
 };
 std::optional<JournalText> parseJournal(std::string_view text);
+// The journal line of changes[i] (the first line, the display name's, is line 1).
+inline std::size_t lineOfChange(std::size_t i) { return i + 2; }
+
+// No run writes a journal this large: 100,000 files whose paths fill their 259 characters take a
+// tenth of it. A larger one is no run's, and is never read.
+inline constexpr uint64_t MaxJournalBytes = uint64_t(256) << 20;
+
+// A journal read from an open file, line by line, never past `limit` bytes.
+struct JournalRead {
+    enum Kind {
+        Read,           // text holds it
+        TornFirstLine,  // the run died as it made the journal, before it changed anything
+        NotAJournal,    // its first line is no journal's
+        TooLarge,       // larger than `limit`
+        Unreadable,     // the file cannot be read
+    } kind = Unreadable;
+    JournalText text;
+    std::string why;  // for NotAJournal, TooLarge and Unreadable: a phrase ("it is larger than ...")
+};
+JournalRead readJournal(int fd, uint64_t limit = MaxJournalBytes);
+// Whether a file's first bytes (at most a header's worth) are those of a journal torn in its first
+// line: nothing, or a beginning of a first line without its line break.
+bool tornInFirstLine(std::string_view firstBytes, uint64_t fileSize);
+
+// Whether a change removes what another registered product's record lists (a new file, folder, key
+// or value of that product's too): the rollback leaves it for that product.
+using ListedElsewhere = std::function<bool(const Change&)>;
 
 // Undoes the changes newest first, the registry's in one batch: new files, folders (when empty),
-// keys (when empty) and values go, originals and old values come back. Idempotent: what is gone
-// already, or never came, is passed over. What could not be undone, one line each.
-std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes);
+// keys (when empty) and values go, originals and old values come back, an original over the file
+// the run put there in one step, so that an original that cannot come back leaves that file where
+// it is. Idempotent: what is gone already, or never came, is passed over. What could not be
+// undone, one line each.
+std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes,
+                                     const ListedElsewhere& listedElsewhere = {});
 // What a complete run leaves to clear away: its own work files and the originals it kept.
 void removeWorkFiles(Files& files, const std::vector<Change>& changes);
 
@@ -100,19 +137,43 @@ bool isJournalName(std::string_view name);
 // holds it, or when `host` no longer names the file that `fd` is (deleted or replaced meanwhile).
 bool holdJournal(int fd, const std::filesystem::path& host);
 
-// What a start finds of runs that died.
-struct UnfinishedRun {
+// ---- Where runs keep their journals, and who they are ----
+
+// C:\Windows\RUXRuns: the journals and the originals they keep. Like the Windows folder it lies
+// in, only administrators may write there; Windows\Temp anyone may.
+std::string journalFolder(const Machine& machine);
+// Where journals that are not obeyed, and what runs that could not be finished kept, are set aside
+// (C:\Windows\RUXRuns\Set aside): never read again, kept for whoever wants to look.
+std::string setAsideFolder(const Machine& machine);
+// The live runs, under HKEY_LOCAL_MACHINE: a value per run, named by its journal's file name, that
+// holds the run's display name.
+inline constexpr std::string_view RunsKey = "Software\\RUX\\Setup\\Runs";
+// Registers the run of a journal made in journalFolder, outside any registry batch; registrations
+// whose journal is gone (a run that ended but could not unregister) go at the same time.
+Status registerRun(Registry& registry, std::string_view journalName, std::string_view displayName);
+// Unregisters it; the key goes with its last value, and so do the levels above it that hold
+// nothing else.
+Status unregisterRun(Registry& registry, std::string_view journalName);
+// A registered run: its journal's file name and its product's display name.
+struct RegisteredRun {
+    std::string journalName;
     std::string displayName;
-    bool completed = false;             // it had completed: only its work files were left
-    bool changedNothing = false;        // nothing but work files to undo
-    std::vector<std::string> problems;  // what could not be undone; its journal stays
-    // A run that had changed the machine was rolled back.
-    bool undone() const { return !completed && !changedNothing; }
 };
-// Every journal in the Windows temporary folder that no live run holds, finished: rolled back, or
-// cleared away when its run had completed; a journal whose run died as it made it goes, anything
-// else of that name that is no journal stays untouched. A run that is alive holds its journal
-// locked and is left alone.
-std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine);
+// The registered runs: none when the key is missing; an error when the registry cannot be read.
+Result<std::vector<RegisteredRun>> registeredRuns(const Registry& registry);
+// Whether `copy` is a copy that the journal at `journal` numbers for its own: "<stem>.<digits>" in
+// the journal's own folder.
+bool isOwnCopy(std::string_view journal, std::string_view copy);
+// The copies of the journal at `journal` that are in its folder.
+std::vector<std::string> ownCopies(const Files& files, std::string_view journal);
+// Moves the journal and the copies it keeps into a folder of their own in setAsideFolder, named
+// after the journal; that folder's path. What cannot be moved stays where it is.
+Result<std::string> setAsideRun(Files& files, std::string_view journal);
+// The file alone, under its own name in setAsideFolder (a number added when the name is taken);
+// its new path.
+Result<std::string> setAsideFile(Files& files, std::string_view path);
+
+// The first `shown` lines, and "and N more" for the rest: what fits a box.
+std::string firstLines(const std::vector<std::string>& lines, std::size_t shown = 5);
 
 }  // namespace platform::journal

@@ -196,12 +196,15 @@ public:
     // the user information; 0, 1 or 2. A run that does not end with 0 is rolled back.
     int StartInstallation();
     // Undoes, newest first, what this run changed as its journal says: new files go, folders and
-    // keys only when empty, originals and old values come back. Earlier entries stay.
+    // keys only when empty, originals and old values come back; what another registered product's
+    // record lists stays for it. Earlier entries stay. What could not be undone is told in a box
+    // naming it, and the journal is set aside with what it kept.
     void RollBackInstallation();
 
     // ---- The run's journal ----
-    // Finishes the runs that died, before anything else: rolled back from their journals, or
-    // cleared away when they had completed. The caller tells the user.
+    // Finishes the runs that died, before anything else: rolled back from the journals they
+    // registered, or cleared away when they had completed; what cannot be finished, and what no
+    // run wrote, is set aside. The caller tells the user.
     std::vector<UnfinishedRun> RecoverUnfinishedRuns();
     // Notes a change in the journal (begun at the first) before the caller makes it; false, after
     // a box, when the journal cannot be written: the change is then not to be made. In test mode
@@ -229,6 +232,8 @@ private:
     bool BeginJournal();  // false after a box
     // The entries of the records of the other products registered for removal.
     void LoadOtherRecords();
+    // Whether a new file, folder, key or value of the journal is one that such a record lists.
+    bool ListedElsewhere(const Change& change) const;
 
     platform::Machine machine_;
     std::optional<platform::InstallerLock> installerLock_;

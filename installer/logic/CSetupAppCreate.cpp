@@ -332,6 +332,8 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
 
 bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std::string> sharedFiles) {
     if (testMode) return true;
+    // The run is registered outside the batch, before its first change.
+    if (!BeginJournal()) return false;
     // Without a batch every change is written on its own, as outside one.
     auto batch = registry_.beginBatch();
     bool written = true;

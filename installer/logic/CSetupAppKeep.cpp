@@ -15,7 +15,7 @@ std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() { return platform:
 bool CSetupApp::BeginJournal() {
     if (journal_.IsOpen()) return true;
     if (auto begun = journal_.Begin(variables ? DisplayName() : std::string()); !begun) {
-        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, machine_.tempFolder());
+        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, journal_.FailedAt());
         return false;
     }
     return true;
@@ -132,6 +132,16 @@ void CSetupApp::LoadOtherRecords() {
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const auto& e : ReadableUninstallEntries(bytes)) otherRecordEntries_.insert(ListedKey(e.type, e.name, e.value));
     }
+}
+
+bool CSetupApp::ListedElsewhere(const Change& c) const {
+    if (otherRecordEntries_.empty()) return false;
+    const uint8_t type = c.kind == change::NewFile     ? entrytype::File
+                         : c.kind == change::NewFolder ? entrytype::Folder
+                         : c.kind == change::NewKey || c.kind == change::NewValue ? LogTypeOfRoot(c.root)
+                                                                                   : 0xFF;
+    if (type == 0xFF) return false;
+    return otherRecordEntries_.contains(ListedKey(type, c.path, c.kind == change::NewValue ? c.other : std::string()));
 }
 
 void CSetupApp::NoteExisting(uint8_t type, std::string_view name, std::string_view value) {

@@ -3,6 +3,7 @@
 #include "installer/logic/CSetupApp.h"
 #include "installer/logic/SafeNames.h"
 #include "installer/logic/SetupLayout.h"
+#include "installer/logic/StringTable.h"
 
 #include <algorithm>
 #include <fstream>
@@ -136,9 +137,15 @@ bool CSetupApp::WriteUninstallRecord() {
 }
 
 void CSetupApp::RollBackInstallation() {
-    // What cannot be undone now stays in the journal, and the next start of Setup tries again.
-    (void)journal_.RollBack();
+    // What another product's record lists stays for it.
+    const auto unfinished = journal_.RollBack([this](const Change& c) { return ListedElsewhere(c); });
     changeLog.Truncate(earlierEntryCount_);
+    if (unfinished.problems.empty()) return;
+    // Told now, once: the journal and what it kept are set aside, and no later start asks again.
+    std::string text = platform::journal::firstLines(unfinished.problems);
+    if (!unfinished.setAside.empty())
+        text += "\n\nThe journal of this run and the originals it kept wait in " + unfinished.setAside + ".";
+    ui_.MessageBox(ids::RollBackIncomplete, MsgButtons::Ok, MsgIcon::Exclamation, text);
 }
 
 }  // namespace setup

@@ -23,15 +23,22 @@ RunJournal::~RunJournal() {
 
 platform::Status RunJournal::Begin(std::string_view displayName) {
     if (fd_ >= 0) return {};
+    namespace journal = platform::journal;
     const platform::Machine& machine = files_.machine();
-    const std::string folder = machine.tempFolder();
+    const std::string folder = journal::journalFolder(machine);
+    failedAt_ = folder;
     auto host = machine.changeablePath(folder);
     if (!host) return host.error();
+    // The registration would wait for the batch's commit, or be dropped with it.
+    if (registry_.inBatch()) return platform::makeError(platform::err::InvalidParameter, "a registry batch is open");
+    // Made with the machine; a machine made before has it made now, once.
+    if (auto made = files_.createFolder(folder); !made && made.code() != platform::err::AlreadyExists) return made.error();
     uint32_t start = uint32_t(::time(nullptr) ^ (uint32_t(::getpid()) << 4) ^
                               uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (uint32_t i = 0; i < 0xFFFF; ++i) {
-        const std::string name = platform::journal::journalStem((start + i) % 0xFFFF + 1);
-        const std::filesystem::path file = *host / (name + std::string(platform::journal::JournalExtension));
+        const std::string name = journal::journalStem((start + i) % 0xFFFF + 1);
+        const std::string fileName = name + std::string(journal::JournalExtension);
+        const std::filesystem::path file = *host / fileName;
         const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -39,23 +46,31 @@ platform::Status RunJournal::Begin(std::string_view displayName) {
         }
         // The lock says the run is alive. Between the creation and the lock a next start may have
         // found the empty journal of a run that seemed dead and deleted it: then it is not ours.
-        if (!platform::journal::holdJournal(fd, file)) {
+        if (!journal::holdJournal(fd, file)) {
             ::close(fd);
             continue;
         }
-        const std::string header = platform::journal::encodeHeader(displayName);
-        if (!platform::writeFull(fd, header.data(), header.size())) {
-            const int e = errno;
+        const std::string header = journal::encodeHeader(displayName);
+        platform::Status made;
+        if (!platform::writeFull(fd, header.data(), header.size())) made = platform::errorFromErrnoValue(errno, folder);
+        // Registered before the first change: a start obeys no journal that no run registered.
+        if (made) {
+            made = journal::registerRun(registry_, fileName, displayName);
+            if (!made) failedAt_ = "HKEY_LOCAL_MACHINE\\" + std::string(journal::RunsKey);
+        }
+        if (!made) {
             ::unlink(file.c_str());
             ::close(fd);
-            return platform::errorFromErrnoValue(e, folder);
+            return made;
         }
         fd_ = fd;
+        name_ = fileName;
         base_ = folder + "\\" + name;
-        path_ = base_ + std::string(platform::journal::JournalExtension);
+        path_ = folder + "\\" + fileName;
         kept_ = 0;
         sinceSync_ = 0;
         changes_.clear();
+        failedAt_.clear();
         return {};
     }
     return platform::makeError(platform::err::FileExists, folder);
@@ -90,9 +105,16 @@ void RunJournal::Forget() {
     if (fd_ < 0) return;
     // Deleted while it is still locked, so that no next start takes it up in between.
     if (auto host = files_.machine().hostPath(path_)) ::unlink(host->c_str());
+    Close();
+}
+
+void RunJournal::Close() {
+    if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
     changes_.clear();
+    // Should this fail, the registration names a journal that is gone: the next run drops it.
+    (void)platform::journal::unregisterRun(registry_, name_);
 }
 
 void RunJournal::Complete() {
@@ -107,19 +129,28 @@ void RunJournal::Complete() {
     Forget();
 }
 
-std::vector<std::string> RunJournal::RollBack() {
-    if (fd_ < 0) return {};
-    auto problems = platform::journal::undoChanges(files_, registry_, changes_);
-    if (problems.empty()) {
+RunJournal::Unfinished RunJournal::RollBack(const ListedElsewhere& listedElsewhere) {
+    Unfinished out;
+    if (fd_ < 0) return out;
+    out.problems = platform::journal::undoChanges(files_, registry_, changes_, listedElsewhere);
+    if (out.problems.empty()) {
         Forget();
-    } else {
-        // Left for the next start, which tries again; what waits here is not lost.
-        (void)Sync();
+        return out;
+    }
+    // Told now, at the end of this run: set aside with what it kept, no later start asks again.
+    (void)Sync();
+    auto moved = platform::journal::setAsideRun(files_, path_);
+    if (!moved) {
+        // It stays registered where it is, for the next start to try again.
+        out.problems.push_back(path_ + " cannot be set aside: " + moved.error().text);
         ::close(fd_);
         fd_ = -1;
         changes_.clear();
+        return out;
     }
-    return problems;
+    out.setAside = *moved;
+    Close();
+    return out;
 }
 
 }  // namespace setup

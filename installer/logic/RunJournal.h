@@ -1,14 +1,16 @@
 #pragma once
 // The journal of this run of Setup: every change it makes to the machine is noted before it is
 // made (the journal's records and their rollback are the platform's, shared with the uninstaller).
-// A run that ends, complete or rolled back, deletes it and everything it kept; a run that dies
-// leaves it, locked no more, and the next start of Setup (or of RUXUninst) finishes that run's
-// rollback from it.
+// It lies in the journal folder, and the run is registered as its writer before its first change.
+// A run that ends, complete or rolled back, deletes it and everything it kept and unregisters; a
+// run that dies leaves it, locked no more, and the next start of Setup (or of RUXUninst) finishes
+// that run's rollback from it.
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/Result.h"
 #include "platform/RunJournal.h"
+#include "platform/RunRecovery.h"
 
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ namespace setup {
 
 namespace change = platform::journal::change;
 using platform::journal::Change;
+using platform::journal::ListedElsewhere;
 using platform::journal::UnfinishedRun;
 
 using platform::journal::keyChange;
@@ -32,8 +35,11 @@ public:
     RunJournal& operator=(const RunJournal&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // Makes and locks a new journal in the Windows temporary folder.
+    // Makes and locks a new journal in the journal folder, then registers the run; never inside a
+    // registry batch, which would hold the registration back. On failure FailedAt() names what
+    // could not be written: the folder, or the registration's key.
     platform::Status Begin(std::string_view displayName);
+    const std::string& FailedAt() const { return failedAt_; }
     // Appends a change before the caller makes it; every few hundred changes reach the disk.
     platform::Status Note(const Change& change);
     // Puts what was noted on the disk now (before a registry change that reaches it at once).
@@ -47,18 +53,27 @@ public:
     // The run is complete: marked so, then the kept originals, the work files and the journal go.
     // Should the mark not reach the disk, the journal goes first: nothing is undone after all.
     void Complete();
-    // The run is undone from the journal, newest change first; the journal goes once all of it is
-    // undone, and stays for the next start otherwise. What could not be undone, one line each.
-    std::vector<std::string> RollBack();
+    // The run is undone from the journal, newest change first, leaving what `listedElsewhere`
+    // says another product's record lists; the journal goes once all of it is undone. Otherwise
+    // it is set aside with the originals it kept, so that no later start takes it up again: what
+    // could not be undone, one line each, and where it went.
+    struct Unfinished {
+        std::vector<std::string> problems;
+        std::string setAside;  // empty when it could not be set aside (it waits in the journal folder)
+    };
+    Unfinished RollBack(const ListedElsewhere& listedElsewhere = {});
 
 private:
-    void Forget();  // closes and deletes the journal
+    void Forget();  // closes and deletes the journal, and unregisters the run
+    void Close();   // closes it where it is, and unregisters the run
 
     platform::Files& files_;
     platform::Registry& registry_;
     int fd_ = -1;
     std::string path_;
+    std::string name_;  // its file name, as the run is registered
     std::string base_;  // the journal's path without ".RUN"
+    std::string failedAt_;
     unsigned kept_ = 0;
     unsigned sinceSync_ = 0;
     std::vector<Change> changes_;

@@ -6,7 +6,7 @@
 namespace setup {
 
 namespace {
-constexpr std::array<std::pair<uint32_t, std::string_view>, 18> kStrings{{
+constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStrings{{
     {ids::EnterName, "You have to enter your name."},
     {ids::EnterProgramGroup, "You have to enter a programgroup."},
     {ids::InstallAlsoRequired, "If you install %1, %2 will be installed as well.\nContinue ?"},
@@ -27,8 +27,11 @@ constexpr std::array<std::pair<uint32_t, std::string_view>, 18> kStrings{{
     {ids::UnfinishedRunUndone,
      "Setup did not finish installing %1 when it last ran.\nThe changes it had made have been undone."},
     {ids::UnfinishedRunNotUndone,
-     "Setup did not finish installing %1 when it last ran.\nNot every change it had made could be undone; "
-     "Setup tries again when it next starts:\n%2"},
+     "Setup did not finish installing %1 when it last ran, and not every change it had made could be undone:\n%2"},
+    {ids::JournalsSetAside,
+     "These files are named like the journal of a run of Setup, but no run of Setup on this computer left them. "
+     "They have not been obeyed, and have been set aside in %1:\n%2"},
+    {ids::RollBackIncomplete, "Setup could not undo every change it had made:\n%1"},
 }};
 }  // namespace
 

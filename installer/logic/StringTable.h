@@ -27,6 +27,10 @@ inline constexpr uint32_t DestinationRefused = 16422;
 // The next start of Setup finishing a run that died.
 inline constexpr uint32_t UnfinishedRunUndone = 16423;
 inline constexpr uint32_t UnfinishedRunNotUndone = 16424;
+// Files named like a run's journal that no run left: set aside, never obeyed.
+inline constexpr uint32_t JournalsSetAside = 16430;
+// This run's own rollback could not undo everything.
+inline constexpr uint32_t RollBackIncomplete = 16431;
 }  // namespace ids
 
 // The text of a string-table id as stored ("%1", "%2" unfilled); empty for an unknown id.

@@ -280,18 +280,21 @@ int CSetupProgram::RunWizard() {
 // ---- The run ----
 
 void CSetupProgram::TellUnfinishedRuns(const std::vector<UnfinishedRun>& runs) {
+    bool foreign = false;
     for (const auto& run : runs) {
-        // A run that had completed, or had made nothing but its work files, changed nothing to undo.
-        if (run.completed || (run.changedNothing && run.problems.empty())) continue;
+        foreign = foreign || run.foreign;
+        // A run that had completed, or had made nothing but its work files, had nothing to undo.
         const std::string product = run.displayName.empty() ? std::string("a product") : run.displayName;
-        if (run.problems.empty()) {
+        if (run.undone())
             MessageBox(ids::UnfinishedRunUndone, MsgButtons::Ok, MsgIcon::Exclamation, product, {});
-        } else {
-            std::string problems;
-            for (const auto& problem : run.problems) problems += (problems.empty() ? "" : "\n") + problem;
-            MessageBox(ids::UnfinishedRunNotUndone, MsgButtons::Ok, MsgIcon::Exclamation, product, problems);
-        }
+        else if (run.unfinishable())
+            MessageBox(ids::UnfinishedRunNotUndone, MsgButtons::Ok, MsgIcon::Exclamation, product,
+                       platform::journal::unfinishedDetails(run));
     }
+    // What no run left is told in one box, whatever its number.
+    if (foreign)
+        MessageBox(ids::JournalsSetAside, MsgButtons::Ok, MsgIcon::Exclamation,
+                   platform::journal::setAsideFolder(app_->machine()), platform::journal::foreignList(runs));
 }
 
 int CSetupProgram::InitInstance() {

@@ -55,7 +55,7 @@ QString outcomeText(const std::string& product, const Outcome& outcome) { return
 int runUninstaller(const platform::Machine& machine, const Arguments& arguments) {
     if (arguments.silent) return runSilently(machine, arguments);
     // Before anything else: a Setup run that died is rolled back, its record restored with it.
-    if (const std::string finished = finishedRunsReport(platform::journal::finishUnfinishedRuns(machine)); !finished.empty()) {
+    if (const std::string finished = finishSetupRuns(machine); !finished.empty()) {
         QMessageBox box(QMessageBox::Warning, QString::fromLatin1(BoxTitle), qs(finished), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("unfinished"));
         box.setWindowFlags(BoxFlags);

@@ -35,7 +35,7 @@ std::string outcomeReport(const std::string& product, const Outcome& outcome) {
 int runSilently(const platform::Machine& machine, const Arguments& arguments) {
     auto fail = [](const std::string& text) { std::fprintf(stderr, "RUXUninst: %s\n", text.c_str()); };
     // Before anything else: a Setup run that died is rolled back, its record restored with it.
-    if (const std::string finished = finishedRunsReport(platform::journal::finishUnfinishedRuns(machine)); !finished.empty())
+    if (const std::string finished = finishSetupRuns(machine); !finished.empty())
         fail(finished);
     if (arguments.recordPath.empty()) {
         fail("No uninstall record is given.");

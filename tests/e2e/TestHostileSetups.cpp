@@ -415,7 +415,8 @@ TEST(HostileSetups, AProductFolderReplacedByALinkAfterTheInstallIsNotUninstalled
 }
 
 // Another program puts a link in the place of the product's folder while Setup writes into it:
-// the next file is refused, and neither it nor the rollback reaches through the link.
+// the next file is refused, and neither it nor the rollback reaches through the link; the rollback
+// says what it left there.
 TEST(HostileSetups, AFolderReplacedByALinkDuringTheRunIsRefused) {
     Product product;
     const Built built(product.p);
@@ -431,9 +432,12 @@ TEST(HostileSetups, AFolderReplacedByALinkDuringTheRunIsRefused) {
     const auto hostBefore = host.snapshot();
     run.ready();
     run.ui.systemError(Dest, "lies outside this machine's drives");
+    run.ui.message(setup::ids::RollBackIncomplete, setup::answer::Ok);
     ASSERT_TRUE(run.prepare(built.disc(1)));
     EXPECT_EQ(run.install(), setup::result::Error);
     EXPECT_TRUE(run.ui.done());
+    const std::string told = run.ui.transcript.empty() ? std::string() : run.ui.transcript.back();
+    EXPECT_NE(told.find("C:\\Program Files\\Hostile\\file0.bin: Access is denied."), std::string::npos) << told;
     EXPECT_EQ(testing_support::differences(hostBefore, host.snapshot()), std::vector<std::string>{});
     fs::remove(folder);
     fs::remove_all(folder.string() + ".old");

@@ -6,6 +6,7 @@
 #include "TwoVersions.h"
 #include "installer/logic/RunJournal.h"
 #include "libraries/uninstaller/UnfinishedRuns.h"
+#include "platform/Faults.h"
 #include "platform/RunJournal.h"
 
 #include <optional>
@@ -127,5 +128,94 @@ TEST(UnfinishedRuns, LiveRunsAreLeftAloneAndCompleteOnesOnlyLoseTheirWorkFiles) 
     EXPECT_TRUE(uninstaller::finishedRunsReport(finished).empty());
     EXPECT_EQ(testing_support::readFile(host("C:\\Kept\\original.txt")), "installed");
     EXPECT_FALSE(fs::exists(host(kept)));
-    for (const auto& e : fs::directory_iterator(host(machine.tempFolder()))) ADD_FAILURE() << e.path();
+    for (const auto& folder : {machine.tempFolder(), platform::journal::journalFolder(machine)})
+        for (const auto& e : fs::directory_iterator(host(folder))) ADD_FAILURE() << e.path();
+    EXPECT_FALSE(registry.keyExists(platform::RegRoot::LocalMachine, "Software\\RUX").valueOr(true)) << "unregistered";
+}
+
+namespace {
+
+// The original that a run kept of a path, found among what was set aside.
+std::optional<std::string> keptOriginal(const platform::Machine& machine, const std::string& content) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(*machine.hostPath(platform::journal::setAsideFolder(machine)), ec))
+        if (e.is_regular_file() && e.path().extension() != ".RUN" && testing_support::readFile(e.path()) == content)
+            return e.path().string();
+    return std::nullopt;
+}
+
+}  // namespace
+
+// An upgrade fails, and its rollback cannot put the original of a file back (the file is in use):
+// the upgrade's file stays where it is, never removed before its original is back; the original
+// waits, set aside with the journal; the run says so at its end, once: the next start has nothing
+// to say of it.
+TEST(UnfinishedRuns, ARollbackWhosePutBackFailsKeepsTheCurrentFileAndSaysSoOnce) {
+    Sources sources;
+    const Built first(multiProduct(sources, "1.00"));
+    const Built upgrade(multiProduct(sources, "1.01"));
+    testing_support::TempFolder place{"machine"};
+    const platform::Machine machine = *platform::Machine::openAt(place.path());
+    installMulti(machine, first);
+    const std::string app = MultiFolder + "\\app.exe";
+    const std::string original = testing_support::readFile(*machine.hostPath(app));
+
+    SetupRun run(machine);
+    ASSERT_TRUE(run.prepare(upgrade.disc(1)));
+    std::optional<platform::FileLock> inUse;
+    run.ui.onFile = [&](const std::string& destination) {
+        // Main's last file: app.exe is 1.01's by now, and a program holds it open.
+        if (!destination.ends_with("new.dat")) return;
+        auto lock = platform::FileLock::acquire(*machine.hostPath(app));
+        ASSERT_TRUE(lock.ok());
+        inUse.emplace(std::move(*lock));
+        ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryWrite, "HKEY_CURRENT_USER\\Software\\Multi").ok());
+    };
+    run.ready();
+    run.ui.systemError("HKEY_CURRENT_USER\\Software\\Multi\\Version", "Access is denied");
+    run.ui.message(setup::ids::RollBackIncomplete, setup::answer::Ok);
+    EXPECT_EQ(run.install(), setup::result::Error);
+    EXPECT_TRUE(run.ui.done());
+    ASSERT_TRUE(platform::clearFaults(machine).ok());
+    inUse.reset();
+
+    const std::string told = run.ui.transcript.back();
+    EXPECT_NE(told.find(app + ": its original could not be put back"), std::string::npos) << told;
+    EXPECT_NE(told.find(platform::journal::setAsideFolder(machine)), std::string::npos) << told;
+    const std::string current = testing_support::readFile(*machine.hostPath(app));
+    EXPECT_NE(current.find("app.exe of Multi 1.01"), std::string::npos) << "the current file stays";
+    EXPECT_TRUE(keptOriginal(machine, original)) << "the original waits, set aside";
+    EXPECT_NE(testing_support::readFile(*machine.hostPath(MultiFolder + "\\core.dll")).find("of Multi 1.00"), std::string::npos);
+    EXPECT_FALSE(platform::Files(machine).exists(MultiFolder + "\\new.dat"));
+    EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty()) << "told once, at the end of the run";
+}
+
+// A repair whose registration is refused, and whose rollback's own registry write is refused too:
+// the run says so at its end, naming what stays, and sets its journal aside; the next start says
+// nothing of a run that did not finish.
+TEST(UnfinishedRuns, ARollbackThatCannotWriteTheRegistryIsToldAtTheEndOfItsRun) {
+    Sources sources;
+    const Built first(multiProduct(sources, "1.00"));
+    testing_support::TempFolder place{"machine"};
+    const platform::Machine machine = *platform::Machine::openAt(place.path());
+    const std::string record = installMulti(machine, first);
+    const std::string recordBefore = testing_support::readFile(*machine.hostPath(record));
+
+    SetupRun run(machine);
+    ASSERT_TRUE(run.prepare(first.disc(1)));
+    // The hive of HKEY_LOCAL_MACHINE takes the two components' counts and keys, then no more.
+    ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryWrite, "HKEY_LOCAL_MACHINE",
+                                      platform::err::AccessDenied, -1, 2).ok());
+    run.ready();
+    run.ui.systemError("HKEY_LOCAL_MACHINE\\" + std::string(setup::UninstallKeyPrefix) + "Multi 1.00", "Access is denied");
+    run.ui.message(setup::ids::RollBackIncomplete, setup::answer::Ok);
+    EXPECT_EQ(run.install(), setup::result::Error);
+    EXPECT_TRUE(run.ui.done()) << ::testing::PrintToString(run.ui.transcript);
+    ASSERT_TRUE(platform::clearFaults(machine).ok());
+
+    const std::string told = run.ui.transcript.back();
+    EXPECT_NE(told.find("HKEY_LOCAL_MACHINE\\" + std::string(setup::SharedDllsKey)), std::string::npos) << told;
+    EXPECT_NE(told.find(platform::journal::setAsideFolder(machine)), std::string::npos) << told;
+    EXPECT_EQ(testing_support::readFile(*machine.hostPath(record)), recordBefore) << "the earlier record is back";
+    EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty()) << "no start claims it did not finish";
 }

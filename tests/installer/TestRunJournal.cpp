@@ -1,26 +1,48 @@
-// The run's journal: a run whose journal cannot be written changes nothing.
+// The run's journal: a run whose journal cannot be written, or whose run cannot be registered,
+// changes nothing.
 #include "InstallerTestSupport.h"
 #include "installer/logic/RunJournal.h"
 #include "installer/logic/StringTable.h"
+#include "platform/Faults.h"
 
 using namespace setup;
 using namespace setup_test;
 
-// Nothing may change that the journal does not know of: with the Windows temporary folder gone,
-// the first change (the program group) is refused after a box naming the folder, and the run
-// ends having made nothing.
-TEST(RunJournal, ARunWhoseJournalCannotBeWrittenChangesNothing) {
-    SetupRun run;
-    FxProduct fx;
-    fx.files.push_back({.name = "app.exe", .content = "program"});
-    run.prepare(fx);
-    const auto temp = *run.machine.hostPath("C:\\Windows\\Temp");
-    std::filesystem::remove_all(temp);
-    testing_support::writeFile(temp, "a file where the folder was");
-    const auto before = snapshot(run.machine);
-    run.ui.message(ids::WriteError, answer::Ok, "C:\\Windows\\Temp");
-    run.ui.message(ids::FailedCreateProgramGroup, answer::Cancel, "Tool");
-    EXPECT_EQ(run.install(), 2);
-    EXPECT_EQ(snapshot(run.machine), before);
-    EXPECT_TRUE(run.ui.done());
+// Nothing may change that the journal does not know of, nor before the run is registered as the
+// journal's writer: with the journal folder gone, or the registration refused, the first change
+// (the program group) is refused after a box naming what could not be written, and the run ends
+// having made nothing.
+TEST(RunJournal, ARunWhoseJournalCannotBeWrittenOrRegisteredChangesNothing) {
+    for (const bool folderGone : {true, false}) {
+        SCOPED_TRACE(folderGone ? "the folder gone" : "the registration refused");
+        SetupRun run;
+        FxProduct fx;
+        fx.files.push_back({.name = "app.exe", .content = "program"});
+        run.prepare(fx);
+        const std::string folder = platform::journal::journalFolder(run.machine);
+        const std::string key = "HKEY_LOCAL_MACHINE\\" + std::string(platform::journal::RunsKey);
+        if (folderGone) {
+            const auto host = *run.machine.hostPath(folder);
+            std::filesystem::remove_all(host);
+            testing_support::writeFile(host, "a file where the folder was");
+        }
+        const auto before = snapshot(run.machine);
+        if (!folderGone) {
+            ASSERT_TRUE(platform::injectFault(run.machine, platform::FaultKind::RegistryWrite, key).ok());
+        }
+        run.ui.message(ids::WriteError, answer::Ok, folderGone ? folder : key);
+        run.ui.message(ids::FailedCreateProgramGroup, answer::Cancel, "Tool");
+        EXPECT_EQ(run.install(), 2);
+        ASSERT_TRUE(platform::clearFaults(run.machine).ok());
+        const auto after = snapshot(run.machine);
+        for (const auto& [path, bytes] : after)
+            EXPECT_TRUE(before.contains(path) && before.at(path) == bytes) << "changed: " << path;
+        for (const auto& [path, bytes] : before) EXPECT_TRUE(after.contains(path)) << "gone: " << path;
+        EXPECT_TRUE(run.ui.done());
+        if (folderGone) {
+            const auto host = *run.machine.hostPath(folder);
+            std::filesystem::remove(host);
+            std::filesystem::create_directory(host);
+        }
+    }
 }

@@ -1,11 +1,17 @@
 // The journal of an installer's run: its lines read back as written whatever the names hold, the
-// lines of journals already on disk keep their meaning, and the next start finishes a dead run's
-// journal, tells what it could not undo, and leaves alone what is not a dead run's journal.
+// lines of journals already on disk keep their meaning, a journal is read line by line within a
+// bound that no run reaches, and the next start finishes only the dead runs that registered their
+// journals in the journal folder, checked whole before anything is undone, leaving what another
+// product's record lists.
 #include "platform/RunJournal.h"
+#include "platform/RunRecovery.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 
 #include "support/TempFolder.h"
 
@@ -22,18 +28,21 @@ struct JournalFolder : ::testing::Test {
     Registry registry{machine};
 
     fs::path host(const std::string& path) const { return *machine.hostPath(path); }
-    fs::path plant(const std::string& name, const std::string& text) const {
-        const fs::path file = host(machine.tempFolder() + "\\" + name);
-        testing_support::writeFile(file, text);
-        return file;
+    // A journal of a dead run in the journal folder, registered as its run's.
+    std::string plantRun(const std::string& name, const std::string& text) {
+        const std::string path = journalFolder(machine) + "\\" + name;
+        testing_support::writeFile(host(path), text);
+        EXPECT_TRUE(registerRun(registry, name, "Planted 1.0").ok());
+        return path;
     }
-    std::vector<std::string> tempNames() const {
+    std::vector<std::string> namesIn(const std::string& folder) const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(host(machine.tempFolder())))
-            names.push_back(e.path().filename().string());
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(host(folder), ec)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
+    bool registered() const { return registry.keyExists(RegRoot::LocalMachine, "Software\\RUX").valueOr(true); }
 };
 
 }  // namespace
@@ -117,39 +126,182 @@ TEST_F(JournalFolder, AnUnreadableLineIsReportedAndTheRestIsUndone) {
     auto parsed = parseJournal("RUXRUN\t1\tTool 1.0\nD\tC:\\Made\nF\tC:\\Made\\new.txt\nthis is no change\n");
     ASSERT_TRUE(parsed);
     const auto problems = undoChanges(files, registry, parsed->changes);
-    EXPECT_EQ(problems, std::vector<std::string>{"a line of the journal that cannot be read"});
+    EXPECT_EQ(problems, std::vector<std::string>{"line 4 of the journal cannot be read"});
     EXPECT_FALSE(files.exists("C:\\Made"));
 }
 
-// A damaged journal is undone as far as it can be read and stays, told again at each start; one
-// whose run died as it made it goes; a file of that name that is no journal stays untouched; a run
-// that had changed nothing but its work files is told as such.
-TEST_F(JournalFolder, TheNextStartFinishesEachDeadRunAndTouchesNothingElse) {
-    testing_support::writeFile(host("C:\\Made\\new.txt"), "new");
-    testing_support::writeFile(host("C:\\Windows\\Temp\\RUX9.TMP"), "work");
-    ASSERT_TRUE(registry.createKey(RegRoot::LocalMachine, "Software\\Made").ok());
-    plant("RUX1.RUN", "RUXRUN\t1\tDamaged 1.0\nD\tC:\\Made\nF\tC:\\Made\\new.txt\nK\t3\tSoftware\\Made\nQ\tx\n");
-    plant("RUX2.RUN", "RUXRUN\t1\tOnly work 1.0\nT\tC:\\Windows\\Temp\\RUX9.TMP\n");
-    plant("RUX3.RUN", "RUXRU");
-    plant("RUX4.RUN", "");
-    plant("RUX5.RUN", "something else of that name\n");
+// Read in pieces, a line at a time: a run of 100,000 files whose paths fill their 259 characters
+// reads whole, lines across the pieces included; a file past the bound is told by its size alone
+// (a sparse 200 GB one as well); a first line that never ended is a run that changed nothing.
+TEST(RunJournalReading, ReadsLineByLineWithinABoundNoRunReaches) {
+    testing_support::TempFolder folder{"reading"};
+    const fs::path file = folder / "RUX1.RUN";
+    std::vector<Change> written;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << encodeHeader("Big 1.00");
+        for (int i = 0; i < 100000; ++i) {
+            std::string path = "C:\\Program Files\\Big\\" + std::to_string(i) + "\\";
+            path.append(259 - path.size(), 'f');
+            written.push_back(pathChange(change::Replaced, path, "C:\\Windows\\RUXRuns\\RUX1." + std::to_string(i + 1000)));
+            out << encodeChange(written.back());
+        }
+        out << "F\tC:\\cut off as the process";
+    }
+    ASSERT_LT(fs::file_size(file), MaxJournalBytes / 4);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    JournalRead read = readJournal(fd);
+    ASSERT_EQ(read.kind, JournalRead::Read) << read.why;
+    EXPECT_EQ(read.text.displayName, "Big 1.00");
+    EXPECT_EQ(read.text.changes, written);
 
+    EXPECT_EQ(readJournal(fd, 1000).kind, JournalRead::TooLarge);
+    ASSERT_EQ(::ftruncate(fd, off_t(200) << 30), 0);
+    read = readJournal(fd);
+    EXPECT_EQ(read.kind, JournalRead::TooLarge);
+    EXPECT_NE(read.why.find("200 GB"), std::string::npos) << read.why;
+    ::close(fd);
+
+    const struct {
+        std::string bytes;
+        JournalRead::Kind kind;
+    } firstLines[] = {
+        {"", JournalRead::TornFirstLine},
+        {"RUXR", JournalRead::TornFirstLine},
+        {"RUXRUN\t1\tBig 1.0", JournalRead::TornFirstLine},
+        {"RUXRUN\t1\tBig 1.0\n", JournalRead::Read},
+        {"RUXRUN\t2\tBig 1.0\nF\tC:\\a\n", JournalRead::NotAJournal},
+        {std::string(100, '\0'), JournalRead::NotAJournal},
+        {"RUXRUN\t1\t" + std::string(1 << 20, 'x'), JournalRead::NotAJournal},  // longer than any first line
+    };
+    for (const auto& c : firstLines) {
+        testing_support::writeFile(file, c.bytes);
+        const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(readJournal(in).kind, c.kind) << c.bytes.substr(0, 40);
+        ::close(in);
+    }
+}
+
+// A dead run that registered its journal is rolled back from its own folder: its original comes
+// back from its own copy, its new file, folder, key and value go, and so do its journal and its
+// registration (with the keys that held nothing else).
+TEST_F(JournalFolder, ARegisteredRunIsUndoneFromItsOwnFolderAndUnregistered) {
+    testing_support::writeFile(host("C:\\Tool\\a.dll"), "installed");
+    testing_support::writeFile(host("C:\\Windows\\RUXRuns\\RUX1.001"), "original");
+    testing_support::writeFile(host("C:\\Tool\\Sub\\new.txt"), "new");
+    ASSERT_TRUE(registry.createKey(RegRoot::CurrentUser, "Software\\Tool").ok());
+    ASSERT_TRUE(registry.setString(RegRoot::CurrentUser, "Software\\Tool", "Path", "C:\\Tool").ok());
+    plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nR\tC:\\Tool\\a.dll\tC:\\Windows\\RUXRuns\\RUX1.001\n"
+                         "D\tC:\\Tool\\Sub\nF\tC:\\Tool\\Sub\\new.txt\nK\t2\tSoftware\\Tool\nV\t2\tSoftware\\Tool\tPath\n");
     const auto runs = finishUnfinishedRuns(machine);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].displayName, "Damaged 1.0");
-    EXPECT_TRUE(runs[0].undone());
-    EXPECT_EQ(runs[0].problems, std::vector<std::string>{"a line of the journal that cannot be read"});
-    EXPECT_EQ(runs[1].displayName, "Only work 1.0");
-    EXPECT_TRUE(runs[1].changedNothing);
-    EXPECT_FALSE(runs[1].undone());
-    EXPECT_TRUE(runs[1].problems.empty());
-    EXPECT_FALSE(files.exists("C:\\Made"));
-    EXPECT_FALSE(*registry.keyExists(RegRoot::LocalMachine, "Software\\Made"));
-    EXPECT_EQ(tempNames(), (std::vector<std::string>{"RUX1.RUN", "RUX5.RUN"}));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].displayName, "Tool 1.0");
+    EXPECT_TRUE(runs[0].undone()) << ::testing::PrintToString(runs[0].problems);
+    EXPECT_EQ(testing_support::readFile(host("C:\\Tool\\a.dll")), "original");
+    EXPECT_FALSE(files.exists("C:\\Tool\\Sub"));
+    EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Software\\Tool"));
+    EXPECT_EQ(namesIn(journalFolder(machine)), std::vector<std::string>{});
+    EXPECT_FALSE(registered());
+    EXPECT_TRUE(finishUnfinishedRuns(machine).empty());
+}
 
-    // Told again, with nothing more to undo.
-    const auto again = finishUnfinishedRuns(machine);
-    ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0].problems, runs[0].problems);
-    EXPECT_EQ(tempNames(), (std::vector<std::string>{"RUX1.RUN", "RUX5.RUN"}));
+// A registered journal is checked whole before anything of it is undone: one line that names what
+// Setup would not change, an original kept anywhere but as its own numbered copy, a work file no
+// run makes or a line that cannot be read, and not even its sound first change is undone. It is
+// told once, set aside with what it kept, and unregistered.
+TEST_F(JournalFolder, AJournalNamingWhatSetupWouldNotTouchIsNotObeyedAtAll) {
+    testing_support::TempFolder outside{"outside"};
+    testing_support::writeFile(outside / "victim.txt", "not the machine's");
+    fs::create_directory_symlink(outside.path(), host("C:\\Out"));
+    testing_support::writeFile(host("C:\\Windows\\Temp\\evil.exe"), "evil");
+    const std::string victim = machine.windowsPath(outside / "victim.txt");
+    const struct {
+        const char* name;
+        std::string line;
+        std::string said;
+    } cases[] = {
+        {"outside the drives", "F\t" + victim, "lies outside this machine's drives"},
+        {"through a link out", "F\tC:\\Out\\victim.txt", "lies outside this machine's drives"},
+        {"a name Windows cannot hold", "F\tC:\\Made\\nul.txt", "is the device name nul"},
+        {"a dot level", "D\tC:\\Made\\..\\Windows", "ends with a dot"},
+        {"no full path", "F\tMade\\new.txt", "it is no full path"},
+        {"the journal folder", "F\tC:\\Windows\\RUXRuns\\RUX2.RUN", "where runs keep their journals"},
+        {"a copy in Temp", "R\tC:\\Other\\app.exe\tC:\\Windows\\Temp\\evil.exe", "no copy of this journal's own"},
+        {"another journal's copy", "R\tC:\\Other\\app.exe\tC:\\Windows\\RUXRuns\\RUX2.001", "no copy of this journal's own"},
+        {"moved elsewhere", "M\tC:\\Other\\app.exe\tC:\\Windows\\Temp\\evil.exe", "no copy of this journal's own"},
+        {"a work file no run makes", "T\tC:\\Other\\app.exe", "as a work file, which no run makes"},
+        {"a line that cannot be read", "Q\tC:\\Other\\app.exe", "line 3 of the journal cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::writeFile(host("C:\\Made\\new.txt"), "new");
+        testing_support::writeFile(host("C:\\Windows\\RUXRuns\\RUX1.001"), "kept");
+        const std::string journal = plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nF\tC:\\Made\\new.txt\n" + c.line + "\n");
+        const auto runs = finishUnfinishedRuns(machine);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].unfinishable());
+        EXPECT_EQ(runs[0].journal, journal);
+        const std::string said = ::testing::PrintToString(runs[0].problems);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_TRUE(files.exists("C:\\Made\\new.txt")) << "nothing is undone";
+        EXPECT_EQ(testing_support::readFile(outside / "victim.txt"), "not the machine's");
+        EXPECT_TRUE(files.exists("C:\\Windows\\Temp\\evil.exe"));
+        // Set aside with its own copy, unregistered: later starts do not ask again.
+        EXPECT_EQ(runs[0].setAside, "C:\\Windows\\RUXRuns\\Set aside\\RUX1");
+        EXPECT_EQ(namesIn(runs[0].setAside), (std::vector<std::string>{"RUX1.001", "RUX1.RUN"}));
+        EXPECT_EQ(namesIn(journalFolder(machine)), std::vector<std::string>{"Set aside"});
+        EXPECT_FALSE(registered());
+        EXPECT_TRUE(finishUnfinishedRuns(machine).empty());
+        fs::remove_all(host(setAsideFolder(machine)));
+    }
+}
+
+// What another registered product's record lists stays for it, though the dead run's journal says
+// the run made it: its file, folder, key and value. The run's own file goes, and a value that the
+// run wrote over comes back.
+TEST_F(JournalFolder, ARollbackLeavesWhatAnotherProductsRecordLists) {
+    auto entry = [](uint8_t type, const std::string& name, const std::string& value) {
+        std::string e(521, '\0');
+        e[0] = char(type);
+        e.replace(1, name.size(), name);
+        e.replace(261, value.size(), value);
+        return e;
+    };
+    const std::string name = "Other 1.00";
+    std::string record(4, '\0');
+    record[0] = char(name.size() + 1);
+    record += name + '\0' + std::string("\x04\0\0\0", 4);
+    record += entry(1, "C:\\Shared", "") + entry(0, "c:/shared/A.TXT", "") + entry(4, "Software\\Shared", "") +
+              entry(4, "Software\\Shared", "V");
+    testing_support::writeFile(host("C:\\Windows\\UninstOther100.RUX"), record);
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
+    ASSERT_TRUE(registry.createKey(RegRoot::LocalMachine, key).ok());
+    ASSERT_TRUE(registry.setString(RegRoot::LocalMachine, key, "UninstallString", "C:\\Windows\\RUXUninst C:\\Windows\\UninstOther100.RUX").ok());
+    testing_support::writeFile(host("C:\\Shared\\a.txt"), "other's");
+    testing_support::writeFile(host("C:\\Shared\\mine.txt"), "the run's");
+    ASSERT_TRUE(registry.createKey(RegRoot::LocalMachine, "Software\\Shared").ok());
+    ASSERT_TRUE(registry.setString(RegRoot::LocalMachine, "Software\\Shared", "V", "other's").ok());
+    ASSERT_TRUE(registry.setString(RegRoot::LocalMachine, "Software\\Shared", "W", "the run's").ok());
+    plantRun("RUX1.RUN", "RUXRUN\t1\tMine 1.0\nD\tC:\\Shared\nF\tC:\\Shared\\a.txt\nF\tC:\\Shared\\mine.txt\n"
+                         "K\t3\tSoftware\\Shared\nV\t3\tSoftware\\Shared\tV\nS\t3\tSoftware\\Shared\tW\t1\t6F6C6400\n");
+    const auto runs = finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].undone()) << ::testing::PrintToString(runs[0].problems);
+    EXPECT_EQ(testing_support::readFile(host("C:\\Shared\\a.txt")), "other's");
+    EXPECT_FALSE(files.exists("C:\\Shared\\mine.txt"));
+    EXPECT_EQ(registry.queryValue(RegRoot::LocalMachine, "Software\\Shared", "V")->data.size(), 8u);
+    EXPECT_EQ(registry.queryValue(RegRoot::LocalMachine, "Software\\Shared", "W")->data, (std::vector<uint8_t>{'o', 'l', 'd', 0}));
+}
+
+// However many problems a run has, what a box says of it is the first few and how many more, then
+// where its journal went.
+TEST(RunJournalTelling, ABoxSaysTheFirstFewProblemsAndHowManyMore) {
+    UnfinishedRun run;
+    run.journal = "C:\\Windows\\RUXRuns\\RUX9.RUN";
+    run.setAside = "C:\\Windows\\RUXRuns\\Set aside\\RUX9";
+    for (int i = 0; i < 567; ++i) run.problems.push_back("problem " + std::to_string(i));
+    EXPECT_EQ(unfinishedDetails(run),
+              "problem 0\nproblem 1\nproblem 2\nproblem 3\nproblem 4\nand 562 more\n\nIts journal C:\\Windows\\RUXRuns\\RUX9.RUN "
+              "and the originals it kept have been set aside in C:\\Windows\\RUXRuns\\Set aside\\RUX9; Setup does not ask again.");
 }

@@ -7,6 +7,7 @@
 #include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/RunJournal.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -125,14 +126,17 @@ TEST_F(Dialogue, CancelAsksFirstAndOnlyYesEndsTheRun) {
 }
 
 // Runs that died are finished before the first page, each told in a box of its own: one undone
-// whole, one whose journal is damaged (undone as far as it reads, and told again at the next start,
-// a start in test mode too); one that had made nothing but its work files is not told.
+// whole; one whose journal holds a line that cannot be read, which is not obeyed at all, told
+// once and set aside, so that the next start (in test mode too) says nothing of it; one that had
+// made nothing but its work files is not told.
 TEST_F(Dialogue, RunsThatDiedAreUndoneAndToldBeforeTheFirstPage) {
     using setup::ids::UnfinishedRunNotUndone;
     using setup::ids::UnfinishedRunUndone;
     auto discs = writeDiscs(product);
+    platform::Registry registry(machine);
     auto plant = [&](const std::string& name, const std::string& text) {
-        testing_support::writeFile(*machine.hostPath("C:\\Windows\\Temp\\" + name), text);
+        testing_support::writeFile(*machine.hostPath(platform::journal::journalFolder(machine) + "\\" + name), text);
+        ASSERT_TRUE(platform::journal::registerRun(registry, name, "").ok());
     };
     testing_support::writeFile(*machine.hostPath("C:\\Half\\made.txt"), "half");
     testing_support::writeFile(*machine.hostPath("C:\\Damaged\\made.txt"), "half");
@@ -151,21 +155,20 @@ TEST_F(Dialogue, RunsThatDiedAreUndoneAndToldBeforeTheFirstPage) {
         EXPECT_TRUE(answers.done()) << seen;
         EXPECT_NE(seen.find("Setup did not finish installing Half 1.0 when it last ran."), std::string::npos) << seen;
         EXPECT_NE(seen.find("Damaged 1.0"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("line 4 of the journal cannot be read"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("C:\\Windows\\RUXRuns\\Set aside\\RUX2"), std::string::npos) << seen;
         EXPECT_EQ(seen.find("Work only 1.0"), std::string::npos) << seen;
     }
     EXPECT_FALSE(exists(machine, "C:\\Half"));
-    EXPECT_FALSE(exists(machine, "C:\\Damaged"));
-    EXPECT_FALSE(exists(machine, "C:\\Windows\\Temp\\RUX1.RUN"));
-    EXPECT_FALSE(exists(machine, "C:\\Windows\\Temp\\RUX3.RUN"));
-    EXPECT_TRUE(exists(machine, "C:\\Windows\\Temp\\RUX2.RUN"));
+    EXPECT_TRUE(exists(machine, "C:\\Damaged\\made.txt")) << "nothing of a journal that cannot be read is undone";
+    for (const char* name : {"RUX1.RUN", "RUX2.RUN", "RUX3.RUN"})
+        EXPECT_FALSE(exists(machine, "C:\\Windows\\RUXRuns\\" + std::string(name))) << name;
+    EXPECT_TRUE(exists(machine, "C:\\Windows\\RUXRuns\\Set aside\\RUX2\\RUX2.RUN"));
 
     SetupAnswerer answers("runs-that-died-test-mode");
-    answers.box(UnfinishedRunNotUndone, QMessageBox::Ok);
     cancelled(answers);
     EXPECT_EQ(runSetup(*discs, {"Test"}), 1);
     EXPECT_TRUE(answers.done()) << answers.transcriptText();
-    EXPECT_NE(answers.transcriptText().find("a line of the journal that cannot be read"), std::string::npos)
-        << answers.transcriptText();
 }
 
 // Every page's buttons have access keys of their own; Alt+C is Cancel, wherever the focus is.

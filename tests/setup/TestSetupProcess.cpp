@@ -615,10 +615,10 @@ build::Product killProduct(const fs::path& sources, const std::string& version) 
     return p;
 }
 
-// The lines of the run's journal in the Windows temporary folder so far; 0 when there is none.
+// The lines of the run's journal in the journal folder so far; 0 when there is none.
 std::size_t journalLines(const platform::Machine& machine, std::string* text = nullptr) {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/Temp", ec)) {
+    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/RUXRuns", ec)) {
         if (e.path().extension() != ".RUN") continue;
         const std::string bytes = testing_support::readFile(e.path());
         if (text) *text = bytes;
@@ -692,6 +692,14 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
         std::function<bool()> reached;
     };
     auto lines = [&](std::size_t n) { return [&, n] { return journalLines(machine) >= n; }; };
+    // The first change beyond the run's work files (which a start clears away without a word): the
+    // product's folder is noted, its line whole.
+    auto firstFolder = [&] {
+        std::string text;
+        journalLines(machine, &text);
+        const auto folder = text.find("\nD\t");
+        return folder != std::string::npos && text.find('\n', folder + 1) != std::string::npos;
+    };
     // Every file is in, the last component's registry written; the progress dialog waits for OK.
     auto allIn = [&] {
         std::string text;
@@ -708,7 +716,7 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
             EXPECT_EQ(folderContents(machine.root()), before) << "the machine is as before the killed run";
         }
     };
-    killMoments(*first, "install", {{"the first changes", lines(3)}, {"half the files", lines(KillFiles / 2)}});
+    killMoments(*first, "install", {{"the first changes", firstFolder}, {"half the files", lines(KillFiles / 2)}});
 
     // Killed on its Finished page, after its last change: the installation stands, registered,
     // and the next start has nothing to say.
@@ -724,7 +732,8 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
     EXPECT_TRUE(registry.keyExists(platform::RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Big 1.00")
                     .valueOr(false));
     std::vector<std::string> temp;
-    for (const auto& e : fs::directory_iterator(machine.root() / "drive_c/Windows/Temp")) temp.push_back(e.path().filename().string());
+    for (const char* folder : {"drive_c/Windows/Temp", "drive_c/Windows/RUXRuns"})
+        for (const auto& e : fs::directory_iterator(machine.root() / folder)) temp.push_back(e.path().filename().string());
     EXPECT_EQ(temp, std::vector<std::string>{}) << "no work file of a run is left";
 
     // The upgrade killed: 1.00 is back whole, its files, record and registration.

@@ -8,6 +8,7 @@
 #include "platform/Faults.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/RunJournal.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -164,12 +165,20 @@ TEST(UninstallBoxes, ADamagedRecordIsReportedInABoxOrSilentlyWithTheSwitch) {
 }
 
 // A Setup run that died is finished before the question: told in a box of its own, or with the
-// switch on the error stream alone; a damaged journal is undone as far as it reads, and told again.
+// switch on the error stream alone; a journal with a line that cannot be read is not obeyed, told
+// once and set aside.
 TEST(UninstallBoxes, ASetupRunThatDiedIsUndoneFirstAndToldInABoxOrOnTheErrorStream) {
     Installed installed;
     const platform::Machine& m = installed.m;
     auto plant = [&](const std::string& name, const std::string& text) {
-        std::ofstream(*m.hostPath("C:\\Windows\\Temp\\" + name), std::ios::binary) << text;
+        std::ofstream(*m.hostPath("C:\\Windows\\RUXRuns\\" + name), std::ios::binary) << text;
+        ASSERT_TRUE(platform::journal::registerRun(installed.reg, name, "").ok());
+    };
+    auto damaged = [](const std::string& name) {
+        return "Setup did not finish installing Damaged 1.0 when it last ran, and not every change it had made could "
+               "be undone:\nIts journal is not obeyed, and nothing of it has been undone:\nline 2 of the journal cannot "
+               "be read\n\nIts journal C:\\Windows\\RUXRuns\\" + name + ".RUN and the originals it kept have been set "
+               "aside in C:\\Windows\\RUXRuns\\Set aside\\" + name + "; Setup does not ask again.";
     };
     ASSERT_TRUE(installed.files.createFolder("C:\\Half").ok());
     plant("RUX1.RUN", "RUXRUN\t1\tHalf 1.0\nD\tC:\\Half\n");
@@ -181,14 +190,15 @@ TEST(UninstallBoxes, ASetupRunThatDiedIsUndoneFirstAndToldInABoxOrOnTheErrorStre
         EXPECT_EQ(boxes.seen[0].name, "unfinished");
         EXPECT_EQ(boxes.seen[0].text,
                   "Setup did not finish installing Half 1.0 when it last ran.\nThe changes it had made have been undone."
-                  "\n\nSetup did not finish installing Damaged 1.0 when it last ran.\nNot every change it had made could be "
-                  "undone; the next start tries again:\na line of the journal that cannot be read");
+                  "\n\n" + damaged("RUX2"));
         EXPECT_EQ(boxes.seen[1].name, "question");
     }
     EXPECT_FALSE(installed.files.exists("C:\\Half"));
-    EXPECT_FALSE(installed.files.exists("C:\\Windows\\Temp\\RUX1.RUN"));
+    EXPECT_FALSE(installed.files.exists("C:\\Windows\\RUXRuns\\RUX1.RUN"));
+    EXPECT_TRUE(installed.files.exists("C:\\Windows\\RUXRuns\\Set aside\\RUX2\\RUX2.RUN"));
 
-    // Silent: the error stream says it, then the removal goes on.
+    // Silent: the error stream says it, then the removal goes on; what was told is not told again.
+    plant("RUX3.RUN", "RUXRUN\t1\tDamaged 1.0\nno change\n");
     testing_support::TempFolder place{"stderr"};
     const fs::path caught = place.path() / "stderr.txt";
     std::fflush(stderr);
@@ -204,11 +214,8 @@ TEST(UninstallBoxes, ASetupRunThatDiedIsUndoneFirstAndToldInABoxOrOnTheErrorStre
     ::close(saved);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(boxes.seen.empty());
-    EXPECT_EQ(testing_support::readFile(caught),
-              "RUXUninst: Setup did not finish installing Damaged 1.0 when it last ran.\nNot every change it had made "
-              "could be undone; the next start tries again:\na line of the journal that cannot be read\n");
+    EXPECT_EQ(testing_support::readFile(caught), "RUXUninst: " + damaged("RUX3") + "\n");
     EXPECT_TRUE(installed.removed());
-    EXPECT_TRUE(installed.files.exists("C:\\Windows\\Temp\\RUX2.RUN"));
 }
 
 TEST(UninstallBoxes, TheSilentSwitchRemovesWithoutAQuestionOrBox) {
