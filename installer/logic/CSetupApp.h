@@ -114,6 +114,10 @@ public:
     // nullopt, after a box naming it, when they climb out of its drive. Every folder Setup makes
     // or writes into goes through it before anything is created or logged.
     std::optional<std::string> ResolveFolder(std::string_view path);
+    // A registry key as Windows names it once its "." and ".." levels are resolved; nullopt,
+    // after a box naming it, when they climb above its root. Every key Setup makes or writes into
+    // goes through it before anything is created or logged.
+    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key);
     // Why Setup may not install into a folder typed on the destination page, or empty: not a full
     // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
     // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is

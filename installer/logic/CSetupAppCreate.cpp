@@ -4,6 +4,7 @@
 #include "installer/logic/SafeNames.h"
 #include "installer/logic/StringTable.h"
 #include "platform/ShellLink.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 
@@ -30,6 +31,12 @@ bool isAbsoluteFolder(std::string_view p) {
 std::optional<std::string> CSetupApp::ResolveFolder(std::string_view path) {
     auto resolved = ResolveDotLevels(path);
     if (!resolved) ShowSystemError(platform::err::BadPathname, path);
+    return resolved;
+}
+
+std::optional<std::string> CSetupApp::ResolveKey(platform::RegRoot root, std::string_view key) {
+    auto resolved = platform::resolveKeyLevels(key);
+    if (!resolved) ShowSystemError(platform::err::BadPathname, RegistryName(root, key));
     return resolved;
 }
 
@@ -283,7 +290,10 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
         if (entry.componentId != componentId) continue;
         auto root = RootOfLogType(static_cast<uint8_t>(entry.root + 1));
         if (!root) break;  // an unknown root ends this component's entries
-        std::string key = ExpandVariables(entry.key);
+        // The key as Windows names it: made, logged and written under that name alone.
+        const auto resolved = ResolveKey(*root, ExpandVariables(entry.key));
+        if (!resolved) return false;
+        const std::string& key = *resolved;
         std::string name = ExpandVariables(entry.valueName);
         const std::string& text = entry.data;
         std::vector<uint8_t> data;
