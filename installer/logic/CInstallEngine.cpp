@@ -276,7 +276,12 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
         if (!copied) return result::Error;
         if (plain) folderNames_.insert(key);
     } else {
-        app_.NoteExisting(entrytype::File, destination);  // kept as it is, and used
+        // Kept as it is, and used, with the folders its name makes: a record that lists them
+        // too keeps them for this one.
+        if (!plain && name.find('\\') != std::string::npos &&
+            !app_.CreateFolderPath(destination.substr(0, destination.rfind('\\'))))
+            return result::Error;
+        app_.NoteExisting(entrytype::File, destination);
     }
     // Copied or kept, the readme is in its place and can be shown.
     if (file.readme) app_.readmePath = destination;

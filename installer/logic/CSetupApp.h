@@ -186,12 +186,15 @@ public:
     // 0 once the link is there; otherwise the platform's code, after a box naming the link (none
     // without a program group, where no link is made).
     uint32_t CreateShortcut(std::string_view workingFolder, std::string_view target, std::string_view text);
-    // False, after a box naming it, when the count cannot be written.
+    // False, after a box naming it, when the count cannot be written. A file that others counted
+    // before is entered in the record, so that its uninstall takes this use away again.
     bool RaiseSharedCount(std::string_view destination);
     // False, after a box naming the key or value, at the first key or value that cannot be written.
     bool WriteRegistryEntries(uint32_t componentId);
     // Raises the counts of a component's shared files and writes its registry entries, all in one
-    // batch of the registry; false, after a box, when the batch could not be written.
+    // batch of the registry; false, after a box, when the batch could not be written. A record
+    // counts each file once: one that its earlier record lists, or that this run counted, is not
+    // counted again.
     bool WriteComponentRegistry(uint32_t componentId, std::span<const std::string> sharedFiles);
     static uint8_t HexPairToByte(const char* pair);
 
@@ -244,6 +247,7 @@ private:
     std::size_t earlierEntryCount_ = 0;  // the change log's entries taken from the earlier record
     uint16_t nextTempNumber_ = 0;
     std::unordered_set<std::string> otherRecordEntries_;  // as ListedKey makes them
+    std::unordered_set<std::string> countedShared_;       // folded paths this record has counted
 };
 
 }  // namespace setup

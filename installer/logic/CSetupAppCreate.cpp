@@ -270,6 +270,10 @@ bool CSetupApp::RaiseSharedCount(std::string_view destination) {
         ShowWriteError(s.code(), RegistryName(root, SharedDllsKey, destination));
         return false;
     }
+    // Counted by others before, the file is in this record too: its uninstall counts this use
+    // down, and a repair finds it counted. (A file that no one counted stays out: its last count
+    // going would remove what was there before the installation.)
+    if (count > 0) AddLogEntry(entrytype::File, destination, "");
     return true;
 }
 
@@ -345,10 +349,15 @@ bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std
     // Without a batch every change is written on its own, as outside one.
     auto batch = registry_.beginBatch();
     bool written = true;
+    // Repaired, or named twice, a file is one use of the record's.
+    std::unordered_set<std::string> counted;
     for (const auto& destination : sharedFiles) {
+        std::string key = platform::foldPath(destination);
+        if (countedShared_.contains(key) || !counted.insert(std::move(key)).second) continue;
         if (!(written = RaiseSharedCount(destination))) break;
     }
     if (written) written = WriteRegistryEntries(componentId);
+    if (written && !batch) countedShared_.merge(counted);
     if (!batch) return written;
     if (!written) {
         // Nothing of the component reaches the hives.
@@ -365,6 +374,7 @@ bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std
         ShowSystemError(s.code(), "");
         return false;
     }
+    countedShared_.merge(counted);
     return true;
 }
 
