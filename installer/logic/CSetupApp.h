@@ -94,9 +94,9 @@ public:
     // module path and the source folder from the program's own path, disc 1, an empty log.
     void InitRun(const std::vector<std::string>& arguments, std::string_view modulePathText);
 
-    // One Setup at a time on the machine: takes the installer lock for the rest of the run, or,
-    // while another Setup holds it, says so and answers false; nothing has been changed then. A
-    // run in test mode changes nothing and needs no lock.
+    // One Setup or uninstall at a time on the machine: takes the installer lock for the rest of
+    // the run, or, while another Setup or RUXUninst holds it, says so and answers false; nothing
+    // has been changed then. A run in test mode changes nothing and needs no lock.
     bool TakeInstallerLock();
 
     // ---- Boxes ----
