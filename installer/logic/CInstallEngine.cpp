@@ -278,7 +278,7 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
     } else {
         // Kept as it is, and used, with the folders its name makes: a record that lists them
         // too keeps them for this one.
-        if (!plain && name.find('\\') != std::string::npos &&
+        if (name.find('\\') != std::string::npos &&
             !app_.CreateFolderPath(destination.substr(0, destination.rfind('\\'))))
             return result::Error;
         app_.NoteExisting(entrytype::File, destination);
