@@ -278,9 +278,11 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
     } else {
         // Kept as it is, and used, with the folders its name makes: a record that lists them
         // too keeps them for this one.
-        if (name.find('\\') != std::string::npos &&
-            !app_.CreateFolderPath(destination.substr(0, destination.rfind('\\'))))
-            return result::Error;
+        if (name.find('\\') != std::string::npos) {
+            std::string subfolder = destination.substr(0, destination.rfind('\\'));
+            if (subfolder != keptFolder_ && !app_.CreateFolderPath(subfolder)) return result::Error;
+            keptFolder_ = std::move(subfolder);
+        }
         app_.NoteExisting(entrytype::File, destination);
     }
     // Copied or kept, the readme is in its place and can be shown.
