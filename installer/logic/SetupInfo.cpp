@@ -270,7 +270,8 @@ SetupInfoParse ParseSetupInfo(std::span<const uint8_t> bytes) {
         if (!platform::resolveKeyLevels(e.key))
             return fault(SetupInfoFault::UnsafeKey, "registry key \"" + e.key + "\" climbs above its root");
     if (!platform::resolveKeyLevels("Software\\" + info.user.key))
-        return fault(SetupInfoFault::UnsafeKey, "user information key \"" + info.user.key + "\" climbs above its root");
+        return fault(SetupInfoFault::UnsafeKey,
+                     "user information key \"" + info.user.key + "\" climbs above its root");
 
     SetupInfoParse ok;
     ok.info = std::move(info);

@@ -34,7 +34,8 @@ std::string registry_key_problem(std::string_view key) {
     // under the name they give.
     const auto resolved = platform::resolveKeyLevels(key);
     if (!resolved) return "climbs above its root with its \"..\" levels";
-    if (resolved->empty()) return "comes to the root key itself with its \"..\" levels: a value cannot be written there";
+    if (resolved->empty())
+        return "comes to the root key itself with its \"..\" levels: a value cannot be written there";
     return {};
 }
 
