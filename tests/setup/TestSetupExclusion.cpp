@@ -4,6 +4,7 @@
 #include "ProcessDriver.h"
 #include "SetupProducts.h"
 
+#include "platform/Registry.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 #include "uninstaller/MachineSnapshot.h"
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -145,9 +148,22 @@ struct SetupExclusion : ::testing::Test {
         const auto host = *machine.hostPath("C:\\Program Files\\Guard\\" + name);
         return fs::exists(host) ? testing_support::readFile(host) : std::string("<none>");
     }
+    // Whether the process holds the machine's installer lock, as the system's list of locks says.
+    bool holdsInstallerLock(int pid) const {
+        struct stat st {};
+        if (::stat((machine.root() / ".installer.lock").c_str(), &st) != 0) return false;
+        std::ifstream locks("/proc/locks");
+        const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+        for (std::string line; std::getline(locks, line);) {
+            if (line.find(" FLOCK ") != std::string::npos && line.find(" " + std::to_string(pid) + " ") != std::string::npos &&
+                line.find(inode) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
     // Waits until `reached`; false when it never came.
     static bool waitUntil(const std::function<bool()>& reached) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!reached() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return reached();
@@ -161,7 +177,7 @@ struct SetupExclusion : ::testing::Test {
 
 }  // namespace
 
-// RUXUninst of 1.00 started while Setup installs 1.01 over it: on Setup's first page, half-way
+// RUXUninst of 1.00 started while Setup installs 1.01 over it: on Setup's first page, part-way
 // through its files (Setup held still meanwhile, so that any change is RUXUninst's) and on its
 // Finished page. Silent or with its boxes, it says so and ends having changed nothing; Setup then
 // completes, and both versions are whole: uninstalled, they leave the machine as before.
@@ -193,11 +209,11 @@ TEST_F(SetupExclusion, AnUninstallStartedWhileSetupRunsSaysSoAndChangesNothing) 
     }
 
     toProgress();
-    ASSERT_TRUE(waitUntil([&] { return content("f1000.txt") == "f1000.txt of Guard 1.01"; })) << ui.transcript;
+    ASSERT_TRUE(waitUntil([&] { return content("f0500.txt") == "f0500.txt of Guard 1.01"; })) << ui.transcript;
     {
         const HeldStill still(setup->pid());
-        EXPECT_EQ(content("f1999.txt"), "f1999.txt of Guard 1.00") << "the moment is half-way through the files";
-        refusedAt("half-way through Setup's files");
+        EXPECT_EQ(content("f1999.txt"), "f1999.txt of Guard 1.00") << "the moment is part-way through the files";
+        refusedAt("part-way through Setup's files");
     }
 
     const std::string progress = ui.waitFor("Progress");
@@ -220,9 +236,10 @@ TEST_F(SetupExclusion, AnUninstallStartedWhileSetupRunsSaysSoAndChangesNothing) 
     expectUnchanged(before, "both uninstalled");
 }
 
-// Setup started while RUXUninst asks its question, and while it removes the files (held still
-// meanwhile): Setup says so and ends having changed nothing, and so does a second RUXUninst; the
-// uninstall then ends as it would alone, with the machine as before the installation.
+// Setup started while RUXUninst asks its question, and while RUXUninst /S works (held at the
+// registry, which the test holds meanwhile): Setup says so and ends having changed nothing, and so
+// does a second RUXUninst; the uninstall then ends as it would alone, with the machine as before
+// the installation.
 TEST_F(SetupExclusion, ASetupStartedWhileAnUninstallRunsSaysSoAndChangesNothing) {
     const auto discs = writeDiscs(guardProduct(sources.path(), "1.00"), 0, true);
     const auto before = testing_support::snapshotMachine(machine);
@@ -254,13 +271,17 @@ TEST_F(SetupExclusion, ASetupStartedWhileAnUninstallRunsSaysSoAndChangesNothing)
     expectUnchanged(before, "uninstalled");
 
     install(*discs);
-    Child silent({uninstaller(), "/S", Record100}, {"RUX_MACHINE=" + machine.root().string()});
-    ASSERT_TRUE(waitUntil([&] { return content("f1000.txt") == "<none>"; }));
     {
-        const HeldStill still(silent.pid());
-        EXPECT_NE(content("f0000.txt"), "<none>") << "the moment is half-way through the files";
-        refusedAt("half-way through the uninstaller's files", "setup-while-uninstall-removes.png");
+        // The registry held by this test: RUXUninst /S, once it holds the installer lock, waits for
+        // it before it removes anything, and stays at work as long as the test needs.
+        platform::Registry registry(machine);
+        auto held = registry.beginBatch();
+        ASSERT_TRUE(held) << held.error().text;
+        Child silent({uninstaller(), "/S", Record100}, {"RUX_MACHINE=" + machine.root().string()});
+        ASSERT_TRUE(waitUntil([&] { return holdsInstallerLock(silent.pid()); }));
+        refusedAt("while the uninstaller works", "setup-while-uninstall-works.png");
+        held->drop();
+        EXPECT_EQ(silent.wait(60), std::optional<int>(0));
     }
-    EXPECT_EQ(silent.wait(60), std::optional<int>(0));
     expectUnchanged(before, "uninstalled again");
 }
