@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -56,6 +57,32 @@ std::string foldPath(std::string_view path) {
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
         else if (c == '/') c = '\\';
+    }
+    return out;
+}
+
+std::optional<std::string> resolveKeyLevels(std::string_view key) {
+    while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+    while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
+    std::vector<std::string_view> levels;
+    std::size_t start = 0;
+    while (start <= key.size() && !key.empty()) {
+        std::size_t end = key.find('\\', start);
+        if (end == std::string_view::npos) end = key.size();
+        const std::string_view level = key.substr(start, end - start);
+        if (level == "..") {
+            if (levels.empty()) return std::nullopt;
+            levels.pop_back();
+        } else if (level != ".") {
+            levels.push_back(level);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    out.reserve(key.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i > 0) out += '\\';
+        out += levels[i];
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // Which names Windows can hold as the name of a file or folder (one level of a path, no
 // separator): the build refuses a product with another name, and Setup refuses a setup or a
 // typed name before it writes anything.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,11 @@ std::string windowsNameProblem(std::string_view name);
 // A path as Windows compares paths: the letters A to Z in either case, and / and \ alike
 // ("C:/A\\b" and "c:\\a\\B" fold to one text).
 std::string foldPath(std::string_view path);
+
+// A registry key path below its root as Windows resolves it before it makes or opens the key:
+// outer backslashes dropped, "." levels dropped and each ".." taking away the level before it
+// ("Software\\Maker\\..\\Tool" is "Software\\Tool"). Only "\\" separates levels: "/" is part of a
+// name. Other levels stay as written. nullopt when a ".." would climb above the root.
+std::optional<std::string> resolveKeyLevels(std::string_view key);
 
 }  // namespace platform

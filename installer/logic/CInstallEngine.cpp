@@ -276,7 +276,14 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
         if (!copied) return result::Error;
         if (plain) folderNames_.insert(key);
     } else {
-        app_.NoteExisting(entrytype::File, destination);  // kept as it is, and used
+        // Kept as it is, and used, with the folders its name makes: a record that lists them
+        // too keeps them for this one.
+        if (name.find('\\') != std::string::npos) {
+            std::string subfolder = destination.substr(0, destination.rfind('\\'));
+            if (subfolder != keptFolder_ && !app_.CreateFolderPath(subfolder)) return result::Error;
+            keptFolder_ = std::move(subfolder);
+        }
+        app_.NoteExisting(entrytype::File, destination);
     }
     // Copied or kept, the readme is in its place and can be shown.
     if (file.readme) app_.readmePath = destination;

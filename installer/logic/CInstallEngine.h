@@ -87,6 +87,8 @@ private:
     bool folderIndexed_ = false;
     // The current component's shared files, counted once its files are in place.
     std::vector<std::string> sharedFiles_;
+    // The subfolder of the last file kept as it was: the next kept file in it needs no look.
+    std::string keptFolder_;
 };
 
 }  // namespace setup

@@ -182,6 +182,9 @@ int CSetupApp::StartInstallation() {
 
 bool CSetupApp::StoreUserInformation() {
     const auto root = platform::RegRoot::CurrentUser;
+    const auto resolved = ResolveKey(root, userKey);
+    if (!resolved) return false;
+    userKey = *resolved;
     if (!CheckPathFits(userKey) || !CreateRegistryKeyPath(root, userKey)) return false;
     if (auto opened = registry_.openKey(root, userKey); !opened) {
         ShowWriteError(opened.code(), RegistryName(root, userKey));

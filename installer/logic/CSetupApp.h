@@ -94,9 +94,9 @@ public:
     // module path and the source folder from the program's own path, disc 1, an empty log.
     void InitRun(const std::vector<std::string>& arguments, std::string_view modulePathText);
 
-    // One Setup at a time on the machine: takes the installer lock for the rest of the run, or,
-    // while another Setup holds it, says so and answers false; nothing has been changed then. A
-    // run in test mode changes nothing and needs no lock.
+    // One Setup or uninstall at a time on the machine: takes the installer lock for the rest of
+    // the run, or, while another Setup or RUXUninst holds it, says so and answers false; nothing
+    // has been changed then. A run in test mode changes nothing and needs no lock.
     bool TakeInstallerLock();
 
     // ---- Boxes ----
@@ -114,6 +114,10 @@ public:
     // nullopt, after a box naming it, when they climb out of its drive. Every folder Setup makes
     // or writes into goes through it before anything is created or logged.
     std::optional<std::string> ResolveFolder(std::string_view path);
+    // A registry key as Windows names it once its "." and ".." levels are resolved; nullopt,
+    // after a box naming it, when they climb above its root. Every key Setup makes or writes into
+    // goes through it before anything is created or logged.
+    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key);
     // Why Setup may not install into a folder typed on the destination page, or empty: not a full
     // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
     // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is
@@ -182,12 +186,15 @@ public:
     // 0 once the link is there; otherwise the platform's code, after a box naming the link (none
     // without a program group, where no link is made).
     uint32_t CreateShortcut(std::string_view workingFolder, std::string_view target, std::string_view text);
-    // False, after a box naming it, when the count cannot be written.
+    // False, after a box naming it, when the count cannot be written. A file that others counted
+    // before is entered in the record, so that its uninstall takes this use away again.
     bool RaiseSharedCount(std::string_view destination);
     // False, after a box naming the key or value, at the first key or value that cannot be written.
     bool WriteRegistryEntries(uint32_t componentId);
     // Raises the counts of a component's shared files and writes its registry entries, all in one
-    // batch of the registry; false, after a box, when the batch could not be written.
+    // batch of the registry; false, after a box, when the batch could not be written. A record
+    // counts each file once: one that its earlier record lists, or that this run counted, is not
+    // counted again.
     bool WriteComponentRegistry(uint32_t componentId, std::span<const std::string> sharedFiles);
     static uint8_t HexPairToByte(const char* pair);
 
@@ -245,6 +252,7 @@ private:
     std::size_t earlierEntryCount_ = 0;  // the change log's entries taken from the earlier record
     uint16_t nextTempNumber_ = 0;
     std::unordered_set<std::string> otherRecordEntries_;  // as ListedKey makes them
+    std::unordered_set<std::string> countedShared_;       // folded paths this record has counted
 };
 
 }  // namespace setup

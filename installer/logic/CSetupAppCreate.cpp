@@ -4,6 +4,7 @@
 #include "installer/logic/SafeNames.h"
 #include "installer/logic/StringTable.h"
 #include "platform/ShellLink.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 
@@ -30,6 +31,12 @@ bool isAbsoluteFolder(std::string_view p) {
 std::optional<std::string> CSetupApp::ResolveFolder(std::string_view path) {
     auto resolved = ResolveDotLevels(path);
     if (!resolved) ShowSystemError(platform::err::BadPathname, path);
+    return resolved;
+}
+
+std::optional<std::string> CSetupApp::ResolveKey(platform::RegRoot root, std::string_view key) {
+    auto resolved = platform::resolveKeyLevels(key);
+    if (!resolved) ShowSystemError(platform::err::BadPathname, RegistryName(root, key));
     return resolved;
 }
 
@@ -263,6 +270,10 @@ bool CSetupApp::RaiseSharedCount(std::string_view destination) {
         ShowWriteError(s.code(), RegistryName(root, SharedDllsKey, destination));
         return false;
     }
+    // Counted by others before, the file is in this record too: its uninstall counts this use
+    // down, and a repair finds it counted. (A file that no one counted stays out: its last count
+    // going would remove what was there before the installation.)
+    if (count > 0) AddLogEntry(entrytype::File, destination, "");
     return true;
 }
 
@@ -283,7 +294,10 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
         if (entry.componentId != componentId) continue;
         auto root = RootOfLogType(static_cast<uint8_t>(entry.root + 1));
         if (!root) break;  // an unknown root ends this component's entries
-        std::string key = ExpandVariables(entry.key);
+        // The key as Windows names it: made, logged and written under that name alone.
+        const auto resolved = ResolveKey(*root, ExpandVariables(entry.key));
+        if (!resolved) return false;
+        const std::string& key = *resolved;
         std::string name = ExpandVariables(entry.valueName);
         const std::string& text = entry.data;
         std::vector<uint8_t> data;
@@ -337,10 +351,15 @@ bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std
     // Without a batch every change is written on its own, as outside one.
     auto batch = registry_.beginBatch();
     bool written = true;
+    // Repaired, or named twice, a file is one use of the record's.
+    std::unordered_set<std::string> counted;
     for (const auto& destination : sharedFiles) {
+        std::string key = platform::foldPath(destination);
+        if (countedShared_.contains(key) || !counted.insert(std::move(key)).second) continue;
         if (!(written = RaiseSharedCount(destination))) break;
     }
     if (written) written = WriteRegistryEntries(componentId);
+    if (written && !batch) countedShared_.merge(counted);
     if (!batch) return written;
     if (!written) {
         // Nothing of the component reaches the hives.
@@ -357,6 +376,7 @@ bool CSetupApp::WriteComponentRegistry(uint32_t componentId, std::span<const std
         ShowSystemError(s.code(), "");
         return false;
     }
+    countedShared_.merge(counted);
     return true;
 }
 

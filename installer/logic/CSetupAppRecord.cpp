@@ -4,6 +4,7 @@
 #include "installer/logic/SafeNames.h"
 #include "installer/logic/SetupLayout.h"
 #include "installer/logic/StringTable.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <fstream>
@@ -44,6 +45,7 @@ bool CSetupApp::LoadUninstallRecord() {
     if (!CheckPathFits(uninstallRecordPath)) return false;
     earlierRecordDamaged_ = false;
     earlierEntryCount_ = 0;
+    countedShared_.clear();
     LoadOtherRecords();
     if (!files_.exists(uninstallRecordPath)) return true;
     auto host = files_.openForRead(uninstallRecordPath);
@@ -57,7 +59,11 @@ bool CSetupApp::LoadUninstallRecord() {
         return true;
     }
     // Taken as they stand, repeats included: the new record is the earlier one followed by this run's.
-    for (auto& entry : record->entries) changeLog.AppendLogEntry(std::move(entry));
+    for (auto& entry : record->entries) {
+        // The earlier installation counted the shared files among them for this record already.
+        if (entry.type == entrytype::File) countedShared_.insert(platform::foldPath(entry.name));
+        changeLog.AppendLogEntry(std::move(entry));
+    }
     earlierEntryCount_ = changeLog.entries.size();
     return true;
 }

@@ -1,6 +1,7 @@
 // The wizard's start values: user and company of an earlier installation, the program group,
 // the setup types and the component preselection.
 #include "installer/logic/CSetupApp.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,9 @@ void CSetupApp::InitDefaults() {
     userName.clear();
     company.clear();
     userKey = "Software\\" + ExpandVariables(info().user.key);
+    // An earlier installation's values lie where Windows resolved the key; one that climbs out of
+    // its root is refused when the values are stored.
+    if (auto resolved = platform::resolveKeyLevels(userKey)) userKey = *resolved;
     if (registry_.openKey(platform::RegRoot::CurrentUser, userKey)) {
         if (auto v = readTextValue(registry_, userKey, "User")) userName = *v;
         if (auto v = readTextValue(registry_, userKey, "Company")) company = *v;

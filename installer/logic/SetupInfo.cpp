@@ -265,6 +265,14 @@ SetupInfoParse ParseSetupInfo(std::span<const uint8_t> bytes) {
         if (std::string why = RelativePathProblem(info.programGroup.defaultGroup); !why.empty())
             return fault(SetupInfoFault::UnsafeName, "program group \"" + info.programGroup.defaultGroup + "\" " + why);
 
+    // Keys whose ".." levels climb above their root name no key Windows would make.
+    for (const auto& e : info.registryEntries)
+        if (!platform::resolveKeyLevels(e.key))
+            return fault(SetupInfoFault::UnsafeKey, "registry key \"" + e.key + "\" climbs above its root");
+    if (!platform::resolveKeyLevels("Software\\" + info.user.key))
+        return fault(SetupInfoFault::UnsafeKey,
+                     "user information key \"" + info.user.key + "\" climbs above its root");
+
     SetupInfoParse ok;
     ok.info = std::move(info);
     return ok;

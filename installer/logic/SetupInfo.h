@@ -152,6 +152,7 @@ enum class SetupInfoFault {
     ParentCycle,
     UnsafeFileName,        // absolute, drive, "..", empty parts, or a name Windows cannot hold
     UnsafeName,            // a folder, the program group or a shortcut that Windows cannot hold
+    UnsafeKey,             // a registry key whose ".." levels climb above its root
 };
 
 struct SetupInfoParse {
@@ -163,7 +164,7 @@ struct SetupInfoParse {
 // The checked walk: every count, length and offset against the bytes that remain; text fields
 // cut at their last byte; component ids unique and the parent chain without a cycle; file names
 // that stay inside their folder; files, folders, the program group and shortcuts named as Windows
-// can hold them.
+// can hold them; registry keys that stay below their root.
 SetupInfoParse ParseSetupInfo(std::span<const uint8_t> bytes);
 
 }  // namespace setup

@@ -1,5 +1,7 @@
 #include "libraries/build/RegistryNames.h"
 
+#include "platform/WindowsNames.h"
+
 namespace pakomo {
 namespace {
 
@@ -28,6 +30,12 @@ std::string registry_key_problem(std::string_view key) {
         if (sep == std::string_view::npos) break;
         start = sep + 1;
     }
+    // Windows resolves "." and ".." levels before it makes the key: Setup makes and records it
+    // under the name they give.
+    const auto resolved = platform::resolveKeyLevels(key);
+    if (!resolved) return "climbs above its root with its \"..\" levels";
+    if (resolved->empty())
+        return "comes to the root key itself with its \"..\" levels: a value cannot be written there";
     return {};
 }
 

@@ -28,6 +28,8 @@ void report(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
+void reportNotStarted(const std::string& why) { report(QMessageBox::Warning, qs(why)); }
+
 QString questionText(const Plan& plan) {
     return QStringLiteral("Do you want to remove %1 and all of its components?").arg(qs(plan.product));
 }

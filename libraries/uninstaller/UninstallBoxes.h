@@ -18,6 +18,10 @@ QString removalSummary(const Plan& plan, std::size_t shown = 12);
 // outcomeReport's closing words, for a box.
 QString outcomeText(const std::string& product, const Outcome& outcome);
 
+// Why the uninstall did not start (Setup or another uninstall runs), in a box and on the error
+// stream.
+void reportNotStarted(const std::string& why);
+
 // The whole program once the machine is open; its exit code: 0 removed, 1 nothing removed (no
 // or a damaged record, or the user said No), 2 not everything could be removed.
 int runUninstaller(const platform::Machine& machine, const Arguments& arguments);

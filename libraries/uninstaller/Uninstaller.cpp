@@ -149,16 +149,23 @@ public:
         return gone && problems.size() == before;
     }
 
-    // The registration goes last, and only when everything else went.
-    void unregister(const std::string& displayName) {
-        const std::string key = std::string(UninstallKey) + "\\" + displayName;
+    // The registration goes last, and only when everything else went: the keys that name this
+    // record, whatever their names; another product's key stays, even one of the same name.
+    void unregister(const std::vector<std::string>& names) {
         constexpr auto hklm = platform::RegRoot::LocalMachine;
-        if (auto values = registry_.values(hklm, key)) {
-            for (const auto& v : *values) note(registry_.deleteValue(hklm, key, v.name), key + "\\" + v.name);
+        for (const auto& name : names) {
+            const std::string key = std::string(UninstallKey) + "\\" + name;
+            if (auto values = registry_.values(hklm, key)) {
+                for (const auto& v : *values) note(registry_.deleteValue(hklm, key, v.name), key + "\\" + v.name);
+            }
+            auto s = registry_.deleteKey(hklm, key);
+            if (s.code() != KeyHasChildren) note(s, "key " + key);
         }
-        auto s = registry_.deleteKey(hklm, key);
-        if (s.code() != KeyHasChildren) note(s, "key " + key);
     }
+
+    // The record is not the one its product registered: it holds none of the shared counts,
+    // and a file that has one stays for whoever counted it.
+    void holdNoCounts() { holdsCounts_ = false; }
 
     void removeRecord(const std::string& path) { note(files_.remove(path), path); }
 
@@ -184,8 +191,9 @@ private:
     // Last when this was its last use (the count is gone), Kept when it could not go down.
     Count countDown(const std::string& path) {
         if (counted_.empty() || !counted_.contains(foldCase(path))) return Count::None;
-        // Counted down by an earlier run of this record already: a count left is another's use.
-        if (countsDone_) return Count::Lowered;
+        // Counted down by an earlier run of this record already, or never counted by it (a copy):
+        // a count left is another's use.
+        if (countsDone_ || !holdsCounts_) return Count::Lowered;
         auto count = registry_.queryValue(platform::RegRoot::LocalMachine, SharedDllsKey, path);
         if (!count || count->type != platform::regtype::Dword || count->data.size() != 4) return Count::None;
         const uint32_t n = uint32_t(count->data[0]) | uint32_t(count->data[1]) << 8 |
@@ -308,6 +316,7 @@ private:
     std::string noteName_;      // this record's value under CountedDownKey
     std::optional<RecordStamp> stamp_;  // the record as this run found it
     bool countsDone_ = false;   // an earlier run's counts are down: none goes down again
+    bool holdsCounts_ = true;   // false for a copy of a record that another registration names
     bool countedDown_ = false;  // this run counted something down
     bool noteFound_ = false;    // a note of this record is in the registry (or in the batch)
     bool noteWritten_ = false;  // this run's note, naming the record as it found it
@@ -439,6 +448,14 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
 
     const SharedEntries shared = findSharedEntries(remover.registry(), recordPath, record);
     outcome.sharedWith = shared.products;
+    // The registrations of this record, and whether its product is registered with another
+    // record (then this one is a copy, which never counted a shared file).
+    std::vector<std::string> ownKeys;
+    const std::string own = platform::foldPath(recordPath);
+    for (const auto& registered : registeredRecords(remover.registry())) {
+        if (platform::foldPath(registered.path) == own) ownKeys.push_back(registered.displayName);
+        else if (foldCase(registered.displayName) == foldCase(record.displayName)) remover.holdNoCounts();
+    }
 
     std::vector<bool> keep(entries.size());
     std::vector<std::optional<platform::RegRoot>> hives(entries.size());
@@ -447,7 +464,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
         if (shared.repeat[i]) continue;
         keep[i] = !remover.remove(entries[i], shared.listed[i], hives[i]);
     }
-    if (remover.problems.empty()) remover.unregister(record.displayName);
+    if (remover.problems.empty()) remover.unregister(ownKeys);
     if (batch) remover.noteCountsDown();
     if (batch) {
         if (auto s = batch->commit(); !s) {

@@ -1,6 +1,7 @@
 // RUXUninst: started through a product's "UninstallString" with the path of its uninstall record;
 // "/S" before the path runs it without a question or boxes. The silent run needs no window system
 // and loads none; the boxes come from RUXUninstBoxes.so beside the program.
+#include "libraries/uninstaller/MachineLock.h"
 #include "libraries/uninstaller/UninstallRun.h"
 #include "platform/Process.h"
 
@@ -24,6 +25,13 @@ int main(int argc, char** argv) {
     auto machine = platform::Machine::open();
     if (!machine) {
         std::fprintf(stderr, "RUXUninst: %s\n", machine.error().text.c_str());
+        return 1;
+    }
+    // Held to the end: nothing is done while Setup or another uninstall runs.
+    std::string why;
+    const auto lock = uninstaller::lockMachine(*machine, why);
+    if (!lock) {
+        std::fprintf(stderr, "RUXUninst: %s\n", why.c_str());
         return 1;
     }
     return uninstaller::runSilently(*machine, arguments);

@@ -158,6 +158,7 @@ TEST(SetupWriter, RefusesNamesTheRegistryCannotHoldNamingTheEntry) {
         {"over-long value name", "Software\\Maker", std::string(255, 'v'), "at most 254"},
         {"empty key", "", "V", "needs a key path"},
         {"two separators in a row", "Software\\\\Maker", "V", "empty key name"},
+        {"a \"..\" that climbs above the root", "Software\\..\\..\\Maker", "V", "the key climbs above its root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

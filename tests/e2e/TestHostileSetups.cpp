@@ -131,6 +131,10 @@ TEST(HostileSetups, DamagedSetupInformationIsRefusedBeforeAnythingHappens) {
     patched("trailing dot in the destination",
             [=](auto& b) { putText(b, L::header::DefaultDestination, "C:\\Program Files\\Hostile."); });
     patched("device name as the group", [=](auto& b) { putText(b, group + L::programgroup::DefaultGroup, "CON"); });
+    // Keys whose ".." levels climb above their root.
+    const size_t user = ends[7], registry = registryCount + 4;
+    patched("registry key that climbs", [=](auto& b) { putText(b, registry + L::registry::Key, "Software\\..\\..\\Evil"); });
+    patched("user key that climbs", [=](auto& b) { putText(b, user + L::user::Key, "..\\..\\Evil"); });
     patched("question mark in a link", [=](auto& b) {
         putU32(b, files + L::file::Shortcut, 1);
         putText(b, files + L::file::LinkText, "Start?");

@@ -184,12 +184,12 @@ TEST(Install, InstallsEverythingAndRecordsItOnce) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(record, uninstaller::encodeUninstallRecord(expected));
 
-    // A second installation adds no entry twice and counts the shared file again.
+    // A second installation adds no entry twice and counts the shared file once for its record.
     SetupRun again;
     ASSERT_TRUE(again.prepare(built.disc(1)));
     ASSERT_EQ(again.install(), setup::result::Complete);
     EXPECT_EQ(testing_support::readBytes(host(run, RecordPath)), record);
-    expectValue(reg, RegRoot::LocalMachine, SharedKey, "C:\\Windows\\System32\\rux.dll", 4, {2, 0, 0, 0});
+    expectValue(reg, RegRoot::LocalMachine, SharedKey, "C:\\Windows\\System32\\rux.dll", 4, {1, 0, 0, 0});
 }
 
 TEST(Install, TestModeDecompressesEveryChosenFileAndChangesNothing) {

@@ -192,7 +192,9 @@ TEST_F(Engine, InstallsFilesRegistryLinksCountsAndTheRecord) {
     EXPECT_EQ(run.ui.progressFiles.size(), 4u);
 }
 
-TEST_F(Engine, SecondInstallCountsAgainAndRepeatsNoEntry) {
+// The same product installed again over its own record (a repair): its shared file is counted
+// once for that record, and no entry is repeated.
+TEST_F(Engine, SecondInstallCountsNothingAgainAndRepeatsNoEntry) {
     run.prepare(fx);
     ASSERT_EQ(run.install(), 0);
     auto first = record();
@@ -201,7 +203,7 @@ TEST_F(Engine, SecondInstallCountsAgainAndRepeatsNoEntry) {
     FxProduct fx2 = product();
     again.prepare(fx2);
     ASSERT_EQ(again.install(), 0);
-    EXPECT_EQ(sharedCount(kDest + "\\app.exe"), 2u);
+    EXPECT_EQ(sharedCount(kDest + "\\app.exe"), 1u);
     EXPECT_EQ(record(), first);
 }
 
@@ -224,8 +226,11 @@ TEST_F(Engine, EarlierRecordEntriesComeFirstAndADamagedRecordIsKeptAside) {
     again.prepare(fx2);
     ASSERT_EQ(again.install(), 0);
     EXPECT_EQ(testing_support::readBytes(*run.machine.hostPath("C:\\Windows\\UninstTool10.RUX.damaged")), damaged);
-    // Everything existed already but the link, which is logged every time.
-    EXPECT_EQ(record(), expectedRecord("Tool 1.0", {{0, kGroup + "\\Tool.lnk", ""}}));
+    // Everything existed already but the link, which is logged every time; the shared file, which
+    // the record set aside had counted, is counted again and entered, so that its uninstall
+    // takes that use away.
+    EXPECT_EQ(record(), expectedRecord("Tool 1.0", {{0, kGroup + "\\Tool.lnk", ""}, {0, kDest + "\\app.exe", ""}}));
+    EXPECT_EQ(sharedCount(kDest + "\\app.exe"), 2u);
 }
 
 namespace {

@@ -194,6 +194,28 @@ TEST_F(Writers, RegistryEntriesStopAtABadRootAndSkipUndefinedData) {
     EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Software\\Other"));
 }
 
+// Keys are made and logged as Windows resolves their "." and ".." levels; one that a variable
+// makes climb above its root is refused with a box naming it, before anything of it is made.
+TEST_F(Writers, KeysAreResolvedBeforeAnythingIsMadeAndOneThatClimbsIsRefused) {
+    app.info().registryEntries = {RegistryEntry{1, 2, "Software\\A\\.\\B\\..\\C", "V", 1, "x"},
+                                  RegistryEntry{1, 2, "Software\\A\\^PRODUCTNAME^\\..\\..\\..\\..\\Evil", "W", 1, "y"}};
+    run.ui.systemError("HKEY_CURRENT_USER\\Software\\A\\Tool\\..\\..\\..\\..\\Evil");
+    EXPECT_FALSE(app.WriteRegistryEntries(1));
+    EXPECT_EQ(logged(), (std::vector<std::string>{"3 Software\\A", "3 Software\\A\\C", "3 Software\\A\\C | V"}));
+    EXPECT_TRUE(registry.queryValue(RegRoot::CurrentUser, "Software\\A\\C", "V"));
+    EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Evil"));
+    EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Software\\A\\B"));
+
+    // The user's key likewise.
+    app.setupInfo->wizard.programGroup = 0;
+    app.componentSelection.clear();
+    app.userKey = "Software\\..\\..\\Evil";
+    run.ui.message(ids::ReadyToInstall, answer::Yes).systemError("HKEY_CURRENT_USER\\Software\\..\\..\\Evil");
+    EXPECT_EQ(app.StartInstallation(), 2);
+    EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Evil"));
+    EXPECT_TRUE(run.ui.done());
+}
+
 TEST_F(Writers, ValuesThatExistedAreNotLoggedAndSharedCountsGrow) {
     ASSERT_TRUE(registry.createKey(RegRoot::CurrentUser, "Software\\R"));
     ASSERT_TRUE(registry.setString(RegRoot::CurrentUser, "Software\\R", "Old", "before"));

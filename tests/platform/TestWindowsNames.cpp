@@ -1,4 +1,5 @@
-// The names Windows can hold as one level of a path, and the reason given for each it cannot.
+// The names Windows can hold as one level of a path, and the reason given for each it cannot;
+// registry key paths as Windows resolves their "." and ".." levels.
 #include "platform/WindowsNames.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,31 @@ TEST(WindowsNames, RefusesWhatWindowsCannotCreateAndSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::windowsNameProblem(c.name), c.why);
+    }
+}
+
+TEST(WindowsNames, RegistryKeysAreResolvedAsWindowsResolvesThem) {
+    struct Case {
+        std::string key;
+        std::optional<std::string> resolved;  // nullopt: climbs above its root
+    };
+    const std::vector<Case> cases = {
+        {"Software\\Maker\\Tool", "Software\\Maker\\Tool"},
+        {"Software\\Maker\\..\\Tool", "Software\\Tool"},
+        {"Software\\.\\Maker\\.", "Software\\Maker"},
+        {"\\Software\\Maker\\", "Software\\Maker"},
+        {"Maker\\..\\..\\Tool", std::nullopt},
+        {"..", std::nullopt},
+        {"\\..\\Software", std::nullopt},
+        {"Software\\..", ""},
+        {".", ""},
+        {"Software\\a/../b", "Software\\a/../b"},  // "/" is part of a name
+        {"Software\\...\\.x", "Software\\...\\.x"},
+        {"Software\\\\Maker", "Software\\\\Maker"},  // left for the registry to refuse
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(platform::resolveKeyLevels(c.key), c.resolved);
     }
 }
 

@@ -204,7 +204,7 @@ TEST_F(PageChecks, ASecondSetupSaysSoAndEnds) {
         answers.box(setup::ids::SetupAlreadyRunning, QMessageBox::Ok);
         EXPECT_EQ(runSetup(*discs), 1);
         EXPECT_EQ(answers.windowsSeen(), 1) << answers.transcriptText();
-        EXPECT_TRUE(contains(answers.transcriptText(), "Another Setup is running on this computer."));
+        EXPECT_TRUE(contains(answers.transcriptText(), "Another Setup or an uninstall is running on this computer."));
         EXPECT_EQ(snapshot(machine), before);
 
         SetupAnswerer test("second-setup-test-mode");

@@ -479,7 +479,8 @@ TEST(Uninstaller, WhatAnotherRegisteredRecordListsStaysForIt) {
         EXPECT_EQ(reg.queryValue(RegRoot::LocalMachine, "Software\\Tool\\Settings", "Path").ok(), c.protects);
         // The shared file's count was this product's alone: it goes either way.
         EXPECT_FALSE(reg.queryValue(RegRoot::LocalMachine, shared, "C:\\Windows\\System32\\alone.dll").ok());
-        EXPECT_TRUE(*reg.keyExists(RegRoot::LocalMachine, otherKey));
+        // A key that names this very record is a registration of it, and goes with it.
+        EXPECT_EQ(*reg.keyExists(RegRoot::LocalMachine, otherKey), !naming);
 
         // What stayed goes with the other product, which is then the last to use it.
         std::error_code ec;
@@ -493,6 +494,7 @@ TEST(Uninstaller, WhatAnotherRegisteredRecordListsStaysForIt) {
             (void)reg.deleteKey(RegRoot::LocalMachine, key);
         }
         (void)reg.deleteValue(RegRoot::LocalMachine, otherKey, "UninstallString");
-        ASSERT_TRUE(reg.deleteKey(RegRoot::LocalMachine, otherKey).ok());
+        (void)reg.deleteKey(RegRoot::LocalMachine, otherKey);
+        ASSERT_FALSE(*reg.keyExists(RegRoot::LocalMachine, otherKey));
     }
 }
