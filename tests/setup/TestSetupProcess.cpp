@@ -187,8 +187,8 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     const std::string actions = ui.allowedActions(background);
     EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
-    // A page cannot be minimised; the background can, and Setup with it; activated again, the
-    // page stands above the background and nothing of the bare screen shows.
+    // A page cannot be minimised; the background can, leaving its page on the screen; activated
+    // again, the page stands above the background and nothing of the bare screen shows.
     runOn(ui.display, "xdotool windowminimize " + w);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const auto state = [&](const std::string& window) {
