@@ -397,7 +397,7 @@ TEST_F(SetupProcess, CustomInstallByKeysAndClicksWithTheBarMovingDuringALargeFil
     // Lines "Extras" and "Main": a click on the first line's name makes it current, Options
     // opens its level.
     ui.click(page, QPoint(200, 36));
-    ui.click(page, centre(215, 17, 50, 14));
+    ui.click(page, centre(246, 149, 50, 14));  // Options
     w = ui.waitFor("Components - Extras");
     ASSERT_FALSE(w.empty()) << ui.transcript;
     const QRect options = ui.geometry(w);

@@ -2,9 +2,12 @@
 // keys of every page, what the fields and the component list show, the background minimised, the
 // folders the pages refuse and the progress page's file line. Real keys and clicks (xdotool) on
 // Setup started as its own process; screenshots kept.
+#include "AccessKeys.h"
 #include "ProcessDriver.h"
+#include "SetupAnswerer.h"
 #include "SetupProducts.h"
 
+#include "installer/logic/StringTable.h"
 #include "installer/setup/DialogUnits.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
@@ -69,7 +72,59 @@ double blackShare(const QImage& shot) {
     return all == 0 ? 1.0 : double(black) / double(all);
 }
 
+// Every page on, the three setup types, a component with one below it (for the Options dialog),
+// the readme offered and a restart; the product's own texts carry their access keys.
+build::Product everyPage(const fs::path& sources) {
+    build::Product p = smallProduct(sources);
+    p.readmeCheckText = "Show the &readme file";
+    p.restartNowText = "&Restart the computer now.";
+    p.restartLaterText = "Restart &later.";
+    p.components.push_back({.id = 2, .name = "Documentation and Samples", .setupTypes = 1,
+                            .description = "Guides, and samples to start from.",
+                            .destination = "^SETUPPATH^\\Documentation", .folderChangeable = true});
+    p.components.push_back({.id = 3, .parentId = 2, .name = "Samples for the Advanced User", .setupTypes = 1,
+                            .destination = "^SETUPPATH^\\Samples", .folderChangeable = true});
+    addFile(p, sources, 2, "guide.dat", noise(300000, 2));
+    addFile(p, sources, 3, "sample.dat", noise(1200000, 3));
+    return p;
+}
+
 }  // namespace
+
+// On each page and dialog of Setup every labelled control that shows (a button, a choice, a
+// field through its label) has an access key, and no two share one.
+TEST(SetupAccessKeys, EveryPageGivesEachLabelledControlAKeyOfItsOwn) {
+    application();
+    testing_support::TempFolder sources{"sources"};
+    auto discs = writeDiscs(everyPage(sources.path()));
+    std::vector<std::string> seen;
+    using A = SetupAnswerer;
+    const auto keysOf = [&seen](std::set<QString> fields) {
+        return A::custom([&seen, fields](QDialog* d) {
+            const AccessKeys keys = accessKeysOf(d, fields);
+            const std::string page = d->objectName().toStdString() + " " + d->windowTitle().toStdString();
+            seen.push_back(page);
+            EXPECT_EQ(keys.doubles(), std::vector<std::string>{}) << page;
+            EXPECT_EQ(keys.missing, std::vector<std::string>{}) << page;
+        });
+    };
+    SetupAnswerer answers("access-keys");
+    answers.page(133, {keysOf({}), A::click(1)})
+        .page(134, {keysOf({}), A::click(1)})
+        .page(135, {keysOf({"1014", "1013"}), A::type(1014, "Ann"), A::click(1)})
+        .page(136, {keysOf({"1015"}), A::click(1)})
+        .page(137, {keysOf({}), A::check(1022), A::click(1)})
+        .page(139, {keysOf({"1035"}), A::click(1)})
+        // Options opens the dialog of the level below, which comes next; back, Next.
+        .page(138, {A::selectLine("Documentation"), keysOf({}), A::click(1030), A::click(1)})
+        .page(138, {keysOf({}), A::click(1)})
+        .box(setup::ids::ReadyToInstall, QMessageBox::Yes)
+        .progress(false, nullptr, keysOf({}))
+        .page(142, {keysOf({}), A::click(1)})
+        .page(140, {keysOf({}), A::check(1040), A::click(1)});
+    EXPECT_EQ(runSetup(*discs), 0) << answers.transcriptText();
+    EXPECT_EQ(seen.size(), 11u) << answers.transcriptText();
+}
 
 // The background's minimise box, clicked: the background goes, its page stays on the screen and
 // keeps working; a box the page opens meanwhile shows too. Activated again, the background stands
