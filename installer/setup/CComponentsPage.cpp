@@ -19,6 +19,7 @@ constexpr int kStateRole = Qt::UserRole + 1;  // the check state the line had be
 constexpr int kSizeColumn = 144;  // the narrowest the size column is
 
 constexpr int kCheckWidth = 16;  // the check box column; the line's text follows it
+constexpr int kTextMargin = 4;   // between the end of a line's text and the list's edge
 
 QString qs(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
@@ -63,6 +64,13 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawRect(textRect.adjusted(0, 0, -1, -1));
         }
+    }
+
+    // As wide as it draws: the check box column and the text.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return {kCheckWidth + option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + kTextMargin,
+                base.height()};
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -166,9 +174,9 @@ bool CComponentsPage::IsOptionsParent(std::size_t component) const {
 
 int CComponentsPage::SizeColumn() const {
     // The sizes end at the list's right edge, left of its scroll bar.
-    const int text = list_->width() - 2 * list_->frameWidth() - list_->verticalScrollBar()->sizeHint().width() -
-                     kCheckWidth - 4;
-    return std::max(kSizeColumn, text);
+    const int viewport = list_->width() - 2 * list_->frameWidth() -
+                         list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
+    return std::max(kSizeColumn, viewport - kCheckWidth - kTextMargin);
 }
 
 int CComponentsPage::MeasureListText(const QString& text) const {

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace uninstaller {
@@ -32,7 +33,8 @@ void giveAccessKeys(QMessageBox& box) {
             button->setText(shown ? QStringLiteral("&Hide Details...") : QStringLiteral("&Show Details..."));
         };
         label();
-        QObject::connect(button, &QPushButton::clicked, button, label);
+        // After the box has changed the label.
+        QObject::connect(button, &QPushButton::clicked, button, [button, label] { QTimer::singleShot(0, button, label); });
     }
 }
 

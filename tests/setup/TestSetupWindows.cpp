@@ -9,6 +9,9 @@
 
 #include "installer/logic/StringTable.h"
 #include "installer/setup/DialogUnits.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -188,4 +191,159 @@ TEST_F(SetupWindows, MinimisingTheBackgroundLeavesItsPageOnTheScreen) {
     ASSERT_FALSE(w.empty()) << ui.transcript;
     ui.keys(w, "Return");
     EXPECT_EQ(setup->wait(30), std::optional<int>(1)) << ui.transcript;
+}
+
+namespace {
+
+// The share of dark pixels in an area of a picture: how much text stands there.
+double inkShare(const QImage& shot, const QRect& area) {
+    long dark = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x, ++all)
+            if (qGray(shot.pixel(x, y)) < 110) ++dark;
+    return all == 0 ? 0.0 : double(dark) / double(all);
+}
+
+// The rightmost column with text in each row of an area holding text; -1 for a row without.
+int rightmostInk(const QImage& shot, const QRect& area) {
+    int right = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.right(); x > right && x >= area.left(); --x)
+            if (qGray(shot.pixel(x, y)) < 110) right = x;
+    return right;
+}
+
+}  // namespace
+
+// A new user's road by access keys alone, on every page: Alt+N and Alt+O take the keyboard to
+// the name and the company, Alt+P to the program group, Alt+U chooses Custom, Alt+D goes to the
+// destination, Alt+P opens the Options dialog and Alt+O closes it, Alt+Y starts, Alt+O closes
+// the progress and readme dialogs and Alt+F finishes. The earlier company shows its start; the
+// component list shows long names and their sizes whole. The uninstaller's question shows its
+// details with Alt+S, hides them with Alt+H and is left with Alt+N.
+TEST_F(SetupWindows, ANewUserGoesThroughEveryPageByItsAccessKeys) {
+    build::Product product = everyPage(sources.path());
+    auto discs = writeDiscs(product, 0, true);
+    platform::Registry registry(machine);
+    const std::string userKey = "Software\\Maker\\Tool";
+    ASSERT_TRUE(registry.createKey(platform::RegRoot::CurrentUser, userKey).ok());
+    // Its start is broad letters, its tail dots: which end shows is seen by the ink.
+    const std::string company = std::string(30, 'M') + std::string(70, '.');
+    ASSERT_TRUE(registry.setString(platform::RegRoot::CurrentUser, userKey, "Company", company).ok());
+    start(*discs);
+    std::string w = ui.waitFor("Welcome");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "Return");
+    ui.keys(ui.waitFor("License-agreement"), "Return");
+
+    w = ui.waitFor("User information");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(w));
+    const QImage user = keep(ui.screenshot(w), "user-page.png");
+    const QRect companyField = setup::dlu(149, 92, 147, 14).adjusted(4, 4, -4, -4);
+    EXPECT_GT(inkShare(user, companyField), 0.15) << "the company field shows the dots of its end";
+    ui.keys("alt+n");
+    ui.type("Ann");
+    ui.keys("alt+o");
+    ui.type("Maker Ltd");
+    ui.keys("Return");
+
+    w = ui.waitFor("Choose a programgroup");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "alt+p");
+    ui.type("Tools");
+    ui.keys("Return");
+    w = ui.waitFor("Setup-type");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "alt+u");
+    keep(ui.screenshot(w), "setup-type-custom.png");
+    ui.keys("Return");
+    w = ui.waitFor("Destination folder");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "alt+d");
+    ui.type("C:\\Apps\\Tool");
+    ui.keys("Return");
+
+    // The component list: each line's name and size whole, left of the list's scroll bar.
+    const std::string page = ui.waitFor("Components");
+    ASSERT_FALSE(page.empty()) << "Alt+U did not choose Custom\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(page));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const QImage list = keep(ui.screenshot(page), "components-whole.png");
+    // The lines' area, right of the check boxes, up to the list's scroll bar but the column of the
+    // current line's dotted focus mark (a list 176 pixels wide ended at 311).
+    const QRect lines(QPoint(137 + 16, 30), QPoint(443 - 17, 120));
+    const int right = rightmostInk(list, lines);
+    EXPECT_GT(right, 380) << "the sizes do not stand at the list's right";
+    EXPECT_LT(right, lines.right() - 1) << "a line runs to the list's edge: cut";
+    const QRect bottom(QPoint(138, 141), QPoint(420, 153));
+    EXPECT_LT(inkShare(list, bottom), 0.01) << "a scroll bar to reach what is cut";
+    // Options by its key, on the line below which the samples lie; OK by its key.
+    ui.click(page, QPoint(200, 36));  // the first line: "Documentation and Samples"
+    ui.keys("alt+p");
+    w = ui.waitFor("Components - Documentation and Samples");
+    ASSERT_FALSE(w.empty()) << "Alt+P did not open the Options dialog\n" << ui.transcript;
+    keep(ui.screenshot(w), "options-whole.png");
+    EXPECT_LT(rightmostInk(ui.screenshot(w), lines), lines.right() - 1);
+    ui.keys(w, "alt+o");
+    ASSERT_TRUE(ui.waitGone("Components - Documentation and Samples")) << "Alt+O did not close it";
+    ui.keys(page, "Return");
+
+    w = ui.waitFor("Setup");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "alt+y");
+    w = ui.waitFor("Progress");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    for (int i = 0; i < 300 && ui.exists("Progress"); ++i) {
+        ui.keys(w, "alt+o");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    w = ui.waitFor("Readme");
+    ASSERT_FALSE(w.empty()) << "Alt+O did not close the progress dialog\n" << ui.transcript;
+    ui.keys(w, "alt+o");
+    w = ui.waitFor("Finished");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "alt+l");  // "Restart &later."
+    ui.keys("alt+f");
+    auto code = setup->wait(30);
+    ASSERT_TRUE(code) << "Alt+F did not finish\n" << ui.transcript;
+    EXPECT_EQ(*code, 0);
+    auto value = [&](const char* name) {
+        auto v = registry.queryValue(platform::RegRoot::CurrentUser, userKey, name);
+        return v ? std::string(v->data.begin(), v->data.end() - 1) : std::string("<none>");
+    };
+    EXPECT_EQ(value("User"), "Ann");
+    EXPECT_EQ(value("Company"), "Maker Ltd");
+    platform::Files files(machine);
+    EXPECT_TRUE(files.exists(machine.programsFolder() + "\\Tools"));
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\Samples\\sample.dat"));
+    for (const auto& line : journal(machine)) EXPECT_EQ(line.find("restart"), std::string::npos) << line;
+
+    // The uninstaller's question: Alt+S shows what goes, Alt+N keeps it all.
+    auto command = registry.queryValue(platform::RegRoot::LocalMachine,
+                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool 1.0", "UninstallString");
+    ASSERT_TRUE(command.ok());
+    const auto args = platform::splitCommandLine(std::string(command->data.begin(), command->data.end() - 1));
+    ASSERT_EQ(args.size(), 2u);
+    Child uninstaller({machine.hostPath(args[0])->string(), args[1]},
+                      {"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb", "RUX_MACHINE=" + machine.root().string()});
+    w = ui.waitFor("Uninstall");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(w));
+    const int shortHeight = ui.geometry(w).height();
+    ui.keys("alt+s");
+    int tallHeight = shortHeight;
+    for (int i = 0; i < 30 && tallHeight == shortHeight; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        tallHeight = ui.geometry(w).height();
+    }
+    keep(ui.screenshotWithFrame(w), "uninstall-details.png");
+    EXPECT_GT(tallHeight, shortHeight + 50) << "Alt+S did not show the details";
+    ui.keys("alt+h");
+    for (int i = 0; i < 30 && ui.geometry(w).height() != shortHeight; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ui.geometry(w).height(), shortHeight) << "Alt+H did not hide the details";
+    ui.keys("alt+n");
+    EXPECT_EQ(uninstaller.wait(30), std::optional<int>(1)) << ui.transcript;
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
 }
