@@ -347,3 +347,106 @@ TEST_F(SetupWindows, ANewUserGoesThroughEveryPageByItsAccessKeys) {
     EXPECT_EQ(uninstaller.wait(30), std::optional<int>(1)) << ui.transcript;
     EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
 }
+
+// Folders the installation would refuse, typed on their pages: each is refused there with a box,
+// before the start question; what is typed after the box replaces the refused text. A long
+// destination for the product's files, an existing file, then on the component page another
+// drive, a relative folder and a name Windows cannot hold. Nothing is written until the folders
+// pass; then the product goes where they say.
+TEST_F(SetupWindows, ThePagesRefuseFoldersTheInstallationWouldRefuse) {
+    build::Product product = everyPage(sources.path());
+    product.showWelcome = product.showLicense = product.showUser = product.showFinished = false;
+    product.useProgramGroup = false;
+    product.normalOffered = product.minimalOffered = false;
+    product.readmeMode = 0;
+    auto discs = writeDiscs(product, 0, true);
+    testing_support::writeFile(*machine.hostPath("C:\\Data\\notes.txt"), "a file of the user's");
+    const auto before = folderContents(machine.root() / "drive_c");
+    start(*discs);
+    // Types into the page's field (chosen after each box), presses Enter, and answers the box.
+    const auto refused = [&](const std::string& page, const std::string& typed, const std::string& shot) {
+        ui.type(typed);
+        ui.keys("Return");
+        const std::string box = ui.waitFor("Setup");
+        ASSERT_FALSE(box.empty()) << typed << " was not refused\n" << ui.transcript;
+        keep(ui.screenshotWithFrame(box), shot);
+        ui.keys(box, "Return");
+        ASSERT_TRUE(ui.waitGone("Setup")) << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(page)) << ui.transcript;
+        EXPECT_EQ(folderContents(machine.root() / "drive_c"), before) << typed << ": something was written";
+    };
+    const std::string destination = ui.waitFor("Destination folder");
+    ASSERT_FALSE(destination.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(destination));
+    ui.keys("ctrl+a");
+    refused(destination, "C:\\" + std::string(247, 'a'), "refused-destination-long.png");
+    refused(destination, "C:\\Data\\notes.txt", "refused-destination-file.png");
+    ui.type("C:\\Apps\\Tool");
+    ui.keys("Return");
+    const std::string components = ui.waitFor("Components");
+    ASSERT_FALSE(components.empty()) << ui.transcript;
+    ui.click(components, QPoint(200, 36));  // "Documentation and Samples", its folder changeable
+    ui.click(components, setup::dlu(91, 130, 150, 14).center());
+    ui.keys("ctrl+a");
+    refused(components, "D:\\Data", "refused-component-drive.png");
+    refused(components, "Data\\Tool", "refused-component-relative.png");
+    refused(components, "C:\\Program Files\\A:B", "refused-component-name.png");
+    ui.type("C:\\Docs");
+    ui.keys("Return");
+    std::string w = ui.waitFor("Setup");  // "Setup is now ready ..."
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    keep(ui.screenshotWithFrame(w), "ready-after-refusals.png");
+    ui.keys(w, "alt+y");
+    w = ui.waitFor("Progress");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    for (int i = 0; i < 300 && ui.exists("Progress"); ++i) {
+        ui.keys(w, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(setup->wait(30), std::optional<int>(0)) << ui.transcript;
+    platform::Files files(machine);
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
+    EXPECT_TRUE(files.exists("C:\\Docs\\guide.dat"));
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\Samples\\sample.dat"));
+}
+
+// With the show-file-name flag the progress page names the file being copied, as it goes on,
+// under a window manager too: screenshots taken as fast as they come while files of some
+// megabytes are installed see the file line change, always showing a name; at the end it is gone.
+TEST_F(SetupWindows, TheProgressPageNamesEachFileBeingCopied) {
+    build::Product product = smallProduct(sources.path());
+    product.showWelcome = product.showLicense = product.showUser = product.showFinished = false;
+    product.useProgramGroup = false;
+    product.minimalOffered = product.customOffered = false;
+    product.readmeMode = 0;
+    product.files.front().shortcut = false;
+    for (int i = 0; i < 32; ++i) addFile(product, sources.path(), 1, "part" + std::to_string(i) + ".dat", noise(6 << 20, uint32_t(i)));
+    auto discs = writeDiscs(product, 0, true);
+    start(*discs);
+    std::string w = ui.waitFor("Destination folder");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "Return");
+    ui.keys(ui.waitFor("Setup"), "Return");
+    const QRect fileLine = setup::dlu(10, 32, 330, 20);
+    std::vector<QImage> lines;
+    for (const QImage& shot : ui.screenshotBurst("Progress", 300)) {
+        const QImage line = shot.copy(fileLine);
+        // (A name may come up to 50 ms late: a picture between two names may show none.)
+        if (inkShare(line, line.rect()) == 0) {
+            // The bar full to its right end: the run has ended, and the line is hidden.
+            if (shot.pixel(500, 97) == qRgb(0, 0, 255)) break;
+            continue;
+        }
+        if (lines.empty() || line != lines.back()) {
+            keep(shot, "file-line-" + std::to_string(lines.size()) + ".png");
+            lines.push_back(line);
+        }
+    }
+    const std::string progress = ui.waitFor("Progress");
+    EXPECT_GE(lines.size(), 3u) << "the file line did not follow the files";
+    for (int i = 0; i < 300 && ui.exists("Progress"); ++i) {
+        ui.keys(progress, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(setup->wait(30), std::optional<int>(0)) << ui.transcript;
+}
