@@ -130,8 +130,8 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
     // The component's folder holds 254 characters; a longer one is shown whole and refused on
     // Next, never cut to another folder.
     browse_ = addButton(1048, dlu(246, 130, 50, 14), QStringLiteral("&Browse..."));
-    // Below Browse, the list taking the page's width; "O" is OK's in the Options dialog.
-    options_ = addButton(1030, dlu(246, 149, 50, 14), QStringLiteral("O&ptions..."));
+    // Below Browse, the list taking the page's width.
+    options_ = addButton(1030, dlu(246, 149, 50, 14), QStringLiteral("&Options..."));
     addStatic(0, dlu(91, 152, 80, 8), QStringLiteral("Necessary disc-space:"));
     discSpace_ = addStatic(1034, dlu(175, 152, 60, 8), QString());
     options_->setEnabled(false);
@@ -141,7 +141,8 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
     if (parentId_ != 0) {
         for (const auto& c : components)
             if (c.id == parentId_) setWindowTitle(windowTitle() + QStringLiteral(" - ") + qs(c.name));
-        next_->setText(QStringLiteral("&OK"));
+        // "O" is the Options button's, also in this dialog.
+        next_->setText(QStringLiteral("O&K"));
         HideControl(page::Back);
         // Over the page that opened it, 8 pixels to the right.
         if (owner) setGeometry(owner->geometry().translated(8, 0));

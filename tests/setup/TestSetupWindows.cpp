@@ -217,7 +217,7 @@ int rightmostInk(const QImage& shot, const QRect& area) {
 
 // A new user's road by access keys alone, on every page: Alt+N and Alt+O take the keyboard to
 // the name and the company, Alt+P to the program group, Alt+U chooses Custom, Alt+D goes to the
-// destination, Alt+P opens the Options dialog and Alt+O closes it, Alt+Y starts, Alt+O closes
+// destination, Alt+O opens the Options dialog and Alt+K closes it, Alt+Y starts, Alt+O closes
 // the progress and readme dialogs and Alt+F finishes. The earlier company shows its start; the
 // component list shows long names and their sizes whole. The uninstaller's question shows its
 // details with Alt+S, hides them with Alt+H and is left with Alt+N.
@@ -280,13 +280,13 @@ TEST_F(SetupWindows, ANewUserGoesThroughEveryPageByItsAccessKeys) {
     EXPECT_LT(inkShare(list, bottom), 0.01) << "a scroll bar to reach what is cut";
     // Options by its key, on the line below which the samples lie; OK by its key.
     ui.click(page, QPoint(200, 36));  // the first line: "Documentation and Samples"
-    ui.keys("alt+p");
+    ui.keys("alt+o");
     w = ui.waitFor("Components - Documentation and Samples");
-    ASSERT_FALSE(w.empty()) << "Alt+P did not open the Options dialog\n" << ui.transcript;
+    ASSERT_FALSE(w.empty()) << "Alt+O did not open the Options dialog\n" << ui.transcript;
     keep(ui.screenshot(w), "options-whole.png");
     EXPECT_LT(rightmostInk(ui.screenshot(w), lines), lines.right() - 1);
-    ui.keys(w, "alt+o");
-    ASSERT_TRUE(ui.waitGone("Components - Documentation and Samples")) << "Alt+O did not close it";
+    ui.keys(w, "alt+k");
+    ASSERT_TRUE(ui.waitGone("Components - Documentation and Samples")) << "Alt+K did not close it";
     ui.keys(page, "Return");
 
     w = ui.waitFor("Setup");
