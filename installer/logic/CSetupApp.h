@@ -22,6 +22,7 @@
 #include "platform/Registry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -122,7 +123,29 @@ public:
     // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
     // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is
     // accepted as it stands (SETUPPATH then keeps the setup's own default).
+    // A level of the folder that is a file, not a folder, is refused too: nothing can be made in it.
     std::string DestinationProblem(std::string_view folder, std::string& resolved) const;
+    // A folder of selected components that the installation would refuse, found on the page where
+    // it is chosen, before the start question.
+    struct FolderRefusal {
+        std::size_t component = 0;
+        std::string folder;    // expanded, as the installation names it
+        std::string problem;   // why, a phrase
+        std::string resolved;  // the folder as Windows names it, where it is one
+        std::string file;      // where the problem is a path too long: the file that makes it,
+        std::size_t length = 0;  // and the path's length
+    };
+    // The first selected component of `selection` that `consider` takes (given its index and its
+    // folder, expanded) whose folder Setup would refuse: DestinationProblem's reasons, no full
+    // path at all, or a file whose path it makes longer than 259 characters. The folders are
+    // expanded as the installation will expand them: with `destination` as the default destination
+    // and the selection's folders as the components' folders.
+    std::optional<FolderRefusal> SelectionFolderProblem(
+        const std::vector<ComponentSelection>& selection, std::string_view destination,
+        const std::function<bool(std::size_t component, std::string_view folder)>& consider);
+    // For the destination page: the selected components installed in `destination` (resolved)
+    // or below it, with the run's selection.
+    std::optional<FolderRefusal> DestinationFilesProblem(std::string_view destination);
     // A box naming what could not be written ("HKEY_...\\Key\\Value", a path), with the system's text.
     void ShowWriteError(uint32_t code, std::string_view what);
     static std::string RegistryName(platform::RegRoot root, std::string_view key,

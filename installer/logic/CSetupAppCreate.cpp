@@ -54,6 +54,15 @@ std::string CSetupApp::DestinationProblem(std::string_view folder, std::string& 
         if (!machine_.changeablePath(drive + "\\")) return "Setup cannot write to the drive " + drive;
         return "Setup cannot write there: it lies outside this computer's drives";
     }
+    // Nothing can be made in a file: neither the folder nor a level above it may be one. (A
+    // changeable folder lies on a drive: "X:\...".)
+    for (std::size_t end = dotless->find('\\', 3);; end = dotless->find('\\', end + 1)) {
+        const std::string level = dotless->substr(0, end);
+        if (files_.exists(level) && !files_.isFolder(level))
+            return end == std::string::npos ? std::string("It is a file, not a folder")
+                                            : "\"" + level + "\" is a file, not a folder";
+        if (end == std::string::npos) break;
+    }
     resolved = *dotless;
     return {};
 }

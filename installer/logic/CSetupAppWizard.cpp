@@ -1,6 +1,7 @@
 // The wizard's start values: user and company of an earlier installation, the program group,
-// the setup types and the component preselection.
+// the setup types and the component preselection; the checks of the chosen folders.
 #include "installer/logic/CSetupApp.h"
+#include "installer/logic/SafeNames.h"
 #include "platform/WindowsNames.h"
 
 #include <algorithm>
@@ -19,6 +20,20 @@ std::optional<std::string> readTextValue(platform::Registry& registry, std::stri
     if (!got) return std::nullopt;
     auto end = std::find(buffer.begin(), buffer.begin() + std::min<std::size_t>(*got, buffer.size()), uint8_t{0});
     return std::string(buffer.begin(), end);
+}
+
+// The folder, or a folder below it.
+bool liesIn(std::string_view folder, std::string_view outer) {
+    std::string f = platform::foldPath(folder), o = platform::foldPath(outer);
+    while (o.ends_with('\\')) o.pop_back();
+    return !o.empty() && f.starts_with(o) && (f.size() == o.size() || f[o.size()] == '\\');
+}
+
+std::string LongPathProblem(const std::string& file, std::size_t length) {
+    const std::string counts = std::to_string(length) + " characters, more than the " + std::to_string(MaxPathText) +
+                               " that Windows allows in a path";
+    if (file.empty()) return "It has " + counts;
+    return "Its file \"" + file + "\" would have a path of " + counts;
 }
 
 }  // namespace
@@ -65,6 +80,64 @@ void CSetupApp::ApplySetupTypeSelection() {
         componentSelection[i].folder = components[i].destination;
         componentSelection[i].selected = (components[i].setupBits & mask) != 0 ? 1 : 0;
     }
+}
+
+std::optional<CSetupApp::FolderRefusal> CSetupApp::SelectionFolderProblem(
+    const std::vector<ComponentSelection>& selection, std::string_view destination,
+    const std::function<bool(std::size_t component, std::string_view folder)>& consider) {
+    auto& header = info().header;
+    auto& components = info().components;
+    // The folders are expanded with the values the installation will use; the run's own are
+    // back when this returns.
+    struct Restore {
+        CSetupApp& app;
+        std::string destination;
+        std::vector<std::string> folders;
+        ~Restore() {
+            app.info().header.defaultDestination = destination;
+            for (std::size_t i = 0; i < folders.size(); ++i) app.info().components[i].destination = folders[i];
+        }
+    } restore{*this, header.defaultDestination, {}};
+    for (const auto& c : components) restore.folders.push_back(c.destination);
+    header.defaultDestination = std::string(destination);
+    for (std::size_t i = 0; i < components.size() && i < selection.size(); ++i) components[i].destination = selection[i].folder;
+
+    for (std::size_t i = 0; i < components.size() && i < selection.size(); ++i) {
+        if (!selection[i].selected) continue;
+        FolderRefusal refusal;
+        refusal.component = i;
+        refusal.folder = ExpandVariables(components[i].destination);
+        refusal.problem = refusal.folder.empty()
+                              ? "It is not a full path, which begins with a drive and a backslash, such as C:\\Tools"
+                              : DestinationProblem(refusal.folder, refusal.resolved);
+        if (!consider(i, refusal.problem.empty() ? refusal.resolved : refusal.folder)) continue;
+        if (!refusal.problem.empty()) return refusal;
+        // Its longest file's path, as the installation makes it.
+        for (const auto& file : info().files)
+            if (file.componentId == components[i].id && file.name.size() > refusal.file.size()) refusal.file = file.name;
+        const std::string& folder = refusal.resolved;
+        refusal.length = folder.size() + (refusal.file.empty() ? 0 : (folder.ends_with('\\') ? 0 : 1) + refusal.file.size());
+        if (refusal.length <= MaxPathText) continue;
+        std::replace(refusal.file.begin(), refusal.file.end(), '/', '\\');
+        refusal.problem = LongPathProblem(refusal.file, refusal.length);
+        return refusal;
+    }
+    return std::nullopt;
+}
+
+std::optional<CSetupApp::FolderRefusal> CSetupApp::DestinationFilesProblem(std::string_view destination) {
+    const std::string setupPath(destination);
+    auto refusal = SelectionFolderProblem(componentSelection, destination,
+                                          [&](std::size_t, std::string_view folder) { return liesIn(folder, setupPath); });
+    // A file of a subfolder is named from the destination on.
+    if (refusal && !refusal->file.empty()) {
+        std::string below = refusal->resolved.substr(std::min(refusal->resolved.size(), setupPath.size()));
+        while (below.starts_with('\\')) below.erase(0, 1);
+        if (!below.empty() && !below.ends_with('\\')) below += '\\';
+        refusal->file = below + refusal->file;
+        refusal->problem = LongPathProblem(refusal->file, refusal->length);
+    }
+    return refusal;
 }
 
 }  // namespace setup

@@ -16,9 +16,10 @@ namespace setup {
 
 namespace {
 constexpr int kStateRole = Qt::UserRole + 1;  // the check state the line had before a click
-constexpr int kSizeColumn = 144;
+constexpr int kSizeColumn = 144;  // the narrowest the size column is
 
 constexpr int kCheckWidth = 16;  // the check box column; the line's text follows it
+constexpr int kTextMargin = 4;   // between the end of a line's text and the list's edge
 
 QString qs(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
@@ -65,6 +66,13 @@ public:
         }
     }
 
+    // As wide as it draws: the check box column and the text.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return {kCheckWidth + option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + kTextMargin,
+                base.height()};
+    }
+
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
         if (!(index.flags() & Qt::ItemIsEnabled) || !(index.flags() & Qt::ItemIsUserCheckable)) return false;
@@ -91,13 +99,15 @@ public:
 
 CComponentList::CComponentList(CComponentsPage* page) : QListWidget(page) {
     setObjectName(QStringLiteral("999"));
-    // Left 136, top 28, right 312, bottom 156 in the page's pixels.
-    setGeometry(QRect(QPoint(136, 28), QPoint(311, 155)));
+    // Left 136, top 28 and bottom 156 in the page's pixels, as wide as the fields below it (to
+    // the right edge of Browse), so that a component's name and size show whole; a name longer
+    // still can be scrolled to.
+    setGeometry(QRect(QPoint(136, 28), QPoint(443, 155)));
     setSortingEnabled(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setUniformItemSizes(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new CComponentLineDelegate(this));
     setFont(dialogFont());
 }
@@ -113,7 +123,6 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
     copy_.resize(components.size());
 
     list_ = new CComponentList(this);
-    options_ = addButton(1030, dlu(215, 17, 50, 14), QStringLiteral("&Options..."));
     description_ = addStatic(1032, dlu(91, 100, 206, 26), QString());
     folder_ = new QLineEdit(this);
     folder_->setObjectName(QStringLiteral("1033"));
@@ -121,6 +130,8 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
     // The component's folder holds 254 characters; a longer one is shown whole and refused on
     // Next, never cut to another folder.
     browse_ = addButton(1048, dlu(246, 130, 50, 14), QStringLiteral("&Browse..."));
+    // Below Browse, the list taking the page's width.
+    options_ = addButton(1030, dlu(246, 149, 50, 14), QStringLiteral("&Options..."));
     addStatic(0, dlu(91, 152, 80, 8), QStringLiteral("Necessary disc-space:"));
     discSpace_ = addStatic(1034, dlu(175, 152, 60, 8), QString());
     options_->setEnabled(false);
@@ -130,7 +141,8 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
     if (parentId_ != 0) {
         for (const auto& c : components)
             if (c.id == parentId_) setWindowTitle(windowTitle() + QStringLiteral(" - ") + qs(c.name));
-        next_->setText(QStringLiteral("OK"));
+        // "O" is the Options button's, also in this dialog.
+        next_->setText(QStringLiteral("O&K"));
         HideControl(page::Back);
         // Over the page that opened it, 8 pixels to the right.
         if (owner) setGeometry(owner->geometry().translated(8, 0));
@@ -145,6 +157,7 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
                                         FolderScope::Writable);
         if (chosen.empty() || current_ < 0) return;
         folder_->setText(qs(chosen));
+        folder_->setCursorPosition(0);
         copy_[std::size_t(current_)].folder = chosen;
     });
     connect(options_, &QPushButton::clicked, this, &CComponentsPage::OpenOptions);
@@ -158,6 +171,13 @@ CComponentsPage::CComponentsPage(CSetupApp& app, QWidget* owner, uint32_t parent
 
 bool CComponentsPage::IsOptionsParent(std::size_t component) const {
     return parentId_ != 0 && app_.info().components[component].id == parentId_;
+}
+
+int CComponentsPage::SizeColumn() const {
+    // The sizes end at the list's right edge, left of its scroll bar.
+    const int viewport = list_->width() - 2 * list_->frameWidth() -
+                         list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
+    return std::max(kSizeColumn, viewport - kCheckWidth - kTextMargin);
 }
 
 int CComponentsPage::MeasureListText(const QString& text) const {
@@ -227,7 +247,7 @@ CComponentsPage::LineText CComponentsPage::ComponentLineText(std::optional<std::
         line.size = SelectedSize(*component, !IsOptionsParent(*component), &line.counted, &line.selected);
     }
     const QString size = qs(FormatSizeK(line.size));
-    const int room = kSizeColumn - MeasureListText(size) - MeasureListText(QStringLiteral(" "));
+    const int room = SizeColumn() - MeasureListText(size) - MeasureListText(QStringLiteral(" "));
     line.text = name;
     while (MeasureListText(line.text) < room) line.text += QLatin1Char(' ');
     line.text += size;
@@ -310,6 +330,7 @@ void CComponentsPage::ShowCurrentComponent(int line) {
     options_->setEnabled(HasChildComponents(index));
     description_->setText(qs(app_.ExpandVariables(component.description)));
     folder_->setText(qs(app_.ExpandVariables(copy_[index].folder)));
+    folder_->setCursorPosition(0);
     folder_->setEnabled(component.folderChangeable != 0);
     browse_->setEnabled(component.folderChangeable != 0);
 
@@ -375,24 +396,61 @@ void CComponentsPage::OpenOptions() {
     }
 }
 
-bool CComponentsPage::FoldersFit() {
-    for (std::size_t i = 0; i < copy_.size(); ++i) {
+std::optional<std::size_t> CComponentsPage::ParentOf(std::size_t component) const {
+    const auto& components = app_.info().components;
+    if (components[component].parentId == 0) return std::nullopt;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i].id == components[component].parentId) return i;
+    return std::nullopt;
+}
+
+int CComponentsPage::LineOf(std::size_t component, bool own) const {
+    // (The tree has no cycle: the reader refuses one.)
+    for (std::optional<std::size_t> at = component; at; at = own ? std::nullopt : ParentOf(*at))
+        for (int row = 0; row < list_->count(); ++row)
+            if (list_->item(row)->data(Qt::UserRole).toInt() == int(*at)) return row;
+    return -1;
+}
+
+bool CComponentsPage::FoldersAccepted() {
+    const auto& components = app_.info().components;
+    std::optional<std::size_t> refused;
+    for (std::size_t i = 0; i < copy_.size() && !refused; ++i) {
         if (copy_[i].folder.size() <= MaxFolderText) continue;
         app_.CheckFolderFits(copy_[i].folder);
-        // Back at the component whose folder is too long, with the keyboard in its field.
-        for (int row = 0; row < list_->count(); ++row)
-            if (list_->item(row)->data(Qt::UserRole).toInt() == int(i)) {
-                list_->setCurrentRow(row);
-                ShowCurrentComponent(row);
-            }
-        if (folder_->isEnabled()) folder_->setFocus();
-        return false;
+        refused = i;
     }
-    return true;
+    // The folders of what is to be installed, as the installation will name them: an Options
+    // dialog answers for its own component and those below it.
+    const auto inReach = [&](std::size_t i, std::string_view) {
+        for (std::optional<std::size_t> at = i; at; at = ParentOf(*at))
+            if (parentId_ == 0 || components[*at].id == parentId_) return true;
+        return false;
+    };
+    if (!refused) {
+        if (const auto refusal = app_.SelectionFolderProblem(copy_, app_.info().header.defaultDestination, inReach)) {
+            refused = refusal->component;
+            std::string why = refusal->problem;
+            if (LineOf(refusal->component, true) < 0)
+                why += " (the folder of " + components[refusal->component].name + ")";
+            app_.ui().MessageBox(ids::DestinationRefused, MsgButtons::Ok, MsgIcon::Exclamation, refusal->folder, why);
+        }
+    }
+    if (!refused) return true;
+    // Back at the component, or at the line below which it lies, with the keyboard in its field.
+    if (const int row = LineOf(*refused); row >= 0) {
+        list_->setCurrentRow(row);
+        ShowCurrentComponent(row);
+    }
+    if (folder_->isEnabled() && current_ == int(*refused))
+        FocusRefused(folder_);
+    else
+        list_->setFocus();
+    return false;
 }
 
 void CComponentsPage::OnNext() {
-    if (!FoldersFit()) return;
+    if (!FoldersAccepted()) return;
     caller_ = copy_;
     done(page::Next);
 }

@@ -48,6 +48,8 @@ public:
     uint64_t TotalSelectedSize() const;
     void SetComponentSelected(std::size_t component, uint32_t state);
     int MeasureListText(const QString& text) const;
+    // Where a line's size text ends, from the start of its text: the list's width.
+    int SizeColumn() const;
 
     const std::vector<ComponentSelection>& Selection() const { return copy_; }
 
@@ -62,8 +64,14 @@ private:
     void OnItemChanged(QListWidgetItem* item);
     void OpenOptions();
     bool IsOptionsParent(std::size_t component) const;
-    // False, after a box naming it, when a folder typed for a component does not fit its field.
-    bool FoldersFit();
+    // False, after a box naming it and the rule, when a folder typed for a component does not fit
+    // its field, or when a component to be installed has a folder that the installation would
+    // refuse; the keyboard is then in that folder's field.
+    bool FoldersAccepted();
+    // The line of a component, or (unless `own`) of the component on this level it lies below;
+    // -1 for none.
+    int LineOf(std::size_t component, bool own = false) const;
+    std::optional<std::size_t> ParentOf(std::size_t component) const;
 
     uint32_t parentId_;
     std::vector<ComponentSelection> copy_;

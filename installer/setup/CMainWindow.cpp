@@ -1,6 +1,7 @@
 #include "installer/setup/CMainWindow.h"
 
 #include "installer/setup/SetupResources.h"
+#include "installer/setup/WindowBoxes.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -85,6 +86,11 @@ void CMainWindow::moveEvent(QMoveEvent* event) {
 void CMainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FitFrame();
+}
+
+void CMainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) LeaveOwnedWindowsShown(*this, isMinimized());
 }
 
 void CMainWindow::closeEvent(QCloseEvent* event) {

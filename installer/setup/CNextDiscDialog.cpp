@@ -29,10 +29,11 @@ CNextDiscDialog::CNextDiscDialog(CSetupApp& app, uint16_t disc, std::string_view
     folder_ = new QLineEdit(QString::fromLocal8Bit(sourceFolder.data(), qsizetype(sourceFolder.size())), this);
     folder_->setObjectName(QStringLiteral("1000"));
     folder_->setGeometry(dlu(12, 51, 205, 14));
+    folder_->setCursorPosition(0);
     auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
     browse->setObjectName(QStringLiteral("1047"));
     browse->setGeometry(dlu(224, 51, 50, 14));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setGeometry(dlu(86, 72, 50, 14));
     ok->setDefault(true);
@@ -45,7 +46,9 @@ CNextDiscDialog::CNextDiscDialog(CSetupApp& app, uint16_t disc, std::string_view
         // The discs are only read: the host's folders are offered too.
         std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), Folder(), FolderScope::Readable);
         while (chosen.size() > 3 && chosen.back() == '\\') chosen.pop_back();
-        if (!chosen.empty()) folder_->setText(QString::fromLocal8Bit(chosen.c_str()));
+        if (chosen.empty()) return;
+        folder_->setText(QString::fromLocal8Bit(chosen.c_str()));
+        folder_->setCursorPosition(0);
     });
     folder_->setFocus();
     QApplication::beep();

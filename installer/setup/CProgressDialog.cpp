@@ -63,7 +63,7 @@ CProgressDialog::CProgressDialog(CSetupApp& app, CInstallEngine& engine, QWidget
     cancel_->setGeometry(dlu(150, 76, 50, 14));
     // Enter never reaches Cancel as a click: only the run's end makes Enter close the dialog.
     cancel_->setAutoDefault(false);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = new QPushButton(QStringLiteral("&OK"), this);
     ok_->setObjectName(QStringLiteral("1046"));
     ok_->setGeometry(cancel_->geometry());
     ok_->setAutoDefault(false);

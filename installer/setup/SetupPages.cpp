@@ -20,13 +20,15 @@ namespace {
 QString qs(std::string_view text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
 std::string ss(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-// `maxLength` 0: the field takes any length and its page checks it.
+// `maxLength` 0: the field takes any length and its page checks it. A field shows the start of
+// its text.
 QLineEdit* addEdit(QWidget* parent, int id, QRect where, const std::string& text, int maxLength) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::number(id));
     edit->setGeometry(where);
     if (maxLength > 0) edit->setMaxLength(maxLength);
     edit->setText(qs(text));
+    edit->setCursorPosition(0);
     return edit;
 }
 
@@ -100,14 +102,17 @@ CLicensePage::CLicensePage(CSetupApp& app, QWidget* owner)
 CUserInfoPage::CUserInfoPage(CSetupApp& app, QWidget* owner)
     : CWizardPage(app, 135, QStringLiteral("User information"), owner) {
     addStatic(1011, dlu(93, 7, 204, 64), qs(app.ExpandVariables(app.info().user.text)));
-    addStatic(0, dlu(93, 74, 22, 8), QStringLiteral("Name:"));
-    // An earlier installation's name and company are shown and kept whole; 64 characters is the
-    // limit of what is typed.
+    // Each label's access key takes the keyboard to its field ("C" is Cancel's).
+    QLabel* nameLabel = addStatic(0, dlu(93, 74, 22, 8), QStringLiteral("&Name:"));
+    // An earlier installation's name and company are shown and kept whole, from their start;
+    // 64 characters is the limit of what is typed.
     name_ = addEdit(this, 1014, dlu(149, 71, 147, 14), app.userName, 0);
     name_->setValidator(new TypingLimit(name_, 64));
-    addStatic(0, dlu(93, 95, 32, 8), QStringLiteral("Company:"));
+    nameLabel->setBuddy(name_);
+    QLabel* companyLabel = addStatic(0, dlu(93, 95, 32, 8), QStringLiteral("C&ompany:"));
     company_ = addEdit(this, 1013, dlu(149, 92, 147, 14), app.company, 0);
     company_->setValidator(new TypingLimit(company_, 64));
+    companyLabel->setBuddy(company_);
     name_->setFocus();
 }
 
@@ -123,7 +128,7 @@ void CUserInfoPage::StorePageValues() {
 CProgramGroupPage::CProgramGroupPage(CSetupApp& app, QWidget* owner)
     : CWizardPage(app, 136, QStringLiteral("Choose a programgroup"), owner) {
     addStatic(1016, dlu(92, 7, 206, 49), qs(app.ExpandVariables(app.info().programGroup.text)));
-    addStatic(0, dlu(92, 59, 50, 8), QStringLiteral("Programgroups:"));
+    QLabel* label = addStatic(0, dlu(92, 59, 50, 8), QStringLiteral("&Programgroups:"));
     const QRect area = dlu(92, 71, 206, 91);
     group_ = addEdit(this, 1015, QRect(area.left(), area.top(), area.width(), 20), app.programGroupName, 32767);
     groups_ = new QListWidget(this);
@@ -138,6 +143,7 @@ CProgramGroupPage::CProgramGroupPage(CSetupApp& app, QWidget* owner)
             for (const auto& name : *names)
                 if (name != "." && name != "..") groups_->addItem(new CSortedListItem(qs(name)));
     connect(groups_, &QListWidget::currentTextChanged, group_, &QLineEdit::setText);
+    label->setBuddy(group_);
 }
 
 void CProgramGroupPage::showEvent(QShowEvent* event) {
@@ -195,11 +201,11 @@ CSetupTypePage::CSetupTypePage(CSetupApp& app, QWidget* owner)
         uint32_t type;
     };
     const Line lines[] = {
-        {1020, 1023, dlu(97, 47, 39, 10), dlu(162, 47, 128, 17), "Minimal",
+        {1020, 1023, dlu(97, 47, 39, 10), dlu(162, 47, 128, 17), "&Minimal",
          "Only the necessary components will be installed.", setuptype::Minimal},
-        {1021, 1024, dlu(97, 85, 38, 10), dlu(162, 86, 128, 26), "Normal",
+        {1021, 1024, dlu(97, 85, 38, 10), dlu(162, 86, 128, 26), "&Normal",
          "The most common components will be installed.\nRecommended for most users.", setuptype::Normal},
-        {1022, 1025, dlu(97, 123, 39, 10), dlu(162, 124, 128, 26), "Custom",
+        {1022, 1025, dlu(97, 123, 39, 10), dlu(162, 124, 128, 26), "C&ustom",
          "You may choose the components you want to install.", setuptype::Custom},
     };
     int index = 0;
@@ -232,15 +238,17 @@ CDestinationPage::CDestinationPage(CSetupApp& app, QWidget* owner)
     : CWizardPage(app, 139, QStringLiteral("Destination folder"), owner) {
     addStatic(1036, dlu(89, 10, 201, 27),
               qs(app.ExpandVariables("Choose the folder where you want ^PRODUCTNAME^ to be installed in.")));
-    addStatic(0, dlu(89, 74, 56, 8), QStringLiteral("Destination folder"));
+    QLabel* label = addStatic(0, dlu(89, 74, 56, 8), QStringLiteral("&Destination folder"));
     // The default destination holds 254 characters. A longer expanded default is shown whole and
     // refused on Next: cut, it would name another folder.
     folder_ = addEdit(this, 1035, dlu(89, 84, 156, 14), app.ExpandVariables(app.info().header.defaultDestination), 0);
-    folder_->setCursorPosition(0);
+    label->setBuddy(folder_);
     auto* browse = addButton(1037, dlu(249, 85, 50, 12), QStringLiteral("&Browse..."));
     connect(browse, &QPushButton::clicked, this, [this] {
         std::string chosen = PickFolder(app_, this, QStringLiteral("Choose folder"), ss(folder_->text()), FolderScope::Writable);
-        if (!chosen.empty()) folder_->setText(qs(chosen));
+        if (chosen.empty()) return;
+        folder_->setText(qs(chosen));
+        folder_->setCursorPosition(0);
     });
     folder_->setFocus();
 }
@@ -256,6 +264,12 @@ void CDestinationPage::OnNext() {
     }
     if (!app_.CheckFolderFits(resolved)) {
         folder_->setFocus();
+        return;
+    }
+    // The files that go into it, or into its subfolders, must have paths Windows can hold.
+    if (const auto refusal = app_.DestinationFilesProblem(resolved)) {
+        app_.ui().MessageBox(ids::DestinationRefused, MsgButtons::Ok, MsgIcon::Exclamation, text, refusal->problem);
+        FocusRefused(folder_);
         return;
     }
     CWizardPage::OnNext();
@@ -319,7 +333,7 @@ CReadmeDialog::CReadmeDialog(CSetupApp& app, QWidget* owner) : QDialog(owner), a
     show_->setObjectName(QStringLiteral("1045"));
     show_->setGeometry(dlu(93, 79, 203, 8));
     show_->setChecked(true);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setGeometry(dlu(185, 178, 50, 12));
     ok->setDefault(true);

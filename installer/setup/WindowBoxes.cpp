@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -75,10 +77,78 @@ public:
     }
 };
 
+// The minimised owner whose windows stand alone meanwhile; none while it is shown.
+QPointer<QWidget> minimisedOwner;
+
+bool OwnedBy(const QWidget* window, const QWidget& owner) {
+    const QWindow* handle = window->windowHandle();
+    return window != &owner && window->isWindow() && handle && owner.windowHandle() &&
+           handle->transientParent() == owner.windowHandle();
+}
+
+// Sets the window's owner as the window manager reads it (WM_TRANSIENT_FOR).
+void SetOwner(xcb_connection_t* c, xcb_window_t window, xcb_window_t owner) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+}
+
+// A window "owned" by itself stands alone: the window manager passes such an owner over.
+void StandAlone(QWidget* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window->isVisible()) return;
+    // The window handle's own: the widget's can be an earlier one after a change of its flags.
+    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
+    SetOwner(c, id, id);
+    xcb_flush(c);
+    // Taken down with its owner, it comes back alone.
+    xcb_map_window(c, id);
+    xcb_flush(c);
+}
+
+class COwnedWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show || !object->isWidgetType() || !minimisedOwner) return false;
+        auto* window = static_cast<QWidget*>(object);
+        if (!OwnedBy(window, *minimisedOwner)) return false;
+        // Once it is on the screen: its owner has been written for it as it was shown.
+        QPointer<QWidget> shown = window;
+        QTimer::singleShot(0, window, [shown] {
+            if (shown && minimisedOwner && OwnedBy(shown, *minimisedOwner)) StandAlone(shown);
+        });
+        return false;
+    }
+};
+
 }  // namespace
 
 void TellWindowManagerTheBoxes(QApplication& application) {
     application.installEventFilter(new CBoxesWatch(&application));
+    application.installEventFilter(new COwnedWatch(&application));
+}
+
+void LeaveOwnedWindowsShown(QWidget& owner, bool ownerMinimised) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    minimisedOwner = ownerMinimised ? &owner : nullptr;
+    if (!c) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!OwnedBy(window, owner) || !window->isVisible()) continue;
+        if (ownerMinimised) {
+            StandAlone(window);
+        } else {
+            SetOwner(c, static_cast<xcb_window_t>(window->windowHandle()->winId()),
+                     static_cast<xcb_window_t>(owner.windowHandle()->winId()));
+            xcb_flush(c);
+        }
+    }
+    // Restored, the owner stands behind its windows again, the top one active.
+    if (!ownerMinimised)
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
 }
 
 }  // namespace setup

@@ -5,6 +5,8 @@
 #include "libraries/uninstaller/UnfinishedRuns.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace uninstaller {
@@ -17,12 +19,32 @@ QString qs(const std::string& text) { return QString::fromLocal8Bit(text.c_str()
 constexpr Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
+// Every button of a box with its access key, the detail button's too (whose label the box
+// changes each time it is pressed).
+void giveAccessKeys(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> keys[] = {
+        {QMessageBox::Ok, "&OK"}, {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}};
+    for (const auto& [which, text] : keys)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromLatin1(text));
+    for (QPushButton* button : box.findChildren<QPushButton*>()) {
+        if (box.standardButton(button) != QMessageBox::NoButton) continue;  // not the detail button
+        const auto label = [button] {
+            const bool shown = button->text().contains(QStringLiteral("Hide"));
+            button->setText(shown ? QStringLiteral("&Hide Details...") : QStringLiteral("&Show Details..."));
+        };
+        label();
+        // After the box has changed the label.
+        QObject::connect(button, &QPushButton::clicked, button, [button, label] { QTimer::singleShot(0, button, label); });
+    }
+}
+
 void report(QMessageBox::Icon icon, const QString& text) {
     if (icon != QMessageBox::Information) std::fprintf(stderr, "RUXUninst: %s\n", text.toLocal8Bit().constData());
     QMessageBox box(icon, QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("outcome"));
     box.setWindowFlags(BoxFlags);
     box.setTextFormat(Qt::PlainText);
+    giveAccessKeys(box);
     box.exec();
 }
 
@@ -62,6 +84,7 @@ int runUninstaller(const platform::Machine& machine, const Arguments& arguments)
         box.setObjectName(QStringLiteral("unfinished"));
         box.setWindowFlags(BoxFlags);
         box.setTextFormat(Qt::PlainText);
+        giveAccessKeys(box);
         box.exec();
     }
     if (arguments.recordPath.empty()) {
@@ -85,6 +108,7 @@ int runUninstaller(const platform::Machine& machine, const Arguments& arguments)
     question.setInformativeText(removalSummary(plan));
     question.setDetailedText(removalSummary(plan, plan.paths.size()));
     question.setDefaultButton(QMessageBox::No);
+    giveAccessKeys(question);
     if (question.exec() != QMessageBox::Yes) return 1;
     const Outcome outcome = uninstall(machine, arguments.recordPath, *record);
     const QString text = outcomeText(record->displayName, outcome);

@@ -2,9 +2,14 @@
 
 #include <QPainter>
 
+#include <xcb/xcb.h>
+
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <chrono>
 #include <sstream>
@@ -169,6 +174,56 @@ std::string Driver::name(unsigned long window) {
 }
 
 QImage Driver::screenshot(const std::string& window) { return decodeXwd(runOn(display, "xwd -silent -id " + window).second); }
+
+std::vector<QImage> Driver::screenshotBurst(const std::string& caption, int count) {
+    std::vector<QImage> shots;
+    // Read straight from the server: a program started for each picture would take most of the time.
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return shots;
+    }
+    // The window as soon as the window manager lists it (a search by a program takes too long).
+    const auto atom = [c](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t clients = atom("_NET_CLIENT_LIST"), netName = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t id = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (id == 0 && std::chrono::steady_clock::now() < until) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, clients, XCB_ATOM_WINDOW, 0, 1024), nullptr), &std::free);
+        if (!list) break;
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        for (int i = 0; id == 0 && i < xcb_get_property_value_length(list.get()) / 4; ++i) {
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, windows[i], netName, utf8, 0, 256), nullptr), &std::free);
+            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                    std::size_t(xcb_get_property_value_length(name.get()))) == caption)
+                id = windows[i];
+        }
+    }
+    for (int i = 0; id != 0 && i < count; ++i) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+        if (!geometry) break;
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, geometry->width, geometry->height, ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || image->depth < 24) break;
+        const int bytes = xcb_get_image_data_length(image.get());
+        if (bytes < geometry->width * geometry->height * 4) break;
+        // 32 bits a pixel, blue first: the layout of a 24-bit true-colour window on this server.
+        shots.push_back(QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height, QImage::Format_RGB32).copy());
+    }
+    xcb_disconnect(c);
+    transcript += "  " + std::to_string(shots.size()) + " pictures of " + caption + "\n";
+    return shots;
+}
 
 QImage Driver::screenshotWithFrame(const std::string& window) {
     const QRect client = geometry(window);

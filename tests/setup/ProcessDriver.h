@@ -50,6 +50,9 @@ struct Driver {
     QImage screenshot(const std::string& window);
     // The window with the frame the window manager draws round it: its title bar too.
     QImage screenshotWithFrame(const std::string& window);
+    // As fast as they come: `count` pictures of the window with this caption, from the moment it
+    // shows (waited for up to ten seconds); fewer when it goes away first.
+    std::vector<QImage> screenshotBurst(const std::string& caption, int count);
 };
 
 unsigned long windowNumber(const std::string& window);

@@ -83,7 +83,7 @@ TEST(ComponentPage, CustomInstallFromThreeDiscs) {
                     A::expectText(1034, setup::CComponentsPage::FormatSizeK(chosen)), A::click(1)})
         .box(setup::ids::InstallAlsoRequired, QMessageBox::Yes)
         .box(setup::ids::SkipAlsoDependent, QMessageBox::No)
-        .page(138, {A::expectLine("Extras", Qt::Checked, false), A::expectHidden(1004), A::expectText(1, "OK"),
+        .page(138, {A::expectLine("Extras", Qt::Checked, false), A::expectHidden(1004), A::expectText(1, "O&K"),
                     A::clickCheckBox("Samples"), A::expectLine("Samples", Qt::Unchecked), A::click(1)})
         .box(setup::ids::ReadyToInstall, QMessageBox::Yes)
         .progress(false)

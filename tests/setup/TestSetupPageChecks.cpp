@@ -251,3 +251,58 @@ TEST_F(PageChecks, TheReadmeIsOfferedWhenItIsInPlace) {
     EXPECT_FALSE(files.exists("C:\\Minimal\\Docs\\readme.txt"));
     EXPECT_EQ(countLines(journal(machine), "notepad.exe"), 2);
 }
+
+// A folder the installation would refuse is refused on the page where it is chosen, before the
+// start question, the box naming the rule and the keyboard back in the field: on the destination
+// page a file (or a folder below one) and a folder whose files' paths would pass 259 characters;
+// on the component page a component's folder on another drive, without a drive, holding a name
+// Windows cannot hold, or too long for its files.
+TEST_F(PageChecks, FoldersTheInstallationWouldRefuseAreRefusedOnTheirPages) {
+    product.showWelcome = product.showLicense = product.showUser = product.showFinished = false;
+    product.useProgramGroup = false;
+    product.normalOffered = product.minimalOffered = false;  // Custom alone: the component page follows
+    product.readmeMode = 0;
+    product.components.push_back({.id = 2, .name = "Docs", .setupTypes = 1, .destination = "^SETUPPATH^\\Docs",
+                                  .folderChangeable = true});
+    addFile(product, sources.path(), 2, "guide-to-every-part.txt", "guide");
+    auto discs = writeDiscs(product);
+    testing_support::writeFile(*machine.hostPath("C:\\Data\\notes.txt"), "a file of the user's");
+    const std::string longDestination = "C:\\" + std::string(247, 'a');  // 250 characters
+    const std::string longFolder = "C:\\" + std::string(235, 'b');         // 238, and "\guide..." 23 more
+    const auto refusedHere = [](int id, std::string typed) {
+        return A::custom([id, typed](QDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(QString::number(id));
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->text().toStdString(), typed);
+            EXPECT_EQ(d->focusWidget(), edit) << "the keyboard is back in the field";
+        });
+    };
+    std::vector<A::Action> destination, components{A::selectLine("Docs")};
+    for (const std::string& typed : {std::string("C:\\Data\\notes.txt"), std::string("C:\\Data\\notes.txt\\Tool"), longDestination})
+        destination.insert(destination.end(), {A::type(1035, typed), A::click(1), refusedHere(1035, typed)});
+    destination.insert(destination.end(), {A::type(1035, "C:\\Apps\\Tool"), A::click(1)});
+    for (const std::string& typed : {std::string("D:\\Data"), std::string("Data\\Tool"), std::string("C:\\Program Files\\A:B"), longFolder})
+        components.insert(components.end(), {A::type(1033, typed), A::click(1), refusedHere(1033, typed)});
+    components.insert(components.end(), {A::type(1033, "C:\\Docs"), A::click(1)});
+    SetupAnswerer answers("folders-refused");
+    answers.page(139, destination);
+    for (int i = 0; i < 3; ++i) answers.box(setup::ids::DestinationRefused, QMessageBox::Ok);
+    answers.page(138, components);
+    for (int i = 0; i < 4; ++i) answers.box(setup::ids::DestinationRefused, QMessageBox::Ok);
+    answers.box(ReadyToInstall, QMessageBox::Yes).progress(false);
+    EXPECT_EQ(runSetup(*discs), 0) << answers.transcriptText();
+    const std::string transcript = answers.transcriptText();
+    for (const std::string& said : {
+             std::string("\"C:\\Data\\notes.txt\":\\nIt is a file, not a folder."),
+             std::string("\"C:\\Data\\notes.txt\\Tool\":\\n\"C:\\Data\\notes.txt\" is a file, not a folder."),
+             std::string(":\\nIts file \"readme.txt\" would have a path of 261 characters, more than the 259 that "
+                         "Windows allows in a path."),
+             std::string("\"D:\\Data\":\\nSetup cannot write to the drive D:."),
+             std::string("\"Data\\Tool\":\\nIt is not a full path"),
+             std::string("\"C:\\Program Files\\A:B\":\\n\"A:B\" holds the character \":\"."),
+             std::string("Its file \"guide-to-every-part.txt\" would have a path of 262 characters")})
+        EXPECT_TRUE(contains(transcript, said)) << said << "\n" << transcript;
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
+    EXPECT_TRUE(files.exists("C:\\Docs\\guide-to-every-part.txt"));
+    EXPECT_EQ(testing_support::readFile(*machine.hostPath("C:\\Data\\notes.txt")), "a file of the user's");
+}

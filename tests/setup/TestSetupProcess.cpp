@@ -187,8 +187,8 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     const std::string actions = ui.allowedActions(background);
     EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
-    // A page cannot be minimised; the background can, and Setup with it; activated again, the
-    // page stands above the background and nothing of the bare screen shows.
+    // A page cannot be minimised; the background can, leaving its page on the screen; activated
+    // again, the page stands above the background and nothing of the bare screen shows.
     runOn(ui.display, "xdotool windowminimize " + w);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const auto state = [&](const std::string& window) {
@@ -397,7 +397,7 @@ TEST_F(SetupProcess, CustomInstallByKeysAndClicksWithTheBarMovingDuringALargeFil
     // Lines "Extras" and "Main": a click on the first line's name makes it current, Options
     // opens its level.
     ui.click(page, QPoint(200, 36));
-    ui.click(page, centre(215, 17, 50, 14));
+    ui.click(page, centre(246, 149, 50, 14));  // Options
     w = ui.waitFor("Components - Extras");
     ASSERT_FALSE(w.empty()) << ui.transcript;
     const QRect options = ui.geometry(w);

@@ -1,5 +1,6 @@
 // The uninstaller's question before it removes a product and its closing box, and the switch
 // that keeps a scripted run silent: its real message boxes, answered as they open.
+#include "AccessKeys.h"
 #include "ProcessDriver.h"
 #include "SetupProducts.h"
 
@@ -31,10 +32,11 @@ constexpr const char* RecordPath = "C:\\Windows\\UninstTool10.RUX";
 const std::string Registration = std::string(uninstaller::UninstallKey) + "\\Tool 1.0";
 
 // Answers every message box as it opens: the question with `answer`, any other with OK; notes
-// what each said.
+// what each said, and the access keys its buttons lack or share.
 struct BoxAnswerer {
     struct Seen {
         std::string name, text, informative;
+        std::vector<std::string> keyFaults;
     };
     QMessageBox::StandardButton answer;
     std::vector<Seen> seen;
@@ -47,8 +49,11 @@ struct BoxAnswerer {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
                 box->setProperty("answered", true);
+                const AccessKeys keys = accessKeysOf(box);
+                std::vector<std::string> faults = keys.doubles();
+                faults.insert(faults.end(), keys.missing.begin(), keys.missing.end());
                 seen.push_back({box->objectName().toStdString(), box->text().toStdString(),
-                                box->informativeText().toStdString()});
+                                box->informativeText().toStdString(), faults});
                 const bool question = box->objectName() == QLatin1String("question");
                 if (auto* button = box->button(question ? answer : QMessageBox::Ok)) button->click();
             }
@@ -132,6 +137,8 @@ TEST(UninstallBoxes, AsksFirstAndSaysWhatItDidOrWhatItKeptAndWhy) {
         EXPECT_EQ(boxes.seen[0].text, "Do you want to remove Tool 1.0 and all of its components?");
         EXPECT_TRUE(has(boxes.seen[0].informative, "C:\\Program Files\\Tool\\tool.exe")) << boxes.seen[0].informative;
         EXPECT_TRUE(has(boxes.seen[0].informative, "2 registry entries")) << boxes.seen[0].informative;
+        // Each button with an access key of its own, "Show Details..." too.
+        for (const auto& box : boxes.seen) EXPECT_EQ(box.keyFaults, std::vector<std::string>{}) << box.name;
         if (c.outcomeParts.empty()) {
             EXPECT_EQ(boxes.seen.size(), 1u);
             EXPECT_EQ(folderContents(installed.m.root()), before);
@@ -192,6 +199,7 @@ TEST(UninstallBoxes, ASetupRunThatDiedIsUndoneFirstAndToldInABoxOrOnTheErrorStre
                   "Setup did not finish installing Half 1.0 when it last ran.\nThe changes it had made have been undone."
                   "\n\n" + damaged("RUX2"));
         EXPECT_EQ(boxes.seen[1].name, "question");
+        EXPECT_EQ(boxes.seen[0].keyFaults, std::vector<std::string>{});
     }
     EXPECT_FALSE(installed.files.exists("C:\\Half"));
     EXPECT_FALSE(installed.files.exists("C:\\Windows\\RUXRuns\\RUX1.RUN"));
