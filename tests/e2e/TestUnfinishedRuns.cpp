@@ -190,24 +190,26 @@ TEST(UnfinishedRuns, ARollbackWhosePutBackFailsKeepsTheCurrentFileAndSaysSoOnce)
     EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty()) << "told once, at the end of the run";
 }
 
-// A repair whose registration is refused, and whose rollback's own registry write is refused too:
+// An upgrade whose registration is refused, and whose rollback's own registry write is refused too:
 // the run says so at its end, naming what stays, and sets its journal aside; the next start says
-// nothing of a run that did not finish.
+// nothing of a run that did not finish. An upgrade, because a repair counts nothing again and so
+// leaves its rollback no counts to put back.
 TEST(UnfinishedRuns, ARollbackThatCannotWriteTheRegistryIsToldAtTheEndOfItsRun) {
     Sources sources;
     const Built first(multiProduct(sources, "1.00"));
+    const Built upgrade(multiProduct(sources, "1.01"));
     testing_support::TempFolder place{"machine"};
     const platform::Machine machine = *platform::Machine::openAt(place.path());
     const std::string record = installMulti(machine, first);
     const std::string recordBefore = testing_support::readFile(*machine.hostPath(record));
 
     SetupRun run(machine);
-    ASSERT_TRUE(run.prepare(first.disc(1)));
-    // The hive of HKEY_LOCAL_MACHINE takes the two components' counts and keys, then no more.
+    ASSERT_TRUE(run.prepare(upgrade.disc(1)));
+    // The hive of HKEY_LOCAL_MACHINE takes two writes (the components' counts and keys), then no more.
     ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryWrite, "HKEY_LOCAL_MACHINE",
                                       platform::err::AccessDenied, -1, 2).ok());
     run.ready();
-    run.ui.systemError("HKEY_LOCAL_MACHINE\\" + std::string(setup::UninstallKeyPrefix) + "Multi 1.00", "Access is denied");
+    run.ui.systemError("HKEY_LOCAL_MACHINE\\" + std::string(setup::UninstallKeyPrefix) + "Multi 1.01", "Access is denied");
     run.ui.message(setup::ids::RollBackIncomplete, setup::answer::Ok);
     EXPECT_EQ(run.install(), setup::result::Error);
     EXPECT_TRUE(run.ui.done()) << ::testing::PrintToString(run.ui.transcript);
