@@ -28,7 +28,7 @@ public:
     }
     std::optional<std::string> AskForDisc(uint16_t, std::string_view) override { return std::nullopt; }
     int RunProgressDialog(setup::CInstallEngine& engine) override { return engine.RunInstallation(); }
-    void ProgressFile(std::string_view) override {}
+    void ProgressFile(std::string_view, uint64_t) override {}
     void ProgressAdvanced(uint64_t, uint64_t) override {}
     bool PumpCancelMessages() override { return false; }
     bool failed = false;

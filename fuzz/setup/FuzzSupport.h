@@ -29,7 +29,7 @@ public:
     void CopyErrorBox(std::string_view, std::string_view) override {}
     std::optional<std::string> AskForDisc(uint16_t, std::string_view) override { return std::nullopt; }
     int RunProgressDialog(setup::CInstallEngine& engine) override { return engine.RunInstallation(); }
-    void ProgressFile(std::string_view) override {}
+    void ProgressFile(std::string_view, uint64_t) override {}
     void ProgressAdvanced(uint64_t done, uint64_t total) override {
         if (done > total) __builtin_trap();
     }

@@ -239,7 +239,7 @@ int CInstallEngine::InstallFile(std::size_t fileIndex, const std::string& folder
     std::replace(name.begin(), name.end(), '/', '\\');
     const std::string destination = folder + (folder.ends_with('\\') ? "" : "\\") + name;
     if (!app_.CheckPathFits(destination)) return result::Error;
-    app_.ui().ProgressFile(destination);
+    app_.ui().ProgressFile(destination, file.installedSize);
 
     if (int r = ExtractStoredBytes(file.storedSize); r != result::Complete) return r;
 

@@ -47,7 +47,8 @@ public:
     virtual int RunProgressDialog(CInstallEngine& engine) = 0;
 
     // While the engine runs (inside RunProgressDialog).
-    virtual void ProgressFile(std::string_view destinationPath) = 0;   // the file line
+    // The file line; size is the file's installed size, whose decompress and copy call nothing back.
+    virtual void ProgressFile(std::string_view destinationPath, uint64_t size) = 0;
     virtual void ProgressAdvanced(uint64_t done, uint64_t total) = 0;  // repaint the bar now
     // Lets the Cancel button react; true when it was pressed since the last call.
     virtual bool PumpCancelMessages() = 0;

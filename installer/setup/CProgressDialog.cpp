@@ -101,10 +101,10 @@ void CProgressDialog::ReleaseHeldInput() {
     held_.clear();
 }
 
-void CProgressDialog::ShowFile(std::string_view destination) {
+void CProgressDialog::ShowFile(std::string_view destination, uint64_t size) {
     pendingFile_.assign(destination);
     fileChanged_ = true;
-    ShowPending(false);
+    ShowPending(size >= LongFileBytes);
 }
 
 void CProgressDialog::AdvanceProgress(uint64_t done, uint64_t total) {

@@ -26,7 +26,9 @@ public:
     int Result() const { return result_; }
     // The file line and the bar show the run's state at most ShowIntervalMs late; the bar at
     // once when all is read, and both before a box opens over the dialog (ShowPending(true)).
-    void ShowFile(std::string_view destination);
+    // A file of LongFileBytes or more is named at once: the run calls nothing back while it
+    // decompresses and copies it, so a name held back would stand for the file before it.
+    void ShowFile(std::string_view destination, uint64_t size = 0);
     // Handles whatever was uncovered meanwhile; input stays queued.
     void AdvanceProgress(uint64_t done, uint64_t total);
     void ShowPending(bool now);
@@ -36,6 +38,7 @@ public:
     std::size_t HeldInputCount() const { return held_.size(); }
 
     static constexpr int ShowIntervalMs = 50;
+    static constexpr uint64_t LongFileBytes = uint64_t(4) << 20;
     static constexpr QRect BarRect{QPoint(16, 96), QPoint(503, 115)};  // left 16, top 96, right 504, bottom 116
 
 protected:

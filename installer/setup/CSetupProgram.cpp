@@ -201,8 +201,8 @@ int CSetupProgram::RunProgressDialog(CInstallEngine& engine) {
     return dialog.Result();
 }
 
-void CSetupProgram::ProgressFile(std::string_view destinationPath) {
-    if (progress_) progress_->ShowFile(destinationPath);
+void CSetupProgram::ProgressFile(std::string_view destinationPath, uint64_t size) {
+    if (progress_) progress_->ShowFile(destinationPath, size);
 }
 
 void CSetupProgram::ProgressAdvanced(uint64_t done, uint64_t total) {

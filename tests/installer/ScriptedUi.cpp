@@ -86,7 +86,7 @@ int ScriptedUi::RunProgressDialog(setup::CInstallEngine& engine) {
     return result;
 }
 
-void ScriptedUi::ProgressFile(std::string_view destinationPath) {
+void ScriptedUi::ProgressFile(std::string_view destinationPath, uint64_t) {
     progressFiles.emplace_back(destinationPath);
     if (onFile) onFile(std::string(destinationPath));
 }

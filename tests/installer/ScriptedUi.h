@@ -48,7 +48,7 @@ public:
     void CopyErrorBox(std::string_view destination, std::string_view text) override;
     std::optional<std::string> AskForDisc(uint16_t disc, std::string_view sourceFolder) override;
     int RunProgressDialog(setup::CInstallEngine& engine) override;
-    void ProgressFile(std::string_view destinationPath) override;
+    void ProgressFile(std::string_view destinationPath, uint64_t size) override;
     void ProgressAdvanced(uint64_t done, uint64_t total) override;
     bool PumpCancelMessages() override;
 

@@ -97,3 +97,14 @@ TEST_F(ProgressBarTest, TheFileLineFollowsAFastRunWithoutRedrawingForEveryFile) 
     dialog->ShowPending(true);
     EXPECT_EQ(line->text(), QStringLiteral("C:\\Program Files\\Tool\\f1999.txt"));
 }
+
+// A large file right after a small one: nothing calls back while it is decompressed and copied,
+// so its name must not wait for the interval.
+TEST_F(ProgressBarTest, ALargeFileIsNamedAtOnceEvenRightAfterAnother) {
+    auto* line = dialog->findChild<QLabel*>(QStringLiteral("1043"));
+    ASSERT_TRUE(line);
+    dialog->ShowFile("C:\\Program Files\\Tool\\small.txt", 10);
+    dialog->ShowFile("C:\\Program Files\\Tool\\next.txt", 10);
+    dialog->ShowFile("C:\\Program Files\\Tool\\large.bin", setup::CProgressDialog::LongFileBytes);
+    EXPECT_EQ(line->text(), QStringLiteral("C:\\Program Files\\Tool\\large.bin"));
+}
