@@ -111,12 +111,16 @@ private:
         return static_cast<uint32_t>(*d);
     }
 
-    // Runs a query of this product's rows (its one parameter is the product id).
-    bool query(const std::string& table, const std::string& sql, const std::function<void(Cells)>& onRow) {
+    // Runs a query of this product's rows (its one parameter is the product id); `onCount` hears
+    // their number first where the driver knows it.
+    bool query(const std::string& table, const std::string& sql, const std::function<void(Cells)>& onRow,
+               const std::function<void(long)>& onCount = {}) {
         const runtime::Value params[] = {runtime::Value(int{id_})};
-        long rc = sqlca_.queryValueViews(sql, params, [&](Cells cells) {
+        const auto each = [&](Cells cells) {
             if (out_.error.empty()) onRow(cells);
-        });
+        };
+        long rc = onCount ? sqlca_.queryValueViews(sql, params, each, onCount)
+                          : sqlca_.queryValueViews(sql, params, each);
         if (rc < 0) return fail("The table " + table + " cannot be read: " + sqlca_.sqlErrText);
         return out_.error.empty();
     }
@@ -334,28 +338,18 @@ private:
         });
     }
 
-    // How many files the product has, so that their lists are made at their size at once; 0
-    // when the database cannot tell.
-    size_t fileCount() {
-        size_t count = 0;
-        query("FILE", "SELECT COUNT(*) FROM FILE WHERE PRODID = ?", [&](Cells c) {
-            if (auto n = c[0] ? numeric(trimBlanks(*c[0])) : std::nullopt; n && *n > 0 && *n < 1e7)
-                count = static_cast<size_t>(*n);
-        });
-        return count;
-    }
-
     bool readFiles() {
         auto& files = out_.product.files;
         // The sources are looked at while the rows still come: their folders are listed on helper
         // threads.
         platform::RegularFiles sources;
-        if (const size_t count = fileCount()) {
-            files.reserve(count);
-            groupOf_.reserve(count);
-            installedAs_.reserve(count);
-        }
-        if (!out_.error.empty()) return false;
+        // The lists are made at their size at once where the driver tells the number of rows.
+        const auto sizeLists = [&](long count) {
+            if (count <= 0 || count > 10'000'000) return;
+            files.reserve(static_cast<size_t>(count));
+            groupOf_.reserve(static_cast<size_t>(count));
+            installedAs_.reserve(static_cast<size_t>(count));
+        };
         const Group* lastGroup = nullptr;  // the group of the last file, or null
         double lastGroupId = 0;
         std::string lastGroupText;  // its id as the driver gave it
@@ -466,7 +460,8 @@ private:
                 }
                 groupOf_.push_back(&owner);
                 sources.add(f.source);
-            });
+            },
+            sizeLists);
         // A file that cannot be read stops the build before any other fault of a later row.
         const std::optional<platform::RegularFiles::Fault> fault = sources.firstFault();
         if (!fault) return read;
