@@ -17,7 +17,7 @@
 //
 // It prints one line per step and size, the ratios at the largest size and authoring_growth: the
 // largest time ratio between 10,000 and 100,000 files over all steps (10 when time grows with the
-// product).
+// product), and writer_seconds: the writer's time at the largest size, the baseline of db_build.
 //
 // Usage: bench_authoring_scale [--postgres] [files ...]
 //   (a temporary SQLite database and data source are made; --postgres makes a database on the
@@ -595,6 +595,9 @@ int main(int argc, char** argv) {
         std::printf("duplicate_ratio: %.3f\n", largest[Duplicate].ratio());
         std::printf("delete_ratio: %.3f\n", largest[Delete].ratio());
         std::printf("db_build_ratio: %.3f\n", largest[Build].ratio());
+        // The baseline of db_build_ratio, which moves with the disk: beside it a reader can tell a
+        // faster disk from a slower read.
+        std::printf("writer_seconds: %.3f\n", largest[Build].baseline);
         if (results.count(10000) && results.count(100000)) {
             double growth = 0;
             const char* worst = "";

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the bench preset, runs every benchmark and prints each ratio beside its limit from
 # bench/limits.txt, ending with one line that says which ratios exceed their limits (a ratio a run
-# did not print, or one the limits do not name, counts as exceeding). Timings depend on the machine: run it on a quiet one, before
-# a change that may cost time lands. It is no test and no part of the test command.
+# did not print, or one the limits do not name, counts as exceeding). Figures the limits list with
+# "-" are shown and held to nothing: among them writer_seconds, the time of the writer that the
+# build ratios are taken against, which tells a faster disk from a slower program. Timings depend
+# on the machine: run it on a quiet one, before a change that may cost time lands. It is no test
+# and no part of the test command.
 #
 # Usage: bench/check.sh [run ...]
 #   runs: authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk install

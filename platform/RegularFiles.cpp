@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <system_error>
+#include <utility>
 
 #include "platform/Parallel.h"
 
@@ -16,6 +18,9 @@ namespace platform {
 namespace {
 
 constexpr std::size_t GiveUpAfter = 4096;  // entries listed beyond 64 for each path in the folder
+// The caller hands its paths over about this many at a time, and a folder's paths at the latest
+// when this many wait, so that a large folder's paths are looked up while its rows still come.
+constexpr std::size_t HandOverPaths = 512;
 
 // errno, -1 when the path names something other than a regular file, 0 for a regular file.
 int lookAt(const char* path) {
@@ -29,12 +34,12 @@ int lookAt(const char* path) {
 struct RegularFiles::Folder {
     std::string path;
     std::atomic<std::size_t> paths{0};  // added paths that lie in it
-    // The calling thread's: paths not yet handed to a helper, and whether the folder is listed.
-    std::vector<uint32_t> pending;
-    bool listing = false;
+    bool listQueued = false;            // the caller's: its listing is handed over or waits to be
 
-    // The helper's, read after every helper has ended: the listing, complete only when `listed`.
-    // The names stand in one text, each with its type, found through a table by the name's hash.
+    // The lister's, read by others once `listEnded` is set (under the mutex): the listing, complete
+    // only when `listed`. The names stand in one text, each with its type, found through a table by
+    // the name's hash.
+    bool listEnded = false;
     bool listed = false;
     struct Entry {
         uint32_t at, size;
@@ -60,7 +65,7 @@ struct RegularFiles::Folder {
 
     const Entry* find(std::string_view name) const {
         const std::size_t mask = table.size() - 1;
-        for (std::size_t s = std::hash<std::string_view>{}(name) & mask;; s = (s + 1) & mask) {
+        for (std::size_t s = std::hash<std::string_view>{}(name)&mask;; s = (s + 1) & mask) {
             if (table[s] == 0) return nullptr;
             const Entry& e = entries[table[s] - 1];
             if (nameOf(e) == name) return &e;
@@ -68,128 +73,200 @@ struct RegularFiles::Folder {
     }
 };
 
-// A helper's work: list a folder, or look at some of its paths one by one (their names stand in
-// `names`, each ended by a zero byte, so that the helper never reads the caller's texts).
+// A helper's work: list a folder, or look at some of its paths (their names stand in `names`,
+// so that the helper never reads the caller's texts). A look that comes after the folder's
+// listing was handed over waits for the listing and answers from it; others call stat.
 struct RegularFiles::Task {
-    Folder* folder;
-    bool list;
+    Folder* folder = nullptr;  // null: the names are whole paths
+    bool list = false;
+    bool useListing = false;
     std::string names;
-    std::vector<uint32_t> indices;
+    struct Item {
+        uint32_t index;
+        uint32_t end;  // where its name ends in `names`
+    };
+    std::vector<Item> items;  // in the order added
 };
 
-RegularFiles::RegularFiles(PathOf pathOf, std::size_t listFrom, std::size_t helpers)
-    : pathOf_(std::move(pathOf)),
-      listFrom_(std::max<std::size_t>(1, listFrom)),
+RegularFiles::RegularFiles(std::size_t listFrom, std::size_t helpers)
+    : listFrom_(std::max<std::size_t>(1, listFrom)),
       maxHelpers_(helpers ? helpers : std::max<std::size_t>(1, processorCount() - 1)) {}
 
 RegularFiles::~RegularFiles() {
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
+        // A look that waits for a listing waits for one already running: the queue holds none
+        // that a waiting helper needs.
         tasks_.clear();
     }
     ready_.notify_all();
     for (auto& t : pool_) t.join();
 }
 
-RegularFiles::Folder& RegularFiles::folderOf(std::string_view path) {
-    if (last_ && last_->path == path) return *last_;
-    // Leaving a folder hands its waiting paths over: mostly a folder's paths come together.
-    if (last_) handOver(*last_);
-    auto found = byPath_.find(std::string(path));
+void RegularFiles::add(std::string_view path) {
+    const std::size_t index = added_++;
+    const std::size_t slash = path.rfind('/');
+    Task* batch;
+    std::string_view name;
+    if (slash == std::string_view::npos || slash + 1 == path.size()) {
+        // A path without a folder or without a name is looked at alone.
+        if (!alone_) alone_ = std::make_unique<Task>();
+        batch = alone_.get();
+        name = path;
+    } else {
+        const std::string_view folder = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+        if (!last_ || last_->path != folder) switchTo(folder);
+        Folder& f = *last_;
+        const std::size_t paths = f.paths.load(std::memory_order_relaxed) + 1;
+        f.paths.store(paths, std::memory_order_relaxed);
+        if (!f.listQueued && paths >= listFrom_) {
+            // Ahead of the folder's looks that will wait for it.
+            f.listQueued = true;
+            Task listing;
+            listing.folder = &f;
+            listing.list = true;
+            outbox_.push_back(std::move(listing));
+        }
+        batch = batch_.get();
+        name = path.substr(slash + 1);
+    }
+    batch->names.append(name);
+    batch->items.push_back({static_cast<uint32_t>(index), static_cast<uint32_t>(batch->names.size())});
+    if (batch->items.size() >= HandOverPaths) {
+        if (batch == alone_.get()) {
+            outboxPaths_ += batch->items.size();
+            outbox_.push_back(std::move(*alone_));
+            alone_.reset();
+        } else {
+            closeBatch();
+        }
+    }
+    if (outboxPaths_ >= HandOverPaths) handOver(true);
+}
+
+void RegularFiles::switchTo(std::string_view folder) {
+    closeBatch();
+    auto found = byPath_.find(folder);
     if (found == byPath_.end()) {
         folders_.push_back(std::make_unique<Folder>());
-        folders_.back()->path = std::string(path);
+        folders_.back()->path = std::string(folder);
         found = byPath_.emplace(folders_.back()->path, folders_.back().get()).first;
     }
-    return *(last_ = found->second);
+    last_ = found->second;
+    if (!batch_) batch_ = std::make_unique<Task>();
+    batch_->folder = last_;
 }
 
-void RegularFiles::handOver(Folder& folder) {
-    if (folder.listing || folder.pending.empty()) return;
-    Task task{&folder, false, {}, {}};
-    for (uint32_t i : folder.pending) task.names.append(pathOf_(i).substr(nameAt_[i])).push_back('\0');
-    task.indices = std::move(folder.pending);
-    folder.pending.clear();
-    queue(std::move(task));
+void RegularFiles::closeBatch() {
+    if (!batch_ || batch_->items.empty()) return;
+    batch_->useListing = batch_->folder->listQueued;
+    outboxPaths_ += batch_->items.size();
+    Folder* folder = batch_->folder;
+    outbox_.push_back(std::move(*batch_));
+    *batch_ = Task();
+    batch_->folder = folder;
 }
 
-void RegularFiles::reserve(std::size_t count) {
-    folderOfPath_.reserve(count);
-    nameAt_.reserve(count);
-}
-
-void RegularFiles::add(std::size_t i) {
-    if (i >= folderOfPath_.size()) {
-        folderOfPath_.resize(i + 1, nullptr);
-        nameAt_.resize(i + 1, 0);
-    }
-    const std::string_view path = pathOf_(i);
-    const std::size_t slash = path.rfind('/');
-    // A path without a folder or without a name is looked at alone.
-    if (slash == std::string_view::npos || slash + 1 == path.size()) return;
-    Folder& folder = folderOf(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
-    folderOfPath_[i] = &folder;
-    nameAt_[i] = static_cast<uint32_t>(slash + 1);
-    const std::size_t paths = folder.paths.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (folder.listing) return;
-    folder.pending.push_back(static_cast<uint32_t>(i));
-    if (paths >= listFrom_) {
-        // The listing answers for the waiting paths too.
-        folder.listing = true;
-        folder.pending.clear();
-        queue(Task{&folder, true, {}, {}});
-    }
-}
-
-void RegularFiles::queue(Task task) {
+void RegularFiles::handOver(bool mayStart) {
+    if (outbox_.empty()) return;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-        if (pool_.size() < maxHelpers_ && tasks_.size() > pool_.size() - std::min(pool_.size(), busy_)) {
+        // Work of the last hand-over still waiting, with no helper free and none held up by a
+        // listing, means the helpers fall behind (a slow disk): one more joins them.
+        const bool behind = !tasks_.empty() && idle_ == 0 && waiting_ == 0;
+        for (Task& t : outbox_) tasks_.push_back(std::move(t));
+        if (mayStart && pool_.size() < maxHelpers_ && (pool_.empty() || behind)) {
             try {
                 pool_.emplace_back([this] { help(); });
             } catch (const std::system_error&) {
                 // No thread to spare: the helpers there are, or the end, do the work.
             }
         }
+        wake = idle_ > 0;
     }
-    ready_.notify_one();
+    outbox_.clear();
+    outboxPaths_ = 0;
+    if (wake) ready_.notify_one();
+}
+
+// Under the mutex.
+bool RegularFiles::take(Task& task) {
+    if (tasks_.empty()) return false;
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+    ++busy_;
+    return true;
 }
 
 void RegularFiles::help() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ready_.wait(lock, [this] { return closing_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;
-        Task task = std::move(tasks_.front());
-        tasks_.pop_front();
-        ++busy_;
+        Task task;
+        if (!take(task)) {
+            if (closing_) return;
+            ++idle_;
+            ready_.wait(lock, [this] { return closing_ || !tasks_.empty(); });
+            --idle_;
+            continue;
+        }
         lock.unlock();
         run(task);
         lock.lock();
-        if (--busy_ == 0 && tasks_.empty()) idle_.notify_all();
+        if (--busy_ == 0 && tasks_.empty()) done_.notify_all();
     }
 }
 
 void RegularFiles::run(Task& task) {
-    if (task.list) return list(*task.folder);
-    std::string path = task.folder->path;
-    if (path.back() != '/') path.push_back('/');
+    Folder* folder = task.folder;
+    if (task.list) {
+        list(*folder);
+        {
+            std::lock_guard lock(mutex_);
+            folder->listEnded = true;
+        }
+        done_.notify_all();
+        return;
+    }
+    bool listed = false;
+    if (task.useListing) {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        done_.wait(lock, [folder] { return folder->listEnded; });
+        --waiting_;
+        listed = folder->listed;
+    }
+    std::string path;
+    if (folder) {
+        path = folder->path;
+        if (path.back() != '/') path.push_back('/');
+    }
     const std::size_t folderSize = path.size();
     std::size_t at = 0;
-    for (uint32_t i : task.indices) {
-        const std::string_view name(task.names.data() + at);
-        at += name.size() + 1;
-        path.resize(folderSize);
-        path.append(name);
-        if (const int error = lookAt(path.c_str())) found(i, error);
+    for (const Task::Item& item : task.items) {
+        const std::string_view name(task.names.data() + at, item.end - at);
+        at = item.end;
+        if (listed) {
+            // Only a regular file is answered by the listing; anything else (a link, a type the
+            // file system does not tell, a name it lacks) is looked at for its exact reason.
+            const Folder::Entry* e = folder->find(name);
+            if (e && e->type == DT_REG) continue;
+        }
+        int error;
+        if (name.find('\0') != std::string_view::npos) {
+            error = ENOENT;  // no file has such a name
+        } else {
+            path.resize(folderSize);
+            path.append(name);
+            error = lookAt(path.c_str());
+        }
+        if (error == 0) continue;
+        // The items come in their order: the first fault is the task's earliest.
+        std::lock_guard lock(mutex_);
+        if (!first_ || item.index < first_->index) first_ = Fault{item.index, error};
+        return;
     }
-}
-
-void RegularFiles::found(std::size_t index, int error) {
-    std::lock_guard lock(mutex_);
-    if (!first_ || index < first_->index) first_ = Fault{index, error};
 }
 
 void RegularFiles::list(Folder& folder) {
@@ -206,8 +283,8 @@ void RegularFiles::list(Folder& folder) {
             return;
         }
         const std::string_view name(e->d_name);
-        folder.entries.push_back({static_cast<uint32_t>(folder.names.size()), static_cast<uint32_t>(name.size()),
-                                  e->d_type});
+        folder.entries.push_back(
+            {static_cast<uint32_t>(folder.names.size()), static_cast<uint32_t>(name.size()), e->d_type});
         folder.names.append(name);
     }
     ::closedir(dir);
@@ -215,39 +292,31 @@ void RegularFiles::list(Folder& folder) {
     folder.listed = true;
 }
 
-std::optional<RegularFiles::Fault> RegularFiles::firstFault(std::size_t count) {
-    if (last_) handOver(*last_);
-    {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return pool_.empty() || (tasks_.empty() && busy_ == 0); });
-        closing_ = true;
+std::optional<RegularFiles::Fault> RegularFiles::firstFault() {
+    closeBatch();
+    if (alone_) {
+        outboxPaths_ += alone_->items.size();
+        outbox_.push_back(std::move(*alone_));
+        alone_.reset();
     }
+    // The caller does the rest with the helpers there are: a thread started now would mostly
+    // cost more than the little work left.
+    handOver(false);
+    std::unique_lock lock(mutex_);
+    // What no helper has taken yet is done here, in its order.
+    for (Task task; take(task);) {
+        lock.unlock();
+        run(task);
+        lock.lock();
+        --busy_;
+    }
+    done_.wait(lock, [this] { return busy_ == 0; });
+    closing_ = true;
+    lock.unlock();
     ready_.notify_all();
     for (auto& t : pool_) t.join();
     pool_.clear();
-    // Work that found no helper is done here.
-    for (Task& task : tasks_) run(task);
-    tasks_.clear();
-
-    std::mutex mutex;
-    std::optional<Fault> first = first_ && first_->index < count ? first_ : std::nullopt;
-    forEachInParallel(count, [&](std::size_t i) {
-        const Folder* folder = i < folderOfPath_.size() ? folderOfPath_[i] : nullptr;
-        // A path handed over alone has been looked at.
-        if (folder && !folder->listing) return;
-        const std::string_view path = pathOf_(i);
-        if (folder && folder->listed) {
-            // Only a regular file is answered by the listing; anything else (a link, a type the
-            // file system does not tell, a name it lacks) is looked at for its exact reason.
-            const Folder::Entry* e = folder->find(path.substr(nameAt_[i]));
-            if (e && e->type == DT_REG) return;
-        }
-        const int error = lookAt(std::string(path).c_str());
-        if (error == 0) return;
-        std::lock_guard lock(mutex);
-        if (!first || i < first->index) first = Fault{i, error};
-    });
-    return first;
+    return first_;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/WindowsNames.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,7 @@ bool sameNoCase(std::string_view a, std::string_view b) {
 std::string_view deviceName(std::string_view name) {
     std::string_view base = name.substr(0, name.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    if (base.size() != 3 && base.size() != 4) return {};
     for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
         if (sameNoCase(base, device)) return base;
     if (base.size() == 4 && (sameNoCase(base.substr(0, 3), "COM") || sameNoCase(base.substr(0, 3), "LPT"))) {
@@ -31,18 +33,28 @@ std::string_view deviceName(std::string_view name) {
     return {};
 }
 
+// The characters no name may hold: the control characters and < > : " / \ | ? *. A build
+// looks at every file's name, so this is a table rather than a search per character.
+constexpr auto refused = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 32; ++c) table[c] = true;
+    for (unsigned char c : std::string_view("<>:\"/\\|?*")) table[c] = true;
+    return table;
+}();
+
 }  // namespace
 
 std::string windowsNameProblem(std::string_view name) {
     if (name.empty()) return "is empty";
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
+        if (!refused[u]) continue;
         if (u < 32) {
             char code[8];
             std::snprintf(code, sizeof code, "%u", u);
             return std::string("holds the control character ") + code;
         }
-        if (std::strchr("<>:\"/\\|?*", c) != nullptr) return std::string("holds the character \"") + c + "\"";
+        return std::string("holds the character \"") + c + "\"";
     }
     if (name.back() == '.') return "ends with a dot";
     if (name.back() == ' ') return "ends with a blank";
@@ -55,8 +67,10 @@ std::string windowsNameProblem(std::string_view name) {
 std::string foldPath(std::string_view path) {
     std::string out(path);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        else if (c == '/') c = '\\';
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+        else if (c == '/')
+            c = '\\';
     }
     return out;
 }

@@ -111,12 +111,16 @@ private:
         return static_cast<uint32_t>(*d);
     }
 
-    // Runs a query of this product's rows (its one parameter is the product id).
-    bool query(const std::string& table, const std::string& sql, const std::function<void(Cells)>& onRow) {
+    // Runs a query of this product's rows (its one parameter is the product id); `onCount` hears
+    // their number first where the driver knows it.
+    bool query(const std::string& table, const std::string& sql, const std::function<void(Cells)>& onRow,
+               const std::function<void(long)>& onCount = {}) {
         const runtime::Value params[] = {runtime::Value(int{id_})};
-        long rc = sqlca_.queryValueViews(sql, params, [&](Cells cells) {
+        const auto each = [&](Cells cells) {
             if (out_.error.empty()) onRow(cells);
-        });
+        };
+        long rc = onCount ? sqlca_.queryValueViews(sql, params, each, onCount)
+                          : sqlca_.queryValueViews(sql, params, each);
         if (rc < 0) return fail("The table " + table + " cannot be read: " + sqlca_.sqlErrText);
         return out_.error.empty();
     }
@@ -334,31 +338,21 @@ private:
         });
     }
 
-    // How many files the product has, so that their lists are made at their size at once; 0
-    // when the database cannot tell.
-    size_t fileCount() {
-        size_t count = 0;
-        query("FILE", "SELECT COUNT(*) FROM FILE WHERE PRODID = ?", [&](Cells c) {
-            if (auto n = c[0] ? numeric(trimBlanks(*c[0])) : std::nullopt; n && *n > 0 && *n < 1e7)
-                count = static_cast<size_t>(*n);
-        });
-        return count;
-    }
-
     bool readFiles() {
         auto& files = out_.product.files;
         // The sources are looked at while the rows still come: their folders are listed on helper
         // threads.
-        platform::RegularFiles sources([&files](size_t i) { return std::string_view(files[i].source); });
-        if (const size_t count = fileCount()) {
-            files.reserve(count);
-            groupOf_.reserve(count);
-            installedAs_.reserve(count);
-            sources.reserve(count);
-        }
-        if (!out_.error.empty()) return false;
+        platform::RegularFiles sources;
+        // The lists are made at their size at once where the driver tells the number of rows.
+        const auto sizeLists = [&](long count) {
+            if (count <= 0 || count > 10'000'000) return;
+            files.reserve(static_cast<size_t>(count));
+            groupOf_.reserve(static_cast<size_t>(count));
+            installedAs_.reserve(static_cast<size_t>(count));
+        };
         const Group* lastGroup = nullptr;  // the group of the last file, or null
         double lastGroupId = 0;
+        std::string lastGroupText;  // its id as the driver gave it
         const bool read = query(
             "FILE",
             // The three flags come as one number's bits, set where a flag holds exactly 1: every
@@ -368,19 +362,26 @@ private:
             "(CASE WHEN EXE = 1 THEN 2 ELSE 0 END) + (CASE WHEN SHARED = 1 THEN 4 ELSE 0 END), 0) "
             "FROM FILE WHERE PRODID = ? ORDER BY ID",
             [&](Cells c) {
-                std::string path = text(c[0]);
-                // The messages are made only for a file that fails.
+                // The row's texts are read where the driver holds them; the messages are made only
+                // for a file that fails.
+                const std::string_view path = c[0] ? trimBlanks(*c[0]) : std::string_view();
                 auto what = [&] { return "The file " + inQuotes(path); };
-                const std::optional<double> groupId = c[2] ? numeric(trimBlanks(*c[2])) : std::nullopt;
-                // Mostly a file is of the group of the file before it.
-                if (groupId && !(lastGroup && *groupId == lastGroupId)) {
-                    const auto found = groupsById_.find(*groupId);
-                    lastGroup = found == groupsById_.end() ? nullptr : &found->second;
+                // Mostly a file is of the group of the file before it, named by the same text.
+                if (!lastGroup || !c[2] || *c[2] != lastGroupText) {
+                    const std::optional<double> groupId = c[2] ? numeric(trimBlanks(*c[2])) : std::nullopt;
+                    const Group* group =
+                        lastGroup && groupId && *groupId == lastGroupId ? lastGroup : nullptr;
+                    if (groupId && !group) {
+                        const auto found = groupsById_.find(*groupId);
+                        group = found == groupsById_.end() ? nullptr : &found->second;
+                    }
+                    if (!group) {
+                        fail(what() + " belongs to a file group that does not exist (" + text(c[2]) + ")");
+                        return;
+                    }
+                    lastGroup = group;
                     lastGroupId = *groupId;
-                }
-                if (!groupId || !lastGroup) {
-                    fail(what() + " belongs to a file group that does not exist (" + text(c[2]) + ")");
-                    return;
+                    lastGroupText.assign(*c[2]);
                 }
                 const Group& owner = *lastGroup;
                 const uint32_t component = owner.component;
@@ -398,66 +399,71 @@ private:
                     return what() + " of the file group " + inQuotes(group) + " (component " +
                            inQuotes(*owner.componentName) + ")";
                 };
-                build::ProductFile f;
+                // Made in its place in the list, and taken out again when the row fails.
+                build::ProductFile& f = files.emplace_back();
+                auto refuse = [&](std::string error) {
+                    files.pop_back();
+                    fail(std::move(error));
+                };
                 f.componentId = component;
-                size_t slash = path.find_last_of("\\/");
-                f.name = slash == std::string::npos ? path : path.substr(slash + 1);
+                // Appended to the new, empty texts: cheaper than an assignment, once per file.
+                f.name.append(path.substr(nameStart(path)));
                 const std::optional<double> flags = c[3] ? numeric(trimBlanks(*c[3])) : std::nullopt;
                 const unsigned bits =
                     flags && *flags >= 0 && *flags <= 7 ? static_cast<unsigned>(*flags) : 0u;
                 f.readme = (bits & 1u) != 0;
                 f.shortcut = (bits & 2u) != 0;
-                f.linkText = text(c[1]);
+                if (c[1]) f.linkText.append(trimBlanks(*c[1]));
                 f.shared = (bits & 4u) != 0;
                 if (path.empty()) {
-                    fail("A file of the file group " + inQuotes(group) + " (component " +
-                         inQuotes(*owner.componentName) + ") has no path");
+                    refuse("A file of the file group " + inQuotes(group) + " (component " +
+                           inQuotes(*owner.componentName) + ") has no path");
                     return;
                 }
                 // Setup would refuse the whole setup for a name that Windows cannot hold.
                 if (std::string why = platform::windowsNameProblem(f.name); !why.empty()) {
-                    fail(where() + " cannot be installed: its name " + inQuotes(f.name) + " " + why +
-                         ", which Windows does not allow");
+                    refuse(where() + " cannot be installed: its name " + inQuotes(f.name) + " " + why +
+                           ", which Windows does not allow");
                     return;
                 }
                 if (f.shortcut && !f.linkText.empty()) {
                     if (std::string why = platform::windowsNameProblem(f.linkText); !why.empty()) {
-                        fail(where() + " has the shortcut text " + inQuotes(f.linkText) + " that " + why +
-                             ", which Windows does not allow as the shortcut's name");
+                        refuse(where() + " has the shortcut text " + inQuotes(f.linkText) + " that " + why +
+                               ", which Windows does not allow as the shortcut's name");
                         return;
                     }
                 }
                 const bool asStored = isHostPath(path);
-                if (!asStored) {
+                if (asStored) {
+                    f.source.append(path);
+                } else {
                     platform::Result<fs::path> host = machine_.hostPath(path);
                     if (!host) {
-                        fail(where() + " cannot be read: " + host.error().text);
+                        refuse(where() + " cannot be read: " + host.error().text);
                         return;
                     }
                     f.source = host->native();
                 }
-                files.push_back(std::move(f));
                 // Windows names are the same whatever their letter case: the second file would
                 // be installed over the first.
                 if (const size_t same = installedAs_.add(files.size() - 1); same != InstalledNames::None) {
-                    fail("The files " + inQuotes(storedPath(same)) + " and " + inQuotes(path) +
-                         " would both be installed as " + inQuotes(files.back().name) + " of the component " +
-                         inQuotes(*owner.componentName));
-                    files.pop_back();
+                    const std::string name = f.name;
+                    refuse("The files " + inQuotes(storedPath(same)) + " and " + inQuotes(path) +
+                           " would both be installed as " + inQuotes(name) + " of the component " +
+                           inQuotes(*owner.componentName));
                     return;
                 }
                 // The path as stored is kept only where it differs from the source.
-                if (asStored) {
-                    files.back().source = std::move(path);
-                } else {
+                if (!asStored) {
                     paths_.resize(files.size());
-                    paths_.back() = std::move(path);
+                    paths_.back().assign(path);
                 }
                 groupOf_.push_back(&owner);
-                sources.add(files.size() - 1);
-            });
+                sources.add(f.source);
+            },
+            sizeLists);
         // A file that cannot be read stops the build before any other fault of a later row.
-        const std::optional<platform::RegularFiles::Fault> fault = sources.firstFault(files.size());
+        const std::optional<platform::RegularFiles::Fault> fault = sources.firstFault();
         if (!fault) return read;
         const size_t bad = fault->index;
         const int e = fault->error;
@@ -478,10 +484,17 @@ private:
     // A host path is read as it stands; a Windows path goes through the machine's drives. Earlier
     // versions joined a host folder and a name with a backslash: such a path is read with its
     // backslashes as "/" when it does not exist as written.
-    static bool isHostPath(const std::string& path) {
+    static bool isHostPath(std::string_view path) {
         if (path.front() != '/') return false;
         std::error_code ec;
-        return path.find('\\') == std::string::npos || fs::exists(fs::path(path), ec);
+        return path.find('\\') == std::string_view::npos || fs::exists(fs::path(path), ec);
+    }
+
+    // Where the name of a file starts in its path: after the last separator of either kind.
+    static size_t nameStart(std::string_view path) {
+        size_t at = path.size();
+        while (at > 0 && path[at - 1] != '\\' && path[at - 1] != '/') --at;
+        return at;
     }
 
     struct LooseGroup {

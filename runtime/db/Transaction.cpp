@@ -256,9 +256,10 @@ long selectParams(Transaction& t, Transaction::Impl& d, std::string_view sql, st
 }
 
 long queryParams(Transaction& t, Transaction::Impl& d, std::string_view sql, std::vector<Param> params,
-                 const std::function<void(std::span<const SqlCellView>)>& onRow) {
+                 const std::function<void(std::span<const SqlCellView>)>& onRow,
+                 const std::function<void(long)>& onCount = {}) {
     Read read(d);
-    return queryRows(t, d, sql, std::move(params), onRow);
+    return queryRows(t, d, sql, std::move(params), onRow, onCount);
 }
 
 long endTransaction(Transaction& t, Transaction::Impl& d, SQLSMALLINT how) {
@@ -375,6 +376,12 @@ long Transaction::queryValues(std::string_view sql, std::span<const Value> param
 long Transaction::queryValueViews(std::string_view sql, std::span<const Value> params,
                                   const std::function<void(std::span<const SqlCellView>)>& onRow) {
     return queryParams(*this, *impl_, sql, paramsFromValues(params), onRow);
+}
+
+long Transaction::queryValueViews(std::string_view sql, std::span<const Value> params,
+                                  const std::function<void(std::span<const SqlCellView>)>& onRow,
+                                  const std::function<void(long)>& onCount) {
+    return queryParams(*this, *impl_, sql, paramsFromValues(params), onRow, onCount);
 }
 
 long Transaction::queryViews(std::string_view sql, std::span<const SqlCell> params,

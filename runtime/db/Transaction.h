@@ -85,6 +85,12 @@ public:
                      const std::function<void(SqlRow&&)>& onRow);
     long queryValueViews(std::string_view sql, std::span<const Value> params,
                          const std::function<void(std::span<const SqlCellView>)>& onRow);
+    // The same, first telling `onCount` how many rows the result holds, where the driver knows it
+    // before the first row (the SQLite and PostgreSQL drivers, which have read them all by then);
+    // not called where it does not. A caller sizes its lists by it without a COUNT of its own.
+    long queryValueViews(std::string_view sql, std::span<const Value> params,
+                         const std::function<void(std::span<const SqlCellView>)>& onRow,
+                         const std::function<void(long)>& onCount);
 
     // Validates DBParm and returns the data source name, or nullopt with the reason in `error`.
     static std::optional<std::string> parseDataSource(std::string_view dbParm, std::string& error);

@@ -172,13 +172,22 @@ long selectRow(Transaction& t, Transaction::Impl& d, std::string_view sql, std::
 }
 
 long queryRows(Transaction& t, Transaction::Impl& d, std::string_view sql, std::vector<Param> params,
-               const std::function<void(std::span<const SqlCellView>)>& onRow) {
+               const std::function<void(std::span<const SqlCellView>)>& onRow,
+               const std::function<void(long)>& onCount) {
     resetResult(t);
     Statement st;
     if (!run(t, d, st, sql, params)) return t.sqlCode;
     SQLSMALLINT columns = 0;
     SQLNumResultCols(st.h, &columns);
     if (columns <= 0) return refuse(t, "The statement returns no columns");
+    if (onCount) {
+        // A driver that fetches as it goes answers -1, or fails: then there is nothing to tell.
+        SQLLEN count = -1;
+        if (succeeded(
+                SQLGetDiagField(SQL_HANDLE_STMT, st.h, 0, SQL_DIAG_CURSOR_ROW_COUNT, &count, 0, nullptr)) &&
+            count >= 0)
+            onCount(static_cast<long>(count));
+    }
     std::string scratch;
     long rows = 0;
     BoundRows bound;

@@ -247,6 +247,60 @@ TEST_P(FileFaults, FilesFindTheirGroupsAndFlagsReadOnlyOneAsSet) {
     }
 }
 
+// Files in a row find their groups by the number, also where one group's number is written in
+// another way than for the file before, and a file of no group after good ones still stops the
+// build; the files keep their order, their names and their shortcut texts.
+TEST_P(FileFaults, FilesInARowFindTheirGroupsHoweverTheNumberIsWritten) {
+    executeSql({"INSERT INTO PROGGRP VALUES (2, 5, 'Extra', '^SETUPPATH^', 0, 0, 1, 1, '', 0)",
+                "INSERT INTO FILEGRP VALUES (3, 5, 'Docs', 2)"});
+    const std::string a = onHost("a.txt", "a"), b = onHost("b.txt", "b"), c = onHost("c.txt", "c"),
+                      d = onHost("d.txt", "d"), e = onHost("sub/e.txt", "e");
+    struct Case {
+        const char* name;
+        std::vector<std::string> groups;  // of the files a to e, in file order
+        std::vector<uint32_t> components;
+        std::string says;  // empty: read
+    };
+    std::vector<Case> cases = {
+        {"one way", {"1", "1", "3", "3", "1"}, {1, 1, 2, 2, 1}, ""},
+        {"with decimals after none", {"1", "1.0", "3.00", "3", "1.0"}, {1, 1, 2, 2, 1}, ""},
+        {"back to a group left before", {"3", "1", "3", "1", "3"}, {2, 1, 2, 1, 2}, ""},
+        {"no group after good ones",
+         {"1", "1", "NULL", "1", "1"},
+         {},
+         "c.txt\" belongs to a file group that does not exist ()"},
+        {"a group that does not exist after good ones",
+         {"1", "3", "4", "3", "1"},
+         {},
+         "c.txt\" belongs to a file group that does not exist (4)"},
+    };
+    // SQLite keeps a number it cannot read as such as the text given: the driver hands it on so.
+    if (GetParam() == testing_support::DatabaseSystem::SQLite)
+        cases.push_back(
+            {"in hexadecimal after decimal", {"1", "'0x1'", "3", "'0x3'", "'0x1'"}, {1, 1, 2, 2, 1}, ""});
+    const std::vector<std::string> paths = {a, b, c, d, e};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        clear({"DELETE FROM FILE"});
+        for (size_t i = 0; i < paths.size(); ++i)
+            executeSql({"INSERT INTO FILE VALUES (" + std::to_string(i + 1) + ", 5, " + k.groups[i] + ", " +
+                        lit(paths[i]) + ", 0, 1, 'Link " + std::to_string(i + 1) + "', 0)"});
+        pakomo::ProjectProduct p = read();
+        if (!k.says.empty()) {
+            EXPECT_NE(p.error.find(k.says), std::string::npos) << p.error;
+            continue;
+        }
+        ASSERT_TRUE(p.ok()) << p.error;
+        ASSERT_EQ(p.product.files.size(), paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(p.product.files[i].componentId, k.components[i]) << i;
+            EXPECT_EQ(p.product.files[i].source, paths[i]);
+            EXPECT_EQ(p.product.files[i].name, fs::path(paths[i]).filename().string());
+            EXPECT_EQ(p.product.files[i].linkText, "Link " + std::to_string(i + 1));
+        }
+    }
+}
+
 // A file whose name, or whose shortcut text, Windows cannot hold stops the build with a message
 // naming the file, its file group and its component.
 TEST_P(FileFaults, NamesWindowsCannotHoldAreNamedWithTheirGroup) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,10 @@ protected:
     }
     // The first fault among the paths, each listing threshold giving the same answer.
     std::optional<platform::RegularFiles::Fault> firstFault(const std::vector<std::string>& paths,
-                                                            std::size_t listFrom) {
-        platform::RegularFiles files([&paths](std::size_t i) { return std::string_view(paths[i]); }, listFrom);
-        for (std::size_t i = 0; i < paths.size(); ++i) files.add(i);
-        return files.firstFault(paths.size());
+                                                            std::size_t listFrom, std::size_t helpers = 0) {
+        platform::RegularFiles files(listFrom, helpers);
+        for (const std::string& path : paths) files.add(path);
+        return files.firstFault();
     }
     fs::path root_;
 };
@@ -72,6 +73,8 @@ TEST_F(RegularFilesTest, EachPathIsAnsweredAsStatAnswersIt) {
         {"a file below a file", plain + "/x", ENOTDIR},
         {"a missing folder", root_.string() + "/none/x.txt", ENOENT},
         {"the folder by dots", a + "/sub/../plain.txt", 0},
+        // No file has such a name, though stat would be given only its part before the zero.
+        {"a name holding a zero byte", plain + std::string(1, '\0') + "x", ENOENT},
     };
     for (std::size_t listFrom : {std::size_t{1}, std::size_t{1000}}) {
         for (const Case& k : cases) {
@@ -115,6 +118,49 @@ TEST_F(RegularFilesTest, TheFirstFaultInPathOrderIsAnswered) {
     EXPECT_FALSE(firstFault({}, 1));
 }
 
+// Paths that come back to their folders in runs long and short, many in one folder, and a path
+// of no name: the answer is the first that stat refuses, however the paths were handed over,
+// listed or looked at one by one, and with one helper as with many.
+TEST_F(RegularFilesTest, TheAnswerIsStatsWhateverTheOrderOfFolders) {
+    std::mt19937 random(7);
+    std::vector<std::string> paths;
+    std::vector<std::size_t> missing;  // where a missing file stands
+    for (int run = 0; paths.size() < 4000; ++run) {
+        const char* folder = run % 3 == 0 ? "big" : run % 3 == 1 ? "small" : "other";
+        const std::size_t length = run % 5 == 0 ? 700 : 1 + random() % 12;
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::string name = std::string(folder) + "/f" + std::to_string(paths.size()) + ".txt";
+            if (random() % 50 == 0)
+                missing.push_back(paths.size());
+            else
+                file(name);
+            paths.push_back((root_ / name).string());
+        }
+    }
+    paths.push_back(root_.string() + "/");  // a folder, looked at alone
+    ASSERT_GE(missing.size(), 3u);
+    auto expect = [&](std::size_t index, int error) {
+        for (std::size_t listFrom : {std::size_t{1}, platform::RegularFiles::ListFrom, std::size_t{100000}}) {
+            for (std::size_t helpers : {std::size_t{1}, std::size_t{0}}) {
+                SCOPED_TRACE("listed from " + std::to_string(listFrom) + ", helpers " +
+                             std::to_string(helpers));
+                const auto fault = firstFault(paths, listFrom, helpers);
+                ASSERT_TRUE(fault);
+                EXPECT_EQ(fault->index, index);
+                EXPECT_EQ(fault->error, error);
+            }
+        }
+    };
+    // The fault moves from the first missing file to later ones as those before it are made.
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("missing file " + std::to_string(k));
+        expect(missing[k], ENOENT);
+        std::ofstream(paths[missing[k]]) << "x";
+    }
+    for (std::size_t m : missing) std::ofstream(paths[m]) << "x";
+    expect(paths.size() - 1, -1);
+}
+
 // A folder that can be read but not searched names files that cannot be reached: its listing
 // must not answer for them. The superuser searches every folder, so it looks as another user.
 TEST_F(RegularFilesTest, AFolderThatCannotBeSearchedIsNotTakenFromItsListing) {
@@ -122,7 +168,8 @@ TEST_F(RegularFilesTest, AFolderThatCannotBeSearchedIsNotTakenFromItsListing) {
     const bool superuser = ::geteuid() == 0;
     constexpr uid_t Nobody = 65534;
     if (superuser) {
-        for (const fs::path& p : {root_ / "locked", root_ / "locked" / "in.txt", root_ / "locked" / "other.txt"})
+        for (const fs::path& p :
+             {root_ / "locked", root_ / "locked" / "in.txt", root_ / "locked" / "other.txt"})
             ASSERT_EQ(::chown(p.c_str(), Nobody, Nobody), 0);
     }
     fs::permissions(root_ / "locked", fs::perms::owner_read);

@@ -440,6 +440,32 @@ TEST_P(TransactionTest, QueryHandsOverEveryRowInOrder) {
     EXPECT_FALSE(sqlca.sqlErrText.empty());
 }
 
+// Both drivers have read a result when it starts, and say how many rows it holds before the first
+// comes: a reader sizes its lists by it.
+TEST_P(TransactionTest, QueryTellsHowManyRowsComeBeforeTheFirst) {
+    ASSERT_EQ(sqlca.execute("INSERT INTO FILE VALUES (3, 'c.txt')"), 0) << sqlca.sqlErrText;
+    struct Case {
+        const char* name;
+        int above;
+        long rows;
+    };
+    for (const Case& k : {Case{"some", 1, 2}, Case{"all", 0, 3}, Case{"none", 9, 0}}) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> heard;
+        const Value above[] = {Value(k.above)};
+        EXPECT_EQ(sqlca.queryValueViews(
+                      "SELECT PATH FROM FILE WHERE ID > ? ORDER BY ID", above,
+                      [&](std::span<const runtime::SqlCellView> cells) {
+                          heard.emplace_back(cells[0].value_or(""));
+                      },
+                      [&](long count) { heard.push_back("count " + std::to_string(count)); }),
+                  0)
+            << sqlca.sqlErrText;
+        ASSERT_EQ(heard.size(), static_cast<size_t>(k.rows) + 1);
+        EXPECT_EQ(heard.front(), "count " + std::to_string(k.rows));
+    }
+}
+
 }  // namespace
 
 // While the program waits for its user it holds nothing of the database: every kind of read ends
