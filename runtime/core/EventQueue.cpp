@@ -16,6 +16,7 @@ struct Posted {
 
 struct QueueState {
     std::deque<Posted> events;
+    uint64_t ran = 0;
     bool scheduled = false;
     int holds = 0;
 };
@@ -69,6 +70,7 @@ bool EventQueue::runPending() {
         Posted next = std::move(q.events.front());
         q.events.pop_front();
         ran = true;
+        ++q.ran;
         Object* target = next.target.get();
         if (!target) continue;
         runGuarded([&] { return target->trigger(next.event, std::move(next.args)); });
@@ -77,6 +79,8 @@ bool EventQueue::runPending() {
 }
 
 size_t EventQueue::pendingCount() { return queue().events.size(); }
+
+uint64_t EventQueue::ranCount() { return queue().ran; }
 
 EventQueue::Hold::Hold() { ++queue().holds; }
 

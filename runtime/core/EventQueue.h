@@ -6,6 +6,7 @@
 // schedule() arranges a call of EventQueue::runPending() from its loop (for Qt: a zero-time
 // timer, which nested modal loops process too); without a driver, runPending() is called by
 // EventLoop::run()/runModal() or by the test itself.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     // objects destroyed since they were posted are skipped.
     static bool runPending();
     static size_t pendingCount();
+    // How many posted events have run so far (for a caller that waits for the queue to move on).
+    static uint64_t ranCount();
     static void clear();
 
     // While one lives, runPending() runs nothing: the toolkit's events may be processed (a
