@@ -6,7 +6,6 @@
 // schedule() arranges a call of EventQueue::runPending() from its loop (for Qt: a zero-time
 // timer, which nested modal loops process too); without a driver, runPending() is called by
 // EventLoop::run()/runModal() or by the test itself.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,12 +18,13 @@ namespace runtime {
 class EventQueue {
 public:
     static void post(Ref<Object> target, std::string event, std::vector<Value> args);
+    // Queues a call of the runtime's own (the ui layer's work for after the running script), run
+    // in its turn among the posted events.
+    static void postCall(std::function<void()> call);
     // Runs every queued event, also those posted meanwhile; answers whether any ran. Events of
     // objects destroyed since they were posted are skipped.
     static bool runPending();
     static size_t pendingCount();
-    // How many posted events have run so far (for a caller that waits for the queue to move on).
-    static uint64_t ranCount();
     static void clear();
 
     // While one lives, runPending() runs nothing: the toolkit's events may be processed (a

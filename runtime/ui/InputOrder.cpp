@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTimer>
 #include <QWindow>
@@ -12,34 +13,6 @@
 
 namespace runtime {
 namespace {
-
-struct DeferredCalls {
-    size_t waiting = 0;  // deferred and not yet run (nor dropped with their context)
-    uint64_t ran = 0;
-};
-
-DeferredCalls& deferredCalls() {
-    static DeferredCalls d;
-    return d;
-}
-
-// One deferred call's place in the count, given up when the call runs or when the toolkit drops
-// it with its context.
-class Waiting {
-public:
-    Waiting() { ++deferredCalls().waiting; }
-    ~Waiting() { done(); }
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
-    void done() {
-        if (!live_) return;
-        live_ = false;
-        --deferredCalls().waiting;
-    }
-
-private:
-    bool live_ = true;
-};
 
 bool isKey(const QEvent* e) { return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease; }
 
@@ -55,15 +28,10 @@ bool takesKeyboard(const QWidget* w) {
 }  // namespace
 
 void deferCall(QObject* context, std::function<void()> fn) {
-    auto waiting = std::make_shared<Waiting>();
-    QMetaObject::invokeMethod(
-        context,
-        [waiting, fn = std::move(fn)] {
-            waiting->done();
-            ++deferredCalls().ran;
-            fn();
-        },
-        Qt::QueuedConnection);
+    QPointer<QObject> guard(context);
+    EventQueue::postCall([guard, fn = std::move(fn)] {
+        if (guard) fn();
+    });
 }
 
 InputOrder& InputOrder::instance() {
@@ -71,20 +39,9 @@ InputOrder& InputOrder::instance() {
     return order;
 }
 
-bool InputOrder::workPending() { return EventQueue::pendingCount() > 0 || deferredCalls().waiting > 0; }
+bool InputOrder::workPending() { return EventQueue::pendingCount() > 0; }
 
-bool InputOrder::flush() {
-    bool any = false;
-    for (int round = 0; round < 100 && workPending(); ++round) {
-        const uint64_t calls = deferredCalls().ran, posted = EventQueue::ranCount();
-        // The toolkit's queue first: the runtime's own queue runs from it in the order posted.
-        QCoreApplication::sendPostedEvents();
-        EventQueue::runPending();
-        if (deferredCalls().ran == calls && EventQueue::ranCount() == posted) break;  // none can run now
-        any = true;
-    }
-    return any;
-}
+bool InputOrder::flush() { return EventQueue::runPending(); }
 
 void InputOrder::attach(bool on) {
     QObject::disconnect(idle_);
@@ -127,15 +84,24 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
     if (!e->spontaneous()) return false;
     switch (e->type()) {
         case QEvent::ShortcutOverride:
-            // Its key is to be held: no shortcut may take it out of turn (it is tried again when
-            // the key comes again).
-            if (held_.empty() && !workPending()) return false;
-            e->accept();
-            return true;
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: {
+            // A key comes through here once for its window and again for each widget it is
+            // handed to; its shortcuts are tried first (ShortcutOverride), then it is pressed.
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const std::pair<int, quint64> key{k->key(), k->timestamp()};
+            if (going_ == key) return false;  // on its way already: the rest of it goes too
             // A release waits only behind the keys held before it.
-            if (held_.empty() && (e->type() == QEvent::KeyRelease || !workPending())) return false;
+            if (held_.empty() && (e->type() == QEvent::KeyRelease || !workPending())) {
+                going_ = key;
+                return false;
+            }
+            going_.reset();
+            // Its shortcuts are tried when it comes again, so that none takes it out of turn.
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
             // A key the window system brought goes where the keyboard is when its turn comes; one
             // sent to a widget of its own goes to that widget.
             held_.push_back({std::unique_ptr<QEvent>(e->clone()),
@@ -147,6 +113,7 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
             if (watched->isWidgetType()) drain();
             else postDrain();
             return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // The click says where the user is: the keys before it go now, wherever the keyboard is.

@@ -3,9 +3,9 @@
 // posted message is taken before later input: keys typed ahead of a busy program reach the menu,
 // the row or the window that the work before them opens, in the order typed.
 //
-// Deferred work is the runtime's posted events and the calls it defers through the toolkit
+// Deferred work is the runtime's posted events, among them the calls its ui layer defers
 // (deferCall). A key that arrives while such work waits, or while earlier keys are held, is held
-// in turn; from the event loop the work runs first, then the held keys go, one by one, to where
+// in turn (a key let through goes on as it was sent, whatever its own handling queues); from the event loop the work runs first, then the held keys go, one by one, to where
 // the keyboard is at that moment. A menu or a dialog that the work opens gets the keys still held
 // from its own loop; a window that opens, or the one that gets the keyboard back when another
 // closes, takes them once the window manager has made it active (or, should that never come,
@@ -21,13 +21,15 @@ class QTimer;
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QEvent;
 
 namespace runtime {
 
-// Runs `fn` from the event loop once the running script has ended, unless `context` is gone by
-// then; input that arrives before it has run waits for it.
+// Runs `fn` in its turn among the posted events, unless `context` is gone by then; input that
+// arrives before it has run waits for it.
 void deferCall(QObject* context, std::function<void()> fn);
 
 class InputOrder : public QObject {
@@ -36,8 +38,8 @@ public:
 
     // Whether deferred work waits to run.
     static bool workPending();
-    // Runs the deferred work, and what it defers in turn, until none is left or none can run (the
-    // posted events wait while a hold lives); answers whether any ran.
+    // Runs the deferred work, and what it defers in turn (none while a hold lives); answers
+    // whether any ran.
     static bool flush();
 
     // On while the toolkit's runtime is installed: held keys also go once a loop has nothing left
@@ -65,6 +67,7 @@ private:
     static void replay(Held& held);
 
     std::deque<Held> held_;
+    std::optional<std::pair<int, quint64>> going_;  // a key let through: the rest of it goes too
     bool drainPosted_ = false;
     QPointer<QWidget> opening_;  // the last window shown that is to take the keyboard
     QElapsedTimer changedAt_;    // since a window that takes the keyboard opened or closed

@@ -1,6 +1,7 @@
 // The fixed colour picker: the colour shown on itself with its text colour rule, the fixed
 // list, "&RGB..." through the mixer, the owner's notifications, and the dialog service's
-// fixed-colour functions.
+// fixed-colour functions; in each dialog that holds it, the field drawn in every colour it
+// takes, what is no colour refused where it is typed, and a refused OK that writes nothing.
 #include "dialogs/DialogsFixture.h"
 
 #include <gtest/gtest.h>
@@ -196,15 +197,15 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, FixedColorPickerRgb,
                                            RgbCase{"confirmed", true, 10 + 256 * 20 + 65536 * 30, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The two dialogs that hold the picker: the colour dialog, on number[1], and the font chooser (with
-// its text too), whose number[2] is the text's colour. The caller's values, which a Cancel must
-// leave as they are: the face and the text with blanks round them, as the dialogs give them back
-// without.
+// What a caller put into the parameter record, which a Cancel must leave as it is: the face and
+// the text with blanks round them (the dialogs give them back without).
 struct CallerValues {
     std::string face = "  DejaVu Sans ", text = "  Sample ";
     long size = 12, color = 65535;
 };
 
+// The picker in each dialog that holds it: the colour dialog, on number[1], and the font chooser
+// with and without its text, whose number[2] is the text's colour.
 class ColorPickerIn : public FixedColorPicker, public ::testing::WithParamInterface<const char*> {
 protected:
     void fill(const CallerValues& v) {

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -166,6 +168,44 @@ TEST_F(InputOrderTest, KeysTypedAheadReachTheMenuThenTheFieldItsEntryFocuses) {
     EXPECT_EQ(added, 1);
     EXPECT_EQ(second->text(), "xy");
     EXPECT_EQ(first->text(), "z");
+}
+
+// A key let through as it came (nothing waited then) goes on where the window system sent it,
+// though its own first step queued work: the Return that picks an entry of a drop-down's open
+// list does not go on, once the list has closed, to the window's default button.
+TEST_F(InputOrderTest, AKeyLetThroughIsNotSentElsewhereByTheWorkItsFirstStepQueued) {
+    auto* list = new QComboBox(top.get());
+    list->addItems({"one", "two"});
+    top->layout()->addWidget(list);
+    int picked = 0, returnsToTheWindow = 0;
+    service->on("ue_picked", [&picked](Args) {
+        ++picked;
+        return Value();
+    });
+    QObject::connect(list, &QComboBox::activated, [this] { service->post("ue_picked"); });
+    struct ReturnProbe : QObject {
+        int* count = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) ++*count;
+            return false;
+        }
+    } probe;
+    probe.count = &returnsToTheWindow;
+    top->installEventFilter(&probe);
+    list->setFocus();
+    list->showPopup();
+    ui_test::settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    qt_handleKeyEvent(popup->windowHandle(), QEvent::KeyPress, Qt::Key_Down, {});
+    qt_handleKeyEvent(popup->windowHandle(), QEvent::KeyRelease, Qt::Key_Down, {});
+    qt_handleKeyEvent(popup->windowHandle(), QEvent::KeyPress, Qt::Key_Return, {}, "\r");
+    qt_handleKeyEvent(top->windowHandle(), QEvent::KeyRelease, Qt::Key_Return, {}, "\r");
+    ui_test::settle();
+    top->removeEventFilter(&probe);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(returnsToTheWindow, 0);
 }
 
 // A dialog opened by deferred work takes the keys typed after the command once it is active; its

@@ -177,9 +177,9 @@ protected:
 
 // Shift+F10 and the Menu key ask for the focused item's context menu. Under X the Menu key comes
 // twice, as a keyboard context-menu event and as the key itself, in either order; the pair is
-// answered once. The answer is deferred, so that a menu it shows does not take the second half of
-// the pair as its own key; keys typed after it wait for it, and so reach the menu it shows.
-// Installed on several widgets (a grid and its fields), it answers them as one.
+// answered once. The answer is deferred: the second half of the pair, which comes right behind
+// the first, is not answered again, and the keys typed after it wait for it and so reach the
+// menu it shows. Installed on several widgets (a grid and its fields), it answers them as one.
 class ContextKeys : public QObject {
 public:
     ContextKeys(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
