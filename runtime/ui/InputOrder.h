@@ -5,18 +5,17 @@
 //
 // Deferred work is the runtime's posted events, among them the calls its ui layer defers
 // (deferCall). A key that arrives while such work waits, or while earlier keys are held, is held
-// in turn (a key let through goes on as it was sent, whatever its own handling queues); from the event loop the work runs first, then the held keys go, one by one, to where
-// the keyboard is at that moment. A menu or a dialog that the work opens gets the keys still held
-// from its own loop; a window that opens, or the one that gets the keyboard back when another
-// closes, takes them once the window manager has made it active (or, should that never come,
-// after a few seconds, or at the user's next click). A mouse press waits for the held keys and
-// the deferred work, then goes as it came.
+// in turn (a key let through goes on as it was sent, whatever its own handling queues); from the
+// event loop the work runs first, then the held keys go, one by one, to where the keyboard is at
+// that moment. A menu or a dialog that the work opens gets the keys still held from its own loop;
+// a window that opens, or the one that gets the keyboard back when another closes, takes them
+// once the window manager has made it active (or, should that never come, after a few seconds,
+// or at the user's next click). A mouse press waits for the held keys and the deferred work,
+// then goes as it came.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-
-class QTimer;
 
 #include <deque>
 #include <functional>
@@ -25,6 +24,7 @@ class QTimer;
 #include <utility>
 
 class QEvent;
+class QTimer;
 
 namespace runtime {
 
