@@ -2,12 +2,30 @@
 
 #include <QAbstractScrollArea>
 
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/services/MessageBox.h"
+#include "runtime/services/Text.h"
 #include "standard/nv_dialogs.h"
+#include "standard/parent_window.h"
 
 namespace pakomo {
 
 using runtime::Args;
 using runtime::Value;
+
+namespace {
+
+// A colour is red + 256 x green + 65536 x blue, each part 0 to 255: a whole number from 0 to
+// 16777215, in digits alone.
+bool is_color(const std::string& typed) {
+    const std::string t = runtime::trim(typed);
+    return !t.empty() && t.size() <= 8 && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }) &&
+           std::stol(t) <= 16777215;
+}
+
+}  // namespace
 
 uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
     resize(805, 264);
@@ -54,10 +72,30 @@ uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
         post("ue_custom_color");
         return Value();
     });
-    dw_color->on("itemchanged", [this](Args) {
+    // What is no colour is refused where it is typed, and stays in the field to be mended.
+    dw_color->on("itemchanged", [this](Args a) {
+        if (a.size() > 2 && !is_color(a[2].toText())) {
+            refuse(a[2].toText());
+            return Value(1);
+        }
         post("ue_selection_changed");
         return Value();
     });
+    dw_color->on("itemerror", [this](Args a) {
+        refuse(a.size() > 2 ? a[2].toText() : std::string());
+        return Value(1);
+    });
+}
+
+void uo_get_color::refuse(const std::string& typed) {
+    std::string field;
+    for (char c : gb_color->text())
+        if (c != '&') field += c;
+    const runtime::Ref<w_a> window = find_parent_window(*this);
+    runtime::messageBox(window ? window->title() : field,
+                        "\"" + field + "\" takes a colour: a number from 0 to 16777215 (red + 256 x green + "
+                        "65536 x blue). \"" + typed + "\" is none: type such a number, or choose one of the list.",
+                        runtime::MessageIcon::Exclamation);
 }
 
 int32_t uo_get_color::fu_get_color() const {

@@ -22,6 +22,9 @@ public:
     // false (the user told) when the field refuses it.
     bool fu_accept_color();
 
+    // Tells the user that the typed text is no colour, naming the field and what it takes.
+    void refuse(const std::string& typed);
+
     runtime::Ref<u_gb_a> gb_color;
     runtime::Ref<runtime::DataWindow> dw_color;
     runtime::Ref<u_cb_a> cb_rgb;

@@ -65,6 +65,13 @@ public:
     void fw_deregister_object(runtime::Control& adr_object);
 
     void fw_center();
+    // A descendant's part of ue_ok: it runs after the ancestor's, and only when the validation
+    // let the window confirm, so that a refused OK writes no result.
+    void extend_ok(runtime::Handler handler) {
+        this->extend("ue_ok", [this, handler = std::move(handler)](runtime::Args a) {
+            return ib_validation_result ? handler(a) : runtime::Value();
+        });
+    }
     bool fw_set_validation_result(bool ab_result);
     // The validation hook: descendants that check their input override it.
     virtual bool fw_validate();

@@ -25,7 +25,7 @@ w_choose_custom_color::w_choose_custom_color(std::string className) : w_ok_cance
         uo_1->fu_set_color(app().g_str_pass.number.get(1));
         return Value();
     });
-    extend("ue_ok", [this](Args) {
+    extend_ok([this](Args) {
         app().g_str_pass.number[1] = uo_1->fu_get_color();
         return Value();
     });

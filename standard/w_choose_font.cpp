@@ -83,7 +83,7 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
         selection_pass();
         return Value();
     });
-    extend("ue_ok", [this](Args) {
+    extend_ok([this](Args) {
         s_pass& pass = app().g_str_pass;
         pass.string[1] = is_facename;
         pass.boolean[1] = ib_bold;

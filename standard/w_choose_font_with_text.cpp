@@ -36,7 +36,7 @@ w_choose_font_with_text::w_choose_font_with_text(std::string className) : w_choo
         sle_text->selectText(1, 999);
         return Value();
     });
-    extend("ue_ok", [this](Args) {
+    extend_ok([this](Args) {
         s_pass& pass = app().g_str_pass;
         pass.string[2] = runtime::trim(sle_text->text());
         str_size lstr_size;

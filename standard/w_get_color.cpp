@@ -25,7 +25,7 @@ w_get_color::w_get_color(std::string className) : w_ok_cancel(std::move(classNam
         uo_color->fu_set_color(app().g_str_pass.number.get(1));
         return Value();
     });
-    extend("ue_ok", [this](Args) {
+    extend_ok([this](Args) {
         app().g_str_pass.number[1] = uo_color->fu_get_color();
         return Value();
     });

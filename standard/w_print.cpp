@@ -25,7 +25,7 @@ w_print::w_print(std::string className) : w_ok_cancel(std::move(className)) {
         fw_set_helptopic(help_topic);
         return Value();
     });
-    extend("ue_ok", [this](Args) {
+    extend_ok([this](Args) {
         trigger("ue_print");
         return Value();
     });

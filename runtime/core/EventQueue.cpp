@@ -12,6 +12,7 @@ struct Posted {
     Ref<Object> target;
     std::string event;
     std::vector<Value> args;
+    std::function<void()> call;  // instead of an event
 };
 
 struct QueueState {
@@ -48,17 +49,23 @@ private:
 
 EventLoop::Driver* g_driver = nullptr;
 
-}  // namespace
-
-void EventQueue::post(Ref<Object> target, std::string event, std::vector<Value> args) {
+void enqueue(Posted posted) {
     if (Application* app = Application::instance(); app && app->halted()) return;
     QueueState& q = queue();
-    q.events.push_back({std::move(target), std::move(event), std::move(args)});
+    q.events.push_back(std::move(posted));
     if (!q.scheduled) {
         q.scheduled = true;
         EventLoop::driver().schedule();
     }
 }
+
+}  // namespace
+
+void EventQueue::post(Ref<Object> target, std::string event, std::vector<Value> args) {
+    enqueue({std::move(target), std::move(event), std::move(args), {}});
+}
+
+void EventQueue::postCall(std::function<void()> call) { enqueue({{}, {}, {}, std::move(call)}); }
 
 bool EventQueue::runPending() {
     QueueState& q = queue();
@@ -69,6 +76,10 @@ bool EventQueue::runPending() {
         Posted next = std::move(q.events.front());
         q.events.pop_front();
         ran = true;
+        if (next.call) {
+            runGuarded([&] { next.call(); });
+            continue;
+        }
         Object* target = next.target.get();
         if (!target) continue;
         runGuarded([&] { return target->trigger(next.event, std::move(next.args)); });

@@ -18,6 +18,9 @@ namespace runtime {
 class EventQueue {
 public:
     static void post(Ref<Object> target, std::string event, std::vector<Value> args);
+    // Queues a call of the runtime's own (the ui layer's work for after the running script), run
+    // in its turn among the posted events.
+    static void postCall(std::function<void()> call);
     // Runs every queued event, also those posted meanwhile; answers whether any ran. Events of
     // objects destroyed since they were posted are skipped.
     static bool runPending();

@@ -379,9 +379,13 @@ void DataWindow::rowsChanged(Change change, long row, int column) {
         if (row_ < 1) row_ = count > 0 ? 1 : 0;
         break;
     case Change::ItemChanged:
-        if (row == row_ && column == column_ && !editorDirty() && !loading_) {
-            if (auto* v = static_cast<DataWindowView*>(widget()); v && (!v->edit_->isHidden() || !v->combo_->isHidden()))
-                loadEditor();
+        if (row == row_ && !loading_) {
+            if (auto* v = static_cast<DataWindowView*>(widget()); v && (!v->edit_->isHidden() || !v->combo_->isHidden())) {
+                // A field with an edit of its own keeps its text; either way it is drawn in the
+                // colours of what the row now holds (the value it has just taken, say).
+                if (column == column_ && !editorDirty()) loadEditor();
+                else colorField();
+            }
         }
         break;
     }

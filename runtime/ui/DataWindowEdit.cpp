@@ -4,13 +4,13 @@
 #include "runtime/ui/detail/DataWindowView.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
+#include "runtime/ui/InputOrder.h"
 #include "runtime/ui/Tab.h"
 
 #include <algorithm>
 
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace runtime {
 
@@ -317,7 +317,7 @@ void DataWindow::refocusRefused() {
     };
     reclaim(*this);
     Ref<DataWindow> self(this);
-    QTimer::singleShot(0, widget(), [self, reclaim] {
+    deferCall(widget(), [self, reclaim] {
         if (DataWindow* d = self.get()) reclaim(*d);
     });
 }

@@ -353,10 +353,12 @@ void Menu::rebuildToolbar() {
         toolbar_->addAction(a);
         m->tbAction_ = a;
         Ref<Menu> item(m);
-        // Queued: the button's own click finishes before the script may rebuild the toolbar.
-        QObject::connect(a, &QAction::triggered, a, [item] {
-            if (Menu* s = item.get()) s->choose(ChosenBy::Toolbar);
-        }, Qt::QueuedConnection);
+        // Deferred: the button's own click finishes before the script may rebuild the toolbar.
+        QObject::connect(a, &QAction::triggered, a, [a, item] {
+            deferCall(a, [item] {
+                if (Menu* s = item.get()) s->choose(ChosenBy::Toolbar);
+            });
+        });
         QObject::connect(a, &QAction::hovered, a, [item] {
             Menu* s = item.get();
             if (!s) return;

@@ -2,6 +2,7 @@
 
 #include "runtime/core/Dispatch.h"
 #include "runtime/core/EventQueue.h"
+#include "runtime/ui/InputOrder.h"
 #include "runtime/ui/Services.h"
 #include "runtime/ui/SystemLibraries.h"
 #include "runtime/ui/WindowManagerBoxes.h"
@@ -49,9 +50,6 @@ private:
     bool quitting_ = false;
 };
 
-// The user's input runs after the events the program posted before it, as on Windows, where posted
-// messages come before later input: a click's posted event (which enables the menu entries, say)
-// has run when the key pressed right after it arrives, however slow the machine.
 // An Alt+letter that no access key or shortcut took (those are taken before the key is pressed
 // into a widget) types nothing, as on Windows: it would write its letter over a chosen text.
 bool isUnownedAltKey(QObject* watched, QEvent* e) {
@@ -74,14 +72,11 @@ bool helpFromOpenList(QEvent* e) {
     if (!combo) return false;
     combo->hidePopup();
     QPointer<QComboBox> target(combo);
-    QMetaObject::invokeMethod(
-        combo,
-        [target] {
-            if (!target) return;
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-            QApplication::sendEvent(target, &press);
-        },
-        Qt::QueuedConnection);
+    deferCall(combo, [target] {
+        if (!target) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    });
     return true;
 }
 
@@ -105,30 +100,23 @@ bool pageKeyInDropDown(QObject* watched, QEvent* e) {
     return false;
 }
 
-class InputAfterPosted : public QObject {
+// The user's input, in the order it came after the work the program deferred before it, then the
+// keys that the runtime answers itself.
+class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (InputOrder::instance().filter(watched, e)) return true;
         if (isUnownedAltKey(watched, e)) {
             QApplication::beep();
             return true;
         }
         if (helpFromOpenList(e) || pageKeyInDropDown(watched, e)) return true;
-        switch (e->type()) {
-            case QEvent::ShortcutOverride:
-            case QEvent::KeyPress:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                if (e->spontaneous() && EventQueue::pendingCount() > 0) EventQueue::runPending();
-                break;
-            default:
-                break;
-        }
         return QObject::eventFilter(watched, e);
     }
 };
 
-InputAfterPosted& inputFilter() {
-    static InputAfterPosted f;
+InputFilter& inputFilter() {
+    static InputFilter f;
     return f;
 }
 
@@ -151,6 +139,7 @@ void installQtRuntime() {
     installQtServices();
     registerSystemLibraries();
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(&inputFilter());
+    InputOrder::instance().attach(true);
     installWindowManagerBoxes();
     if (EventQueue::pendingCount() > 0) driver().schedule();
 }
@@ -158,6 +147,7 @@ void installQtRuntime() {
 void uninstallQtRuntime() {
     EventLoop::setDriver(nullptr);
     if (auto* app = QCoreApplication::instance()) app->removeEventFilter(&inputFilter());
+    InputOrder::instance().attach(false);
     Pointer::setListener({});
     uninstallQtServices();
 }

@@ -59,12 +59,9 @@ Tab::Tab(std::string className) : Control(std::move(className), "tab") {
                 // Again once the tab bar has finished with the click or key that asked for the
                 // other page, which moves the focus as it ends.
                 Ref<DataWindow> field(refused);
-                QMetaObject::invokeMethod(
-                    tab->tabWidget(),
-                    [field] {
-                        if (DataWindow* d = field.get()) d->focusField();
-                    },
-                    Qt::QueuedConnection);
+                deferCall(tab->tabWidget(), [field] {
+                    if (DataWindow* d = field.get()) d->focusField();
+                });
                 return;
             }
         tab->shown_ = index + 1;

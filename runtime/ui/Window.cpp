@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -277,7 +276,7 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
         QObject::connect(subWindow_, &QMdiSubWindow::windowStateChanged, subWindow_,
                          [self](Qt::WindowStates before, Qt::WindowStates now) {
                              if (!self || (before & Qt::WindowActive) || !(now & Qt::WindowActive)) return;
-                             QTimer::singleShot(0, self->subWindow_, [self] {
+                             deferCall(self->subWindow_, [self] {
                                  Window* sheet = self.get();
                                  if (!sheet || !sheet->subWindow_ || !(sheet->subWindow_->windowState() & Qt::WindowActive)) return;
                                  QWidget* back = sheet->sheetFocus_;

@@ -1,6 +1,7 @@
 // The fixed colour picker: the colour shown on itself with its text colour rule, the fixed
 // list, "&RGB..." through the mixer, the owner's notifications, and the dialog service's
-// fixed-colour functions.
+// fixed-colour functions; in each dialog that holds it, the field drawn in every colour it
+// takes, what is no colour refused where it is typed, and a refused OK that writes nothing.
 #include "dialogs/DialogsFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "standard/layouts/standard_layouts.h"
 #include "standard/nv_dialogs.h"
 #include "standard/w_choose_custom_color.h"
+#include "standard/w_choose_font.h"
+#include "standard/w_choose_font_with_text.h"
 #include "standard/w_get_color.h"
 
 using namespace pakomo;
@@ -23,6 +26,11 @@ using runtime::Value;
 namespace {
 
 class FixedColorPicker : public dialogs_test::DialogsFixture {
+public:
+    void whenOpenMixer(std::function<void(w_choose_custom_color&)> act) {
+        whenOpen("w_choose_custom_color", [act](runtime::Window& w) { act(dynamic_cast<w_choose_custom_color&>(w)); });
+    }
+
 protected:
     bool pick(int32_t& color, std::function<void(w_get_color&)> act) {
         whenOpen("w_get_color", [act](runtime::Window& w) { act(dynamic_cast<w_get_color&>(w)); });
@@ -188,6 +196,182 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, FixedColorPickerRgb,
                          ::testing::Values(RgbCase{"cancelled", false, 65280, 0},
                                            RgbCase{"confirmed", true, 10 + 256 * 20 + 65536 * 30, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a caller put into the parameter record, which a Cancel must leave as it is: the face and
+// the text with blanks round them (the dialogs give them back without).
+struct CallerValues {
+    std::string face = "  DejaVu Sans ", text = "  Sample ";
+    long size = 12, color = 65535;
+};
+
+// The picker in each dialog that holds it: the colour dialog, on number[1], and the font chooser
+// with and without its text, whose number[2] is the text's colour.
+class ColorPickerIn : public FixedColorPicker, public ::testing::WithParamInterface<const char*> {
+protected:
+    void fill(const CallerValues& v) {
+        s_pass& p = application().g_str_pass;
+        p.number.clear();
+        const std::string dialog = GetParam();
+        if (dialog == "w_get_color") {
+            p.number[1] = v.color;
+            return;
+        }
+        p.string[1] = v.face;
+        p.string[2] = v.text;
+        p.number[1] = v.size;
+        p.number[2] = v.color;
+        p.boolean[1] = false;
+        p.boolean[2] = true;
+        p.boolean[3] = false;
+    }
+    bool expectCallerValues(const CallerValues& v) {
+        const s_pass& p = application().g_str_pass;
+        if (std::string(GetParam()) == "w_get_color") return p.number.get(1) == v.color && p.number.upperbound() == 1;
+        return p.string.get(1) == v.face && p.string.get(2) == v.text && p.number.get(1) == v.size &&
+               p.number.get(2) == v.color && p.number.upperbound() == 2 && !p.boolean.get(1) && p.boolean.get(2) &&
+               !p.boolean.get(3);
+    }
+    // Opens the dialog on the caller's values and runs `act` on its picker once it is set up.
+    bool open(const CallerValues& v, std::function<void(uo_get_color&, w_ok_cancel&)> act) {
+        fill(v);
+        const std::string dialog = GetParam();
+        whenOpen(dialog, [act, dialog](runtime::Window& w) {
+            uo_get_color* picker = dialog == "w_get_color" ? dynamic_cast<w_get_color&>(w).uo_color.get()
+                                                            : dynamic_cast<w_choose_font&>(w).uo_color.get();
+            core_test::settle();
+            act(*picker, dynamic_cast<w_ok_cancel&>(w));
+        });
+        nv_dialogs service;
+        int32_t color = static_cast<int32_t>(v.color);
+        if (dialog == "w_get_color") return service.fnv_get_color(color);
+        return dialog == "w_choose_font" ? service.fnv_get_font() : service.fnv_get_font_with_text();
+    }
+    static QLineEdit* line(uo_get_color& p) {
+        auto* list = qobject_cast<QComboBox*>(p.dw_color->editField());
+        return list ? list->lineEdit() : nullptr;
+    }
+    // What the field shows: drawn on its colour, in black on white and in white on every other.
+    static void expectDrawnIn(uo_get_color& p, int32_t color) {
+        const QColor shown(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+        for (QWidget* field : {p.dw_color->editField(), static_cast<QWidget*>(line(p))}) {
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->palette().color(QPalette::Base), shown) << field->metaObject()->className();
+            EXPECT_EQ(field->palette().color(QPalette::Text), color == 16777215 ? QColor(Qt::black) : QColor(Qt::white));
+        }
+    }
+};
+
+struct FieldChange {
+    const char* name;
+    int32_t result;  // from 65535
+    std::function<void(FixedColorPicker&, uo_get_color&)> make;
+};
+
+const FieldChange kFieldChanges[] = {
+    // The Down key on the field takes the next entry of the list at once.
+    {"picked", 57568,
+     [](FixedColorPicker&, uo_get_color& p) { QTest::keyClick(p.dw_color->editField(), Qt::Key_Down); }},
+    {"mixed", 10 + 256 * 20 + 65536 * 30,
+     [](FixedColorPicker& t, uo_get_color& p) {
+         t.whenOpenMixer([](w_choose_custom_color& mixer) {
+             mixer.uo_1->fu_set_color(10 + 256 * 20 + 65536 * 30);
+             mixer.cb_1->click();
+         });
+         p.cb_rgb->click();
+     }},
+    // A number typed, then Tab: the field takes it as it is left.
+    {"typed", 1193046,
+     [](FixedColorPicker&, uo_get_color& p) {
+         auto* list = qobject_cast<QComboBox*>(p.dw_color->editField());
+         ASSERT_NE(list, nullptr);
+         list->setFocus();
+         list->lineEdit()->selectAll();
+         // To the field, as the keyboard's keys come to it.
+         QTest::keyClicks(list, "1193046");
+         QTest::keyClick(list, Qt::Key_Tab);
+     }},
+};
+
+TEST_P(ColorPickerIn, TheFieldIsDrawnInTheColourItHoldsAfterAPickAMixAndATypedNumber) {
+    for (const FieldChange& change : kFieldChanges) {
+        SCOPED_TRACE(change.name);
+        EXPECT_FALSE(open({}, [&](uo_get_color& p, w_ok_cancel& w) {
+            expectDrawnIn(p, 65535);
+            change.make(*this, p);
+            core_test::settle();
+            EXPECT_EQ(p.fu_get_color(), change.result);
+            expectDrawnIn(p, change.result);
+            screenshot(w, std::string(GetParam()) + "_field_" + change.name);
+            w.cb_2->click();
+        }));
+    }
+}
+
+// A text that is no colour is refused in the field, which keeps it to be mended, with a box that
+// names the field and what it takes; the colour held stays.
+TEST_P(ColorPickerIn, AColourThatIsNoColourIsRefusedWhereItIsTyped) {
+    for (const char* typed : {"-1", "16777216", "abc", "12.5", "99999999", ""}) {
+        SCOPED_TRACE(typed);
+        const size_t before = boxes.shown().size();
+        boxes.answer(1);
+        open({}, [&](uo_get_color& p, w_ok_cancel& w) {
+            QLineEdit* edit = line(p);
+            ASSERT_NE(edit, nullptr);
+            QWidget* list = p.dw_color->editField();
+            list->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(list, typed);
+            if (*typed == '\0') edit->clear();
+            QTest::keyClick(list, Qt::Key_Tab);
+            core_test::settle();
+            EXPECT_EQ(p.fu_get_color(), 65535);
+            EXPECT_EQ(edit->text().toStdString(), typed) << "the refused text is gone";
+            expectDrawnIn(p, 65535);
+            w.cb_2->click();
+        });
+        ASSERT_EQ(boxes.shown().size(), before + 1) << "no box told the refusal";
+        const std::string text = boxes.shown().back().text;
+        EXPECT_NE(text.find("\"Color\""), std::string::npos) << text;
+        EXPECT_NE(text.find("0 to 16777215"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"" + std::string(typed) + "\""), std::string::npos) << text;
+    }
+    // The colours at the ends of the range are taken.
+    for (const char* typed : {"0", "16777215"}) {
+        open({}, [&](uo_get_color& p, w_ok_cancel& w) {
+            line(p)->selectAll();
+            QTest::keyClicks(line(p), typed);
+            EXPECT_EQ(p.fu_accept_color(), true) << typed;
+            EXPECT_EQ(p.fu_get_color(), std::stol(typed));
+            w.cb_2->click();
+        });
+    }
+}
+
+// OK with a colour that is no colour is refused and writes nothing into the parameter record:
+// after another colour was picked, the face, size, effects and text read, the Cancel that
+// follows leaves every value as the caller put it there.
+TEST_P(ColorPickerIn, ARefusedOkWritesNothingSoCancelLeavesTheCallersValues) {
+    const CallerValues caller;
+    boxes.answer(1);
+    const bool ok = open(caller, [&](uo_get_color& p, w_ok_cancel& w) {
+        QTest::keyClick(p.dw_color->editField(), Qt::Key_Down);
+        core_test::settle();
+        ASSERT_EQ(p.fu_get_color(), 57568);
+        line(p)->selectAll();
+        QTest::keyClicks(line(p), "abc");
+        w.cb_1->click();
+        core_test::settle();
+        EXPECT_TRUE(w.isOpen()) << "OK closed the dialog on a colour that is no colour";
+        EXPECT_TRUE(expectCallerValues(caller)) << "the refused OK wrote into the record";
+        w.cb_2->click();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(application().g_str_pass.button_clicked, 2);
+    EXPECT_TRUE(expectCallerValues(caller));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ColorPickerIn, ::testing::Values("w_get_color", "w_choose_font", "w_choose_font_with_text"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(FixedColorPicker, WithoutAnArgumentThePickerStartsAtBlack) {
     application().g_str_pass.number[1] = 77;

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/ui/InputOrder.h"
 #include "runtime/ui/VisualObject.h"
 
 namespace runtime::detail {
@@ -65,7 +65,7 @@ inline void keepToBoxes(QWidget* w, bool minimizeBox, bool maximizeBox) {
     if (!w->isVisible()) return;
     if (!(w->isMinimized() && !minimizeBox) && !(w->isMaximized() && !maximizeBox)) return;
     QPointer<QWidget> target(w);
-    QTimer::singleShot(0, w, [target] {
+    deferCall(w, [target] {
         if (target) target->showNormal();
     });
 }
@@ -177,9 +177,9 @@ protected:
 
 // Shift+F10 and the Menu key ask for the focused item's context menu. Under X the Menu key comes
 // twice, as a keyboard context-menu event and as the key itself, in either order; the pair is
-// answered once. The answer is queued, so that a menu it shows does not take the second half of
-// the pair as its own key. Installed on several widgets (a grid and its fields), it answers them
-// as one.
+// answered once. The answer is deferred: the second half of the pair, which comes right behind
+// the first, is not answered again, and the keys typed after it wait for it and so reach the
+// menu it shows. Installed on several widgets (a grid and its fields), it answers them as one.
 class ContextKeys : public QObject {
 public:
     ContextKeys(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
@@ -221,8 +221,7 @@ public:
 
 private:
     bool answer() {
-        auto fn = fn_;
-        QMetaObject::invokeMethod(this, [fn] { fn(); }, Qt::QueuedConnection);
+        deferCall(this, fn_);
         return true;
     }
     std::function<void()> fn_;
