@@ -472,7 +472,9 @@ bool uo_project_files::fu_component_properties(long al_id) {
         return all;
     };
     const std::string before = snapshot();
-    auto form = runtime::create<w_proggrp_properties>();
+    // A child of this pane, so that what the form asks of the product (its string-constant
+    // picker) reaches the window that edits it.
+    auto form = runtime::createChild<w_proggrp_properties>(*this);
     form->fw_set_row(*ids_proggrp, row);
     form->fw_set_product(fu_product());
     form->open();  // returns once the form has closed
