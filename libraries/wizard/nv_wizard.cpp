@@ -133,6 +133,12 @@ str_wizard_pages nv_wizard::fnv_default_pages() {
     return p;
 }
 
+std::vector<std::pair<std::string, Value>> nv_wizard::fnv_default_text() {
+    return {{"textline", Value("^PRODUCTNAME^")}, {"xpos", Value(500)}, {"ypos", Value(600)},
+            {"fontsize", Value(28)},              {"bold", Value(1)},   {"italic", Value(0)},
+            {"underline", Value(0)},              {"color", Value(16777215)}, {"fontface", Value("Arial")}};
+}
+
 bool nv_wizard::report(const std::string& text) {
     runtime::messageBox(BoxTitle, text, runtime::MessageIcon::StopSign);
     return false;
@@ -540,11 +546,14 @@ bool nv_wizard::fnv_save_pages(int16_t ai_prod_id, const str_wizard_pages& pages
         if (sqlca.executeValues(kPageTables[i].insert, values) < 0) return false;
     }
     if (ab_new) {
-        const std::vector<Value> text = {Value(1), prod, Value("^PRODUCTNAME^"), Value(500), Value(600), Value(28),
-                                         Value(1), Value(0), Value(0), Value(16777215), Value("Arial")};
-        if (sqlca.executeValues("INSERT INTO MAINTEXT (ID, PRODID, TEXTLINE, XPOS, YPOS, FONTSIZE, BOLD, ITALIC, "
-                                "UNDERLINE, COLOR, FONTFACE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                text) < 0)
+        std::string columns = "ID, PRODID", marks = "?, ?";
+        std::vector<Value> text = {Value(1), prod};
+        for (const auto& [column, value] : fnv_default_text()) {
+            columns += ", " + runtime::upper(column);
+            marks += ", ?";
+            text.push_back(value);
+        }
+        if (sqlca.executeValues("INSERT INTO MAINTEXT (" + columns + ") VALUES (" + marks + ")", text) < 0)
             return false;
     }
     return true;

@@ -45,6 +45,9 @@ public:
 
     // The pages of a new product.
     static str_wizard_pages fnv_default_pages();
+    // The background text a new product starts with (the product's name, large, in white), as
+    // the columns of MAINTEXT (d_project_maintext) and their values.
+    static std::vector<std::pair<std::string, runtime::Value>> fnv_default_text();
 
     // Finish: checks the input, saves, ends the wizard. False (with a message) when nothing was
     // saved; the wizard stays open then.
