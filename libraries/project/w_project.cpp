@@ -488,10 +488,11 @@ bool w_project::fw_save() {
             return report("Another product is called \"" + other + "\" already. Change the name, version or label.");
     }
     if (!fw_check_product()) return false;
+    ib_destination_refused = false;
     for (auto& pane : i_panes)
         if (!pane->fu_validate()) {
-            // The pane's tab shows what it refused.
-            tab_panes->selectTab(tab_panes->indexOf(*pane));
+            // The pane's tab shows what it refused, or the product's tab its destination folder.
+            if (!ib_destination_refused) tab_panes->selectTab(tab_panes->indexOf(*pane));
             return false;
         }
     // What is about to be written makes the last build outdated; a save without changes keeps it.
@@ -561,6 +562,14 @@ bool w_project::fw_save() {
         frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +
                              (s->fnv_get_compiled() ? "" : " Build it before a test."));
     return true;
+}
+
+bool w_project::fw_refuse_destination(const std::string& as_message) {
+    ib_destination_refused = true;
+    tab_panes->selectTab(tab_panes->indexOf(*uo_product));
+    sle_basepath->setFocus();
+    sle_basepath->selectText(1, static_cast<int>(sle_basepath->text().size()));
+    return report(as_message);
 }
 
 bool w_project::fw_check_product() {

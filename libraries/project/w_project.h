@@ -49,6 +49,9 @@ public:
     void fw_set_setuptext(const std::string& as_text);
     // "&Text...": asks for the setup text; false when cancelled.
     bool fw_edit_setuptext();
+    // Refuses the destination folder typed, with the message naming it: the product's tab shows
+    // it with the focus in it. False.
+    bool fw_refuse_destination(const std::string& as_message);
     // What the previews expand: the name, version, destination folder and string variables as
     // typed, the text being typed in the variables included.
     nv_create_setup::str_edited_values fw_edited_values() const;
@@ -99,6 +102,7 @@ private:
     bool ib_editing = false;  // ue_start_edit was raised: ue_end_edit is owed
     bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
     int16_t ii_closing_for = 0;     // the product the window closes to open, while it closes
+    bool ib_destination_refused = false;  // a pane's check refused the destination folder
 };
 
 // Registers the project library's classes with the runtime's class registry, and its layouts.

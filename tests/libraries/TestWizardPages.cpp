@@ -242,6 +242,92 @@ TEST_P(WizardPagesTest, WhatIsTypedIsSavedWhicheverKeyEndsThePage) {
     }
 }
 
+// The destination folder on the first page may refer to string variables typed only on the fifth:
+// such a reference is judged once they are typed (leaving their page, or at Finish), the first
+// page shown with the focus in the field. A folder longer than Setup's destination page takes,
+// once expanded, is refused on its page.
+TEST_P(WizardPagesTest, TheDestinationIsJudgedWhenItsVariablesAreKnown) {
+    const std::string name32(32, 'N');
+    const std::string unknown =
+        "The field \"Destination folder\" names ^NOPE^, which is no string variable of the product (or one "
+        "left empty): Setup could not tell where to install it.";
+    struct Case {
+        std::string label;
+        std::string destination;
+        std::string nope;          // the value NOPE is given on the variables' page; "": none
+        bool leaveVariablesPage;   // Next on the variables' page, else Finish from the last page
+        std::string refusedAt0;    // what Next on the first page says
+        std::string refusedLater;  // what leaving the variables' page or Finish says
+    };
+    const Case cases[] = {
+        {"typed later", "^PROGRAMFILESDIR^\\^NOPE^", "Tools", true, "", ""},
+        {"never typed, Next", "^PROGRAMFILESDIR^\\^NOPE^", "", true, "", unknown},
+        {"never typed, Finish", "^PROGRAMFILESDIR^\\^NOPE^", "", false, "", unknown},
+        {"a whole path typed later", "^NOPE^\\Gamma", "C:\\Apps", false, "", ""},
+        // 16 + 1 + 32 + 1 + 204 characters once expanded: Setup's field takes them.
+        {"254 expanded", "^PROGRAMFILESDIR^\\^PRODUCTNAME^\\" + std::string(204, 'd'), "", false, "", ""},
+        {"255 expanded", "^PROGRAMFILESDIR^\\^PRODUCTNAME^\\" + std::string(205, 'd'), "", false,
+         "The field \"Destination folder\" comes to \"C:\\Program Files\\" + name32 + "\\" +
+             std::string(205, 'd') + "\", 255 characters long, longer than the 254 characters Setup takes for it.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto chooser = startWizard("new");
+        w_product_wizard& w = window(chooser);
+        type(*w.sle_prodname, name32);
+        type(*w.sle_basepath, c.destination);
+        const size_t before = boxes.shown().size();
+        if (!c.refusedAt0.empty()) boxes.answer(1);
+        w.cb_next->click();
+        core_test::settle();
+        if (!c.refusedAt0.empty()) {
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            EXPECT_EQ(boxes.shown().back().text, c.refusedAt0);
+            EXPECT_EQ(w.fw_get_page(), 0);
+            discardWizard(w);
+            runtime::destroy(chooser);
+            continue;
+        }
+        EXPECT_EQ(boxes.shown().size(), before) << "refused before its variables could be typed";
+        ASSERT_EQ(w.fw_get_page(), 1);
+        w.fw_show_page(4);
+        if (!c.nope.empty()) {
+            w.iw_stringtable->trigger("ue_popup_insert");
+            w.iw_stringtable->dw_strings->store().setItem(1, "name", Value("NOPE"));
+            w.iw_stringtable->dw_strings->store().setItem(1, "stringvar_value", Value(c.nope));
+        }
+        if (!c.refusedLater.empty()) boxes.answer(1);
+        if (c.leaveVariablesPage) {
+            w.cb_next->click();
+        } else {
+            w.fw_show_page(5);
+            w.cb_finish->click();
+        }
+        core_test::settle();
+        if (c.refusedLater.empty()) {
+            if (c.leaveVariablesPage) {
+                EXPECT_EQ(w.fw_get_page(), 5);
+                w.cb_finish->click();
+                core_test::settle();
+            }
+            EXPECT_EQ(boxes.shown().size(), before);
+            EXPECT_EQ(chooser->ends, 1) << "Finish did not save";
+            EXPECT_EQ(count("PRODUCT WHERE BASEPATH = '" + c.destination + "'"), 1);
+            clearProducts();
+            startService();
+        } else {
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            EXPECT_EQ(boxes.shown().back().text, c.refusedLater);
+            EXPECT_EQ(w.fw_get_page(), 0) << "the field is shown where it was typed";
+            EXPECT_EQ(w.sle_basepath->selectedText(), c.destination);
+            EXPECT_EQ(chooser->ends, 0);
+            discardWizard(w);
+        }
+        runtime::destroy(chooser);
+    }
+}
+
 TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
     struct Case {
         int page;
@@ -282,9 +368,6 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
          "Windows does not allow."},
         {0, [](w_product_wizard& w) { w.sle_basepath->setText("D:\\Gamma"); },
          "The field \"Destination folder\" lies outside the machine's drive C:, the only one Setup installs on."},
-        {0, [](w_product_wizard& w) { w.sle_basepath->setText("^NOPE^\\Gamma"); },
-         "The field \"Destination folder\" names ^NOPE^, which is no string variable of the product (or one "
-         "left empty): Setup could not tell where to install it."},
         {1, [](w_product_wizard& w) { w.sle_userkey->setText("Maker\\\\Gamma"); },
          "The field \"Registry key\" holds an empty key name (two backslashes in a row)."},
         {2,
@@ -293,6 +376,12 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
              w.sle_groupname->setText("A:B");
          },
          "The field \"Default group\" names a drive; a program group is a folder of the Start menu."},
+        {2,
+         [](w_product_wizard& w) {
+             w.cbx_proggroup->setChecked(true);
+             w.sle_groupname->setText("Multi:Tools<");
+         },
+         "The field \"Default group\" holds the character \":\", which Windows does not allow in a folder name."},
         {2,
          [](w_product_wizard& w) {
              w.cbx_proggroup->setChecked(true);
