@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "EditingFixture.h"
+#include "libraries/build/ProjectReader.h"
+#include "libraries/wizard/w_regkey_wizard.h"
 #include "authoring/windows/w_mdi_frame.h"
 #include "standard/w_get_color.h"
 #include "support/runtime/UiDoubles.h"
@@ -139,6 +141,86 @@ TEST_P(WizardPagesTest, VariablesAndEntriesAreSavedWithTheProductAndShownAgain) 
     application().sqlca.rollback();
     EXPECT_EQ(text("SELECT COUNT(*) || VALUE FROM STRINGS WHERE PRODID = 1 GROUP BY VALUE"), "1Bye");
     EXPECT_EQ(text("SELECT COUNT(*) FROM REGKEYS WHERE PRODID = 1"), "1");
+}
+
+// A product without components (a new one) gets one for the registry entries typed or pasted on
+// the wizard's page, which says so: Finish adds it, and the build takes every entry. An entry
+// typed without a component would be left out: Finish refuses it, naming it. A product with
+// components gets none added; its new entries take its first.
+TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheBuildTakes) {
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    type(*w.sle_prodname, "Alpha");
+    w.fw_show_page(5);
+    pakomo::w_regkey_wizard& page = *w.iw_regkey;
+    EXPECT_TRUE(page.st_component->visible());
+    EXPECT_EQ(page.st_component->text(),
+              "No components yet: these entries belong to \"Program\", which Finish adds in the destination folder.");
+    page.trigger("ue_paste_from_regview", {3, "Software\\Maker", "Count", "0x0000002a", 4, true});
+    page.trigger("ue_popup_insert");
+    typeInto(*page.dw_regkeys, "stringvar_regkey", "Software\\Alpha");
+    typeInto(*page.dw_regkeys, "stringvar_valuename", "Home");
+    typeInto(*page.dw_regkeys, "stringvar_regdata", "^SETUPPATH^");
+    runtime::DataStore& rows = page.dw_regkeys->store();
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (long r = 1; r <= 2; ++r) EXPECT_EQ(rows.getItem(r, "proggrpid").toInt(), 1) << r;
+
+    // Left without a component, it is refused by name, the page shown.
+    rows.setItem(2, "proggrpid", Value(0));
+    w.fw_show_page(0);
+    boxes.answer(1);
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "Registry entry 2 (HKEY_CURRENT_USER\\Software\\Alpha, value \"Home\") belongs to no component, so "
+              "the build would leave it out: Setup writes an entry with its component's files. Choose its "
+              "component in the column \"Component\".");
+    EXPECT_EQ(w.fw_get_page(), 5);
+    EXPECT_EQ(page.dw_regkeys->getRow(), 2);
+    EXPECT_EQ(page.dw_regkeys->getColumnName(), "proggrpid");
+    EXPECT_EQ(chooser->ends, 0);
+    rows.setItem(2, "proggrpid", Value(1));
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1);
+    application().sqlca.rollback();  // committed: nothing to take back
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 1 AND ID = 1 AND NAME = 'Program' AND INSTALLPTH = '^SETUPPATH^' AND "
+                    "PROGGRPID = 0 AND REQPROGID = 0 AND VISIBLE = 1 AND SETUPTYPES = 7"),
+              1);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 1"), 2);
+    const pakomo::ProjectProduct read = pakomo::read_project_product(application().sqlca, 1, machine);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.leftOut, std::vector<std::string>{});
+    ASSERT_EQ(read.product.components.size(), 1u);
+    EXPECT_EQ(read.product.registryEntries.size(), 2u);
+    for (const build::RegistryEntry& e : read.product.registryEntries) EXPECT_EQ(e.componentId, 1u);
+    runtime::destroy(chooser);
+
+    // Reworked, it has its component: nothing said, nothing added; a new entry takes it.
+    application().gi_prod_id = 1;
+    chooser = startWizard("existing");
+    w_product_wizard& again = window(chooser);
+    EXPECT_FALSE(again.iw_regkey->st_component->visible());
+    again.fw_show_page(5);
+    again.iw_regkey->dw_regkeys->setRow(0);
+    again.iw_regkey->trigger("ue_popup_insert");
+    typeInto(*again.iw_regkey->dw_regkeys, "stringvar_regkey", "Software\\Third");
+    again.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1);
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 1"), 1);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 1"), 3);
+    runtime::destroy(chooser);
+
+    // A new product left without entries gets no component.
+    chooser = startWizard("new");
+    type(*window(chooser).sle_prodname, "Beta");
+    window(chooser).cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1);
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 2"), 0);
+    runtime::destroy(chooser);
 }
 
 // A variable and a registry entry typed by keys alone are saved whichever key ends their page:
