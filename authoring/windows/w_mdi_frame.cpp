@@ -53,8 +53,9 @@ void w_mdi_frame::fw_close_other_product() {
     const int16_t edited = static_cast<int16_t>(w_project->trigger("fw_get_prod_id").toInt());
     if (wanted == edited) return;
     // The window's question before it closes says which product it closes for.
-    const int closed = w_project->hasEvent("fw_close_for") ? static_cast<int>(w_project->trigger("fw_close_for", {int{wanted}}).toInt())
-                                                         : w_project->close();
+    const int closed = w_project->hasEvent("fw_close_for")
+                           ? static_cast<int>(w_project->trigger("fw_close_for", {int{wanted}}).toInt())
+                           : w_project->close();
     if (closed != 1) {
         a.gi_prod_id = edited;  // brought forward below
         return;
