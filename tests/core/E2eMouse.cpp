@@ -207,6 +207,7 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     ui.click(frame, QPoint(200, 120));
     ui.keys("ctrl+a");
     ui.type("1.00.00");
+    keep(frame, "11-version-as-saved");
     ui.keys("alt+m");
     settle();
 
@@ -258,7 +259,11 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     // save, so the program closes without asking.
     ui.focus(frame);
     ui.keys("alt+F4");
-    EXPECT_EQ(pakomo->wait(30), std::optional<int>(0)) << "the close asked whether to save\n" << ui.transcript;
+    const bool closed = ui.waitGone("Pakomo");
+    if (!closed) keep(root(), "18-close-asked");
+    EXPECT_TRUE(closed) << "the close asked whether to save\n" << ui.transcript;
+    // The leak check at the end of a run under the sanitizers takes its time.
+    EXPECT_EQ(pakomo->wait(180), std::optional<int>(0));
 }
 
 }  // namespace
