@@ -166,10 +166,16 @@ void m_popups::fm_get_stringvar() {
     runtime::Ref<runtime::Window> picker = runtime::createByName("w_choose_stringvar").as<runtime::Window>();
     if (!picker) throw runtime::RuntimeError("w_choose_stringvar is not a window");
     // The picker lists the product of the window that pastes, as that window holds it (the
-    // project service may hold another: the one the chooser shows). A window that edits no
-    // product has no such event.
-    runtime::Ref<runtime::Object> from(&opener());
-    from->trigger("ue_edited_values", {true});
+    // project service may hold another: the one the chooser shows). A dialog that window opened
+    // is its child: the window that answers is found above it. Where none does, no product is
+    // being edited and the service's rows are listed.
+    runtime::Ref<runtime::Object> from;
+    for (runtime::Object* o = &opener(); o; o = o->parent())
+        if (o->hasEvent("ue_edited_values")) {
+            from = runtime::Ref<runtime::Object>(o);
+            break;
+        }
+    if (from) from->trigger("ue_edited_values", {true});
     try {
         picker->open();
     } catch (...) {

@@ -207,7 +207,9 @@ void nv_filegrp::fnv_file_action(u_lv_a& alv_lv, int16_t action, long al_filegrp
                     // and is now: no other file of the product stays one.
                     const bool was_readme = is_set(ds.getItem(1, "readme"));
                     app().g_str_pass.datastore[1] = runtime::Ref<u_ds_a>(&ds);
-                    runtime::Ref<runtime::Object> w = runtime::createByName("w_file_properties");
+                    // A child of the list's window, whose product its string-constant picker lists.
+                    runtime::Ref<runtime::Object> w =
+                        runtime::createByName("w_file_properties", alv_lv.parentWindow());
                     if (auto* window = dynamic_cast<runtime::Window*>(w.get())) window->open();
                     if (!was_readme && ds.rowCount() >= 1 && is_set(ds.getItem(1, "readme"))) {
                         ds.fu_set_filter("id<>" + std::to_string(ll_id));

@@ -121,6 +121,7 @@ w_choose_product::w_choose_product() : w_a("w_choose_product") {
     on("ue_duplicate", [this](Args a) {
         const Value id = arg0(a);
         if (no_product(id)) return Value();
+        if (!fw_save_edits_before(id, "duplicate")) return Value();
         with_product(id, "nv_duplicate");
         fw_refresh();
         post("ue_itemchanged");
@@ -260,7 +261,9 @@ bool w_choose_product::fw_load_product(const runtime::Value& ai_prod_id) {
     nv_create_setup& p = project();
     const int16_t id = static_cast<int16_t>(ai_prod_id.toInt());
     std::string error;
-    if (p.fnv_retrieve_product_stringtable(id) < 0) error = p.ids_product_stringtable->lastError();
+    const long rows = p.fnv_retrieve_product_stringtable(id);
+    if (rows < 0) error = p.ids_product_stringtable->lastError();
+    else if (rows == 0) return fw_product_gone(ai_prod_id);
     else if (p.fnv_retrieve_proggrp_stringtable(id) < 0) error = p.ids_proggrp_stringtable->lastError();
     else return true;
     const std::string name = product_label(ai_prod_id);
@@ -271,6 +274,22 @@ bool w_choose_product::fw_load_product(const runtime::Value& ai_prod_id) {
                             " could not be read from the project database: " + error +
                             "\n\nNothing was done. Check the database, then choose the command again.",
                         runtime::MessageIcon::StopSign);
+    return false;
+}
+
+// Another program deleted the product since the list was read: nothing is done with an empty
+// product, and the list shows what the database holds now.
+bool w_choose_product::fw_product_gone(const runtime::Value& ai_prod_id) {
+    const std::string name = product_label(ai_prod_id);
+    const std::string named = name.empty() ? std::string("The product") : "\"" + name + "\"";
+    tell("Nothing was done: " + named + " is no longer in the project database.");
+    runtime::messageBox("Product selection",
+                        named + " is no longer in the project database; another program may have deleted it. "
+                                "Nothing was done.\n\nThe list of products is read anew: choose a product "
+                                "from it.",
+                        runtime::MessageIcon::StopSign);
+    fw_refresh();
+    post("ue_itemchanged");
     return false;
 }
 
@@ -290,13 +309,18 @@ runtime::Window* w_choose_product::fw_edited_in(int16_t ai_prod_id) const {
 
 void w_choose_product::ue_build(const runtime::Value& ai_prod_id) {
     if (no_product(ai_prod_id)) return;
-    // The build reads the database: what its project window holds unsaved is saved first, or
-    // left out, as the user says.
-    if (runtime::Window* w = fw_edited_in(static_cast<int16_t>(ai_prod_id.toInt()))) {
-        runtime::Ref<runtime::Window> project(w);
-        if (!w->trigger("fw_save_before_build").toBool() || !project) return;
-    }
+    if (!fw_save_edits_before(ai_prod_id, "build")) return;
     with_product(ai_prod_id, "nv_build");
+}
+
+// The build and the copy read the database, and a test runs the last build: what the product's
+// project window holds unsaved is saved first, or left out, as the user says.
+bool w_choose_product::fw_save_edits_before(const runtime::Value& ai_prod_id, const char* as_command) {
+    if (no_product(ai_prod_id)) return true;
+    runtime::Window* w = fw_edited_in(static_cast<int16_t>(ai_prod_id.toInt()));
+    if (!w) return true;
+    runtime::Ref<runtime::Window> project(w);
+    return w->trigger("fw_save_before_build", {as_command}).toBool() && project;
 }
 
 std::string w_choose_product::product_label(const runtime::Value& ai_prod_id) const {
@@ -310,6 +334,8 @@ std::string w_choose_product::product_label(const runtime::Value& ai_prod_id) co
 
 void w_choose_product::ue_test(const runtime::Value& ai_prod_id) {
     nv_create_setup& p = project();
+    // Saved edits make the product one to build again, which the question below then offers.
+    if (!fw_save_edits_before(ai_prod_id, "test")) return;
     // The list passes the product it shows chosen; without one the service's product is tested.
     if (!no_product(ai_prod_id) && !fw_load_product(ai_prod_id)) return;
     if (!p.fnv_get_compiled()) {

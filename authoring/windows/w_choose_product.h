@@ -31,6 +31,11 @@ public:
     // name, settings, built state, installer) is this product's, whatever another window loaded
     // since it was chosen; false, with a message, when its row cannot be read.
     bool fw_load_product(const runtime::Value& ai_prod_id);
+    // Before a command ("build", "test", "duplicate") on the product: the unsaved edits of its
+    // project window saved or left out as the user answers; false when the command must not go on.
+    bool fw_save_edits_before(const runtime::Value& ai_prod_id, const char* as_command);
+    // Says that the product's row is gone and reads the list anew; false.
+    bool fw_product_gone(const runtime::Value& ai_prod_id);
 
     runtime::Ref<u_lv_choose_product> lv_choice;
     runtime::Ref<u_cb_ok> cb_ok;

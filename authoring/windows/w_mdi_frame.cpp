@@ -52,7 +52,11 @@ void w_mdi_frame::fw_close_other_product() {
     const int16_t wanted = a.gi_prod_id;
     const int16_t edited = static_cast<int16_t>(w_project->trigger("fw_get_prod_id").toInt());
     if (wanted == edited) return;
-    if (w_project->close() != 1) {
+    // The window's question before it closes says which product it closes for.
+    const int closed = w_project->hasEvent("fw_close_for")
+                           ? static_cast<int>(w_project->trigger("fw_close_for", {int{wanted}}).toInt())
+                           : w_project->close();
+    if (closed != 1) {
         a.gi_prod_id = edited;  // brought forward below
         return;
     }

@@ -82,7 +82,8 @@ std::string folderPathProblem(std::string_view folder) {
 
 // A folder below the Start menu's Programs folder: relative, every level a name Windows holds.
 std::string groupProblem(std::string_view group) {
-    if (group.find(':') != std::string_view::npos)
+    // "C:" or "C:\Group"; a colon elsewhere is a character no folder name holds, said below.
+    if (group.size() >= 2 && std::isalpha(static_cast<unsigned char>(group[0])) && group[1] == ':')
         return "names a drive; a program group is a folder of the Start menu";
     if (isSeparator(group.front()) || isSeparator(group.back()))
         return "starts or ends with a backslash; a program group is a folder of the Start menu";

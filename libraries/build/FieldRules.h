@@ -37,6 +37,8 @@ struct FieldRule {
 
 // Longest path Setup writes (a file, a folder, a registry key), as Windows takes it.
 inline constexpr size_t MaxSetupPath = 259;
+// Longest destination folder Setup's destination page takes, once its variables are expanded.
+inline constexpr size_t MaxSetupFolder = 254;
 
 const FieldRule& field_rule(Field field);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "libraries/build/FieldRules.h"
 
@@ -127,7 +128,7 @@ std::string ProductReferences::expand(std::string_view text, std::vector<std::st
 }
 
 std::string ProductReferences::whereWhy(std::string_view raw, const Expansion& ex, size_t longestFile,
-                                        std::string_view example) const {
+                                        std::string_view example, size_t mostFolder) const {
     // Told where the reference stands, so that the publisher mends the text that holds it.
     if (!ex.circular.empty()) {
         const Reference& r = ex.circular.front();
@@ -150,10 +151,12 @@ std::string ProductReferences::whereWhy(std::string_view raw, const Expansion& e
             return "comes to " + inQuotes(ex.text) + ", which " + why;
     const size_t folder = ex.text.size() - (ex.text.ends_with('\\') || ex.text.ends_with('/') ? 1 : 0);
     const size_t longest = folder + (longestFile > 0 ? 1 + longestFile : 0);
-    if (longest > pakomo::MaxSetupPath) {
+    if (longest > pakomo::MaxSetupPath || folder > mostFolder) {
         std::string why = ex.text == raw ? std::string("is ") : "comes to " + inQuotes(ex.text) + ", ";
         why += std::to_string(folder) + " characters long";
         const std::string most = std::to_string(pakomo::MaxSetupPath);
+        if (folder > mostFolder && mostFolder < pakomo::MaxSetupPath)
+            return why + ", longer than the " + std::to_string(mostFolder) + " characters Setup takes for it";
         if (longestFile == 0)
             return why + ", longer than the " + most + " characters of a path Windows takes";
         return why + ", and with the longest name of its files, " + std::to_string(longestFile) +
@@ -167,12 +170,29 @@ std::string ProductReferences::folderWhy(const Component& c) const {
     const auto longest = longestFile_.find(c.id);
     const size_t longestFile = longest == longestFile_.end() ? 0 : longest->second;
     return whereWhy(c.destination, expandAll(c.destination), longestFile,
-                    "^SETUPPATH^\\" + (c.destination.empty() ? c.name : c.destination));
+                    "^SETUPPATH^\\" + (c.destination.empty() ? c.name : c.destination), pakomo::MaxSetupPath);
 }
 
 std::string ProductReferences::destinationWhy() const {
     return whereWhy(product_.defaultDestination, expandAll(product_.defaultDestination), 0,
-                    "^PROGRAMFILESDIR^\\^PRODUCTNAME^");
+                    "^PROGRAMFILESDIR^\\^PRODUCTNAME^", pakomo::MaxSetupFolder);
+}
+
+std::string ProductReferences::destinationRoomWhy() const {
+    // A component that the shortest destination would let through is held back by this one.
+    std::optional<Product> shortest;
+    for (const Component& c : product_.components) {
+        const std::string why = folderWhy(c);
+        if (why.empty()) continue;
+        if (!shortest) {
+            shortest = product_;
+            shortest->defaultDestination = "C:\\";
+        }
+        if (!ProductReferences(*shortest).folderWhy(c).empty()) continue;
+        return "leaves too little room for component " + inQuotes(c.name) + ": its folder " +
+               inQuotes(c.destination) + " " + why;
+    }
+    return {};
 }
 
 std::string ProductReferences::folderProblem(const Component& c) const {

@@ -42,8 +42,12 @@ public:
     // under it), as the words that follow the folder's name; "" when it can.
     std::string folderWhy(const Component& component) const;
     // The same for the product's destination folder (SETUPPATH), which Setup's destination page
-    // proposes.
+    // proposes and takes with up to 254 characters.
     std::string destinationWhy() const;
+    // Why the destination folder is too long for a component whose folder lies below it (a path
+    // of its files would be longer than Setup writes, though it would fit below a shorter
+    // destination), as the words that follow the destination's name; "" when it is not.
+    std::string destinationRoomWhy() const;
     // The build's message: "Component \"Main\": its folder \"...\" " + folderWhy; "" when none.
     std::string folderProblem(const Component& component) const;
     std::string destinationProblem() const;
@@ -63,8 +67,9 @@ private:
     // `where` says how a message names that value.
     bool lookup(std::string_view name, std::string& value, std::string& where) const;
     void expandInto(std::string_view text, Expansion& out, std::vector<Frame>& stack) const;
+    // `mostFolder`: the most characters the folder itself may come to.
     std::string whereWhy(std::string_view raw, const Expansion& ex, size_t longestFile,
-                         std::string_view example) const;
+                         std::string_view example, size_t mostFolder) const;
 
     const Product& product_;
     std::unordered_map<uint32_t, size_t> longestFile_;  // per component id: its longest file name

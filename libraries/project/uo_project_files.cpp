@@ -20,10 +20,12 @@
 #include "libraries/build/ProductReferences.h"
 #include "libraries/project/NameCheck.h"
 #include "libraries/project/w_proggrp_properties.h"
+#include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Units.h"
 #include "runtime/ui/WidestText.h"
+#include "standard/parent_window.h"
 #include "standard/str_listviewsort.h"
 
 namespace pakomo {
@@ -399,6 +401,11 @@ bool uo_project_files::fu_validate() {
     // Where Setup would put each component's files, from the values the window holds now.
     const build::Product product = fu_product();
     const build::ProductReferences references(product);
+    // A component below the destination folder that a shorter one would let through: the
+    // destination is what to mend, in its own field.
+    if (const std::string why = references.destinationRoomWhy(); !why.empty())
+        if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
+            return window->fw_refuse_destination(field_sentence(Field::DefaultDestination, why));
     for (const build::Component& c : product.components) {
         std::string error = field_message(Field::ComponentFolder, c.destination);
         if (error.empty())
@@ -472,7 +479,9 @@ bool uo_project_files::fu_component_properties(long al_id) {
         return all;
     };
     const std::string before = snapshot();
-    auto form = runtime::create<w_proggrp_properties>();
+    // A child of this pane, so that what the form asks of the product (its string-constant
+    // picker) reaches the window that edits it.
+    auto form = runtime::createChild<w_proggrp_properties>(*this);
     form->fw_set_row(*ids_proggrp, row);
     form->fw_set_product(fu_product());
     form->open();  // returns once the form has closed

@@ -343,6 +343,10 @@ std::string uo_project_registry::fu_entry_problem(const runtime::DataStore& ads,
     return entry_problem(ads, al_row, EntryColumns(ads));
 }
 
+std::string uo_project_registry::fu_entry_name(const runtime::DataStore& ads, long al_row) {
+    return entry_name(ads, al_row);
+}
+
 bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_title) {
     if (adw.acceptText() != 1) return false;
     runtime::DataStore& ds = adw.store();

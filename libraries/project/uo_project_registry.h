@@ -51,6 +51,8 @@ public:
     // empty when it holds none.
     static std::string fu_caret_notice(int16_t ai_root, const std::string& as_key, const std::string& as_name,
                                        const std::string& as_data, int16_t ai_type);
+    // "Registry entry <row> (<root>\\<key>, value <name>)", as messages name an entry.
+    static std::string fu_entry_name(const runtime::DataStore& ads, long al_row);
     // Why row `al_row`'s entry cannot be written; empty when it can.
     static std::string fu_entry_problem(const runtime::DataStore& ads, long al_row);
     // Why `as_text`, typed into column `as_column` of row `al_row`, is refused; empty when not.

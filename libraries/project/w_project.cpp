@@ -233,15 +233,32 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         // The text being typed is an edit like any other: taken, or the window stays to mend it.
         if (runtime::acceptPendingEdits(*this)) return Value(1);
         if (!fw_is_modified()) return Value(0);
-        const int answer = runtime::messageBox(
-            BoxTitle, "Save the changes to " + fw_edited_fullname() + "?", runtime::MessageIcon::Question,
-            runtime::MessageButtons::YesNoCancel);
+        // Closed to open another product, the window says so, and what each answer does.
+        const std::string question =
+            ii_closing_for > 0
+                ? "This project window closes to open " + fw_listed_fullname(ii_closing_for) +
+                      ".\n\nSave the changes to " + fw_edited_fullname() +
+                      " first?\n\nNo throws the changes away; Cancel keeps this window open with them."
+                : "Save the changes to " + fw_edited_fullname() + "?";
+        const int answer = runtime::messageBox(BoxTitle, question, runtime::MessageIcon::Question,
+                                               runtime::MessageButtons::YesNoCancel);
         if (answer == 3) return Value(1);
         if (answer == 1 && !fw_save()) return Value(1);
         return Value(0);
     });
     // Before a build of this product: true when the build may go on.
-    on("fw_save_before_build", [this](Args) { return Value(fw_save_before_build()); });
+    // The frame closes the window to open another product (its id): 1 when it closed.
+    on("fw_close_for", [this](Args a) {
+        runtime::Ref<w_project> self(this);
+        ii_closing_for = a.empty() ? int16_t{0} : static_cast<int16_t>(a[0].toInt());
+        const int closed = close();
+        if (self) ii_closing_for = 0;
+        return Value(closed);
+    });
+    // Before a build, a test or a copy of this product: true when the command may go on.
+    on("fw_save_before_build", [this](Args a) {
+        return Value(fw_save_before_build(a.empty() ? std::string("build") : a[0].toText()));
+    });
     extend("close", [this](Args) {
         // The bar told that the product was open for editing: it now tells how it was left.
         if (w_mdi* frame = app().g_w_frame.get(); frame && ib_editing)
@@ -288,6 +305,16 @@ std::string w_project::fw_closed_text() {
     return text;
 }
 
+std::string w_project::fw_listed_fullname(int16_t ai_prod_id) const {
+    nv_create_setup* s = service();
+    for (long r = 1; s && ids_products && r <= ids_products->rowCount(); ++r)
+        if (ids_products->getItem(r, "id").toInt() == ai_prod_id)
+            return s->fnv_get_trimmed(runtime::trim(ids_products->getItemString(r, "prodname")),
+                                      runtime::trim(ids_products->getItemString(r, "prodvers")),
+                                      runtime::trim(ids_products->getItemString(r, "label")));
+    return "another product";
+}
+
 std::string w_project::fw_edited_fullname() const {
     return runtime::trim(runtime::trim(runtime::trim(sle_prodname->text()) + " " + runtime::trim(sle_prodvers->text())) +
                          " " + runtime::trim(sle_label->text()));
@@ -331,7 +358,8 @@ bool w_project::fw_edit_setuptext() {
     s_pass& pass = app().g_str_pass;
     pass.string[1] = fw_get_setuptext();
     pass.button_clicked = 0;
-    runtime::Ref<runtime::Window> w = runtime::createByName("w_wmain_setuptext").as<runtime::Window>();
+    // A child of this window, whose product its string-constant picker lists.
+    runtime::Ref<runtime::Window> w = runtime::createByName("w_wmain_setuptext", this).as<runtime::Window>();
     if (!w) return false;
     w->open();  // returns once the dialog has closed
     if (pass.button_clicked != 1) return false;
@@ -424,14 +452,15 @@ bool w_project::fw_is_modified() const {
            runtime::trim(sle_basepath->text()) != runtime::trim(ids_products->getItemString(row, "basepath"));
 }
 
-bool w_project::fw_save_before_build() {
+bool w_project::fw_save_before_build(const std::string& as_command) {
     // The text being typed is an edit like any other: taken, or it is mended before a build.
     if (runtime::acceptPendingEdits(*this)) return false;
     if (!fw_is_modified()) return true;
-    const int answer = runtime::messageBox(
-        BoxTitle,
-        "Save the changes to " + fw_edited_fullname() + " before it is built?\n\nNo builds it as it was last saved.",
-        runtime::MessageIcon::Question, runtime::MessageButtons::YesNoCancel);
+    const std::string before = as_command == "test"        ? " before it is tested?\n\nNo tests it as it was last built."
+                               : as_command == "duplicate" ? " before it is copied?\n\nNo copies it as it was last saved."
+                                                           : " before it is built?\n\nNo builds it as it was last saved.";
+    const int answer = runtime::messageBox(BoxTitle, "Save the changes to " + fw_edited_fullname() + before,
+                                           runtime::MessageIcon::Question, runtime::MessageButtons::YesNoCancel);
     if (answer == 3) return false;
     return answer != 1 || fw_save();
 }
@@ -459,10 +488,11 @@ bool w_project::fw_save() {
             return report("Another product is called \"" + other + "\" already. Change the name, version or label.");
     }
     if (!fw_check_product()) return false;
+    ib_destination_refused = false;
     for (auto& pane : i_panes)
         if (!pane->fu_validate()) {
-            // The pane's tab shows what it refused.
-            tab_panes->selectTab(tab_panes->indexOf(*pane));
+            // The pane's tab shows what it refused, or the product's tab its destination folder.
+            if (!ib_destination_refused) tab_panes->selectTab(tab_panes->indexOf(*pane));
             return false;
         }
     // What is about to be written makes the last build outdated; a save without changes keeps it.
@@ -532,6 +562,14 @@ bool w_project::fw_save() {
         frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +
                              (s->fnv_get_compiled() ? "" : " Build it before a test."));
     return true;
+}
+
+bool w_project::fw_refuse_destination(const std::string& as_message) {
+    ib_destination_refused = true;
+    tab_panes->selectTab(tab_panes->indexOf(*uo_product));
+    sle_basepath->setFocus();
+    sle_basepath->selectText(1, static_cast<int>(sle_basepath->text().size()));
+    return report(as_message);
 }
 
 bool w_project::fw_check_product() {

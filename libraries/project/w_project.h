@@ -34,10 +34,11 @@ public:
 
     // Saves the product's row and commits; false (with a message) when nothing was saved.
     bool fw_save();
-    // Before a build of the product: the text being typed is taken and unsaved changes are saved
-    // or left out, as the user answers; false when the build must not go on (Cancel, a refused
-    // text, a failed save).
-    bool fw_save_before_build();
+    // Before a build of the product ("build"), a test of its last build ("test") or a copy of it
+    // ("duplicate"): the text being typed is taken and unsaved changes are saved or left out, as
+    // the user answers; false when the command must not go on (Cancel, a refused text, a failed
+    // save).
+    bool fw_save_before_build(const std::string& as_command = "build");
     // Whether the fields or a pane differ from what was saved.
     bool fw_is_modified() const;
     // Shows a popup of the context-menu object for `source`, whose entries' events this window
@@ -48,6 +49,9 @@ public:
     void fw_set_setuptext(const std::string& as_text);
     // "&Text...": asks for the setup text; false when cancelled.
     bool fw_edit_setuptext();
+    // Refuses the destination folder typed, with the message naming it: the product's tab shows
+    // it with the focus in it. False.
+    bool fw_refuse_destination(const std::string& as_message);
     // What the previews expand: the name, version, destination folder and string variables as
     // typed, the text being typed in the variables included.
     nv_create_setup::str_edited_values fw_edited_values() const;
@@ -77,6 +81,8 @@ private:
     static std::string without_mnemonic(const std::string& as_text);
     // The full name (name, version, label) as the fields hold it now.
     std::string fw_edited_fullname() const;
+    // A product's full name as the catalogue lists it.
+    std::string fw_listed_fullname(int16_t ai_prod_id) const;
     // How the product is left as the window closes, by its saved name; empty when it is gone.
     std::string fw_closed_text();
     std::string fw_saved_fullname();
@@ -95,6 +101,8 @@ private:
     bool report(const std::string& text);
     bool ib_editing = false;  // ue_start_edit was raised: ue_end_edit is owed
     bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
+    int16_t ii_closing_for = 0;     // the product the window closes to open, while it closes
+    bool ib_destination_refused = false;  // a pane's check refused the destination folder
 };
 
 // Registers the project library's classes with the runtime's class registry, and its layouts.

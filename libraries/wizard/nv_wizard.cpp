@@ -133,6 +133,12 @@ str_wizard_pages nv_wizard::fnv_default_pages() {
     return p;
 }
 
+std::vector<std::pair<std::string, Value>> nv_wizard::fnv_default_text() {
+    return {{"textline", Value("^PRODUCTNAME^")}, {"xpos", Value(500)}, {"ypos", Value(600)},
+            {"fontsize", Value(28)},              {"bold", Value(1)},   {"italic", Value(0)},
+            {"underline", Value(0)},              {"color", Value(16777215)}, {"fontface", Value("Arial")}};
+}
+
 bool nv_wizard::report(const std::string& text) {
     runtime::messageBox(BoxTitle, text, runtime::MessageIcon::StopSign);
     return false;
@@ -321,11 +327,11 @@ bool nv_wizard::fnv_is_changed() const {
 // Wrong input sends the user to the page that holds it.
 bool nv_wizard::fnv_check_input() {
     for (int page = 0; page < w_product_wizard::page_count; ++page)
-        if (!fnv_check_page(page)) return false;
+        if (!fnv_check_page(page, true)) return false;
     return true;
 }
 
-bool nv_wizard::fnv_check_page(int ai_page) {
+bool nv_wizard::fnv_check_page(int ai_page, bool ab_all_typed) {
     if (!iw_wizard) return false;
     w_product_wizard& w = *iw_wizard;
     auto refuse = [&](const std::string& text) {
@@ -353,7 +359,7 @@ bool nv_wizard::fnv_check_page(int ai_page) {
             {w.sle_label.get(), field_message(Field::ProductLabel, label)},
             {w.sle_prodname.get(), product_name_message(name, vers, label)},
             {w.sle_basepath.get(), field_message(Field::DefaultDestination, basepath)},
-            {w.sle_basepath.get(), fnv_destination_message()}};
+            {w.sle_basepath.get(), fnv_destination_message(ab_all_typed)}};
         for (const auto& [field, message] : fields)
             if (!message.empty()) return refuse_in(*field, message);
         if (!w.cbx_setupnorm->checked() && !w.cbx_setupmin->checked() && !w.cbx_setupcust->checked())
@@ -395,6 +401,13 @@ bool nv_wizard::fnv_check_page(int ai_page) {
     } else if (ai_page == 4) {
         if (w.fw_get_page() != 4) w.fw_show_page(4);
         if (!w.iw_stringtable->fw_validate()) return false;
+        // The variables are typed: the destination folder that refers to them can be judged.
+        if (std::string message = fnv_destination_message(); !message.empty()) {
+            w.fw_show_page(0);
+            w.sle_basepath->setFocus();
+            w.sle_basepath->selectText(1, static_cast<int>(w.sle_basepath->text().size()));
+            return report(message);
+        }
     } else if (ai_page == 5) {
         if (w.fw_get_page() != 5) w.fw_show_page(5);
         if (!w.iw_regkey->fw_validate()) return false;
@@ -402,7 +415,7 @@ bool nv_wizard::fnv_check_page(int ai_page) {
     return true;
 }
 
-std::string nv_wizard::fnv_destination_message() const {
+std::string nv_wizard::fnv_destination_message(bool ab_all_typed) const {
     const w_product_wizard& w = *iw_wizard;
     build::Product p;
     p.name = runtime::trim(w.sle_prodname->text());
@@ -412,8 +425,16 @@ std::string nv_wizard::fnv_destination_message() const {
     if (w.iw_stringtable && w.iw_stringtable->dw_strings)
         for (const auto& [name, value] : fu_listed_variables(*w.iw_stringtable->dw_strings))
             p.variables.push_back({runtime::trim(name), runtime::trim(value)});
-    const std::string why = build::ProductReferences(p).destinationWhy();
-    return why.empty() ? why : field_sentence(Field::DefaultDestination, why);
+    // A reworked product's components below the folder (their files are the project window's).
+    uint32_t id = 0;
+    for (const auto& [name, folder] : i_components)
+        p.components.push_back({.id = ++id, .name = runtime::trim(name), .destination = runtime::trim(folder)});
+    const build::ProductReferences references(p);
+    // Until the variables' page has been typed, what a reference to none comes to is not known.
+    if (!ab_all_typed && !references.expandAll(p.defaultDestination).unknown.empty()) return {};
+    for (const std::string& why : {references.destinationWhy(), references.destinationRoomWhy()})
+        if (!why.empty()) return field_sentence(Field::DefaultDestination, why);
+    return {};
 }
 
 bool nv_wizard::fnv_finish() {
@@ -540,11 +561,14 @@ bool nv_wizard::fnv_save_pages(int16_t ai_prod_id, const str_wizard_pages& pages
         if (sqlca.executeValues(kPageTables[i].insert, values) < 0) return false;
     }
     if (ab_new) {
-        const std::vector<Value> text = {Value(1), prod, Value("^PRODUCTNAME^"), Value(500), Value(600), Value(28),
-                                         Value(1), Value(0), Value(0), Value(16777215), Value("Arial")};
-        if (sqlca.executeValues("INSERT INTO MAINTEXT (ID, PRODID, TEXTLINE, XPOS, YPOS, FONTSIZE, BOLD, ITALIC, "
-                                "UNDERLINE, COLOR, FONTFACE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                text) < 0)
+        std::string columns = "ID, PRODID", marks = "?, ?";
+        std::vector<Value> text = {Value(1), prod};
+        for (const auto& [column, value] : fnv_default_text()) {
+            columns += ", " + runtime::upper(column);
+            marks += ", ?";
+            text.push_back(value);
+        }
+        if (sqlca.executeValues("INSERT INTO MAINTEXT (" + columns + ") VALUES (" + marks + ")", text) < 0)
             return false;
     }
     return true;

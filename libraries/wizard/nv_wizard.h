@@ -45,15 +45,21 @@ public:
 
     // The pages of a new product.
     static str_wizard_pages fnv_default_pages();
+    // The background text a new product starts with (the product's name, large, in white), as
+    // the columns of MAINTEXT (d_project_maintext) and their values.
+    static std::vector<std::pair<std::string, runtime::Value>> fnv_default_text();
 
     // Finish: checks the input, saves, ends the wizard. False (with a message) when nothing was
     // saved; the wizard stays open then.
     bool fnv_finish();
     // Checks what page ai_page holds; false (with a message, the page shown) when it is wrong.
-    bool fnv_check_page(int ai_page);
+    // ab_all_typed: every page has been typed (Finish); else the string variables the product's
+    // texts refer to may still come on their page.
+    bool fnv_check_page(int ai_page, bool ab_all_typed = false);
     // Why the destination folder typed cannot be Setup's, as it expands it from the name,
-    // version and string variables typed: the message naming the field, or "".
-    std::string fnv_destination_message() const;
+    // version and string variables typed: the message naming the field, or "". Without
+    // ab_all_typed a reference to a variable not typed yet is left to be judged later.
+    std::string fnv_destination_message(bool ab_all_typed = true) const;
     // Cancel (also Escape, Alt+F4 and the close box): ends the wizard without saving. Anything
     // typed (a new product's pages, a reworked product's changes) is thrown away only once the user
     // agrees; false when the wizard stays.

@@ -330,6 +330,10 @@ void w_product_wizard::fw_preview(const std::string& as_window) {
     if (inv_owner.is_action == "existing" && inv_owner.ii_prod_id > 0) {
         const Value id(inv_owner.ii_prod_id);
         texts->retrieve({&id, 1});
+    } else {
+        // A new product shows the text it starts with, as its Background tab will.
+        const long row = texts->insertRow(0);
+        for (const auto& [column, value] : nv_wizard::fnv_default_text()) texts->setItem(row, column, value);
     }
     // The preview expands string variables from what is typed here, not from the saved product.
     const edited_values_scope edited(fw_edited_values());

@@ -33,6 +33,10 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     cb_registry->move(0, 1000);
     cb_registry->resize(420, 100);
     cb_registry->setText("Reg&istry...");
+    st_component = addControl<runtime::StaticText>("st_component");
+    st_component->move(460, 1000);
+    st_component->resize(w_product_wizard::page_width - 460, 100);
+    st_component->setVisible(false);
     // This window opens the browser and receives what it pastes.
     cb_registry->on("clicked", [this](Args) {
         if (!runtime::isClassRegistered("w_registry_view")) return Value();
@@ -115,17 +119,61 @@ bool w_regkey_wizard::fw_load(int16_t ai_prod_id) {
                             runtime::MessageIcon::StopSign);
         return false;
     }
+    // Setup writes an entry with its component: a product without one (a new product) gets one
+    // from Finish, and its entries belong to it, as this page says.
+    ib_adds_component = ids_components->rowCount() == 0;
+    if (ib_adds_component) {
+        const long row = ids_components->insertRow(0);
+        ids_components->setItem(row, "id", Value(added_component_id));
+        ids_components->setItem(row, "name", Value(added_component_name));
+        st_component->setText(std::string("No components yet: these entries belong to \"") + added_component_name +
+                              "\", which Finish adds in the destination folder.");
+    }
+    st_component->setVisible(ib_adds_component);
     uo_project_registry::fu_fill_components(*dw_regkeys, ids_components.get());
     dw_regkeys->store().resetUpdate();
     return true;
 }
 
 bool w_regkey_wizard::fw_validate() {
-    return uo_project_registry::fu_check_entries(*dw_regkeys, wizard_box_title);
+    if (!uo_project_registry::fu_check_entries(*dw_regkeys, wizard_box_title)) return false;
+    // An entry typed or changed here without a component would be left out of the build.
+    runtime::DataStore& ds = dw_regkeys->store();
+    for (long r = 1; r <= ds.rowCount(); ++r) {
+        if (ds.getItemNumber(r, "proggrpid") != 0 || ds.getItemStatus(r, 0) == runtime::ItemStatus::NotModified)
+            continue;
+        dw_regkeys->setRow(r);
+        dw_regkeys->scrollToRow(r);
+        dw_regkeys->setColumn("proggrpid");
+        dw_regkeys->setFocus();
+        runtime::messageBox(wizard_box_title,
+                            uo_project_registry::fu_entry_name(ds, r) +
+                                " belongs to no component, so the build would leave it out: Setup writes an "
+                                "entry with its component's files. Choose its component in the column "
+                                "\"Component\".",
+                            runtime::MessageIcon::StopSign);
+        return false;
+    }
+    return true;
 }
 
 bool w_regkey_wizard::fw_save(int16_t ai_prod_id) {
-    return save_product_rows(dw_regkeys->store(), ai_prod_id);
+    runtime::DataStore& ds = dw_regkeys->store();
+    bool used = false;
+    for (long r = 1; r <= ds.rowCount() && !used; ++r)
+        used = static_cast<long>(ds.getItemNumber(r, "proggrpid")) == added_component_id;
+    if (ib_adds_component && used) {
+        // As the project window makes a component: shown, in every setup type, in the setup folder.
+        const std::vector<Value> component = {Value(added_component_id), Value(ai_prod_id), Value(added_component_name),
+                                              Value("^SETUPPATH^"),      Value(0),          Value(0),
+                                              Value(1),                  Value(7),          Value(""),
+                                              Value(0)};
+        if (app().sqlca.executeValues("INSERT INTO PROGGRP (ID, PRODID, NAME, INSTALLPTH, PROGGRPID, REQPROGID, "
+                                      "VISIBLE, SETUPTYPES, DESCRIPT, PATHCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                      component) < 0)
+            return false;
+    }
+    return save_product_rows(ds, ai_prod_id);
 }
 
 void w_regkey_wizard::fw_saved() { dw_regkeys->store().resetUpdate(); }

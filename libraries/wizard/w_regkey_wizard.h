@@ -24,11 +24,18 @@ public:
     bool fw_save(int16_t ai_prod_id);
     void fw_saved();
 
+    // The component Finish adds to a product that has none, for its registry entries (Setup writes
+    // an entry with its component's files): its name, and its id in the component column.
+    static constexpr const char* added_component_name = "Program";
+    static constexpr long added_component_id = 1;
+
     runtime::Ref<runtime::StaticText> st_regkeys;  // the list's label, with its access key
     runtime::Ref<u_dw_create_setup_a> dw_regkeys;
     runtime::Ref<runtime::CommandButton> cb_registry;
+    runtime::Ref<runtime::StaticText> st_component;  // says which component the entries belong to
     runtime::Ref<runtime::DataStore> ids_components;
     int16_t ii_prod_id = 0;
+    bool ib_adds_component = false;  // the product has no component: Finish adds one for the entries
 
 private:
     long fw_current_component() const;

@@ -168,10 +168,27 @@ std::filesystem::path helpFilePath(const std::string& file) {
 }
 
 class ViewerHelp : public HelpProvider {
+    // Asked for help that cannot be read, the user hears so, and where the file was looked for:
+    // help that does nothing at all looks like a key that was lost.
+    static void tellMissing(const std::string& file, const std::filesystem::path& path) {
+        std::error_code ec;
+        const bool there = std::filesystem::is_regular_file(path, ec);
+        std::string text = "The help file \"" + file + "\" " + (there ? "cannot be read." : "cannot be found.");
+        if (path.string() != file) text += " It was looked for at " + path.string() + ".";
+        text += there ? "\n\nCheck that the file can be read, then ask for help again."
+                      : "\n\nPut the help file there, or set the program's help folder to the folder that holds "
+                        "it, then ask for help again.";
+        messageBox("Help", text, MessageIcon::StopSign);
+    }
+
 public:
     int show(const HelpRequest& r) override {
-        std::optional<HelpFile> file = readHelpFile(helpFilePath(r.file));
-        if (!file) return -1;
+        const std::filesystem::path path = helpFilePath(r.file);
+        std::optional<HelpFile> file = readHelpFile(path);
+        if (!file) {
+            tellMissing(r.file, path);
+            return -1;
+        }
         if (r.command == HelpCommand::Topic && !file->find(r.topic)) return -1;
         if (!QApplication::instance()) return -1;
         QPointer<HelpWindow>& w = helpWindow();

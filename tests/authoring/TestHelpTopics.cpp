@@ -20,6 +20,7 @@
 #include "core/CoreFixture.h"
 #include "platform/Machine.h"
 #include "runtime/ui/Services.h"
+#include "support/runtime/RuntimeDoubles.h"
 
 namespace {
 
@@ -94,7 +95,6 @@ TEST(HelpTopics, TheViewerOpensTheHelpFileByItsWindowsPath) {
     EXPECT_EQ(viewer->focusWidget(), search) << "the search opened without the focus in its field";
     QTest::keyClicks(search, "regis");
     EXPECT_TRUE(viewer->findChild<QTextBrowser*>()->toPlainText().contains("Registry entries"));
-    EXPECT_EQ(runtime::showHelp(helpfile + ".missing", runtime::HelpCommand::Contents), -1);
     viewer->close();
     // Opened anew it stands whole on the screen, wherever the window that asked for it is.
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
@@ -109,6 +109,50 @@ TEST(HelpTopics, TheViewerOpensTheHelpFileByItsWindowsPath) {
                                           << "x" << shown.height() << " leaves the screen";
         viewer->close();
     }
+}
+
+// Help asked for where its file is not (a help folder set to one that does not exist, say) is
+// told, naming the file and where it was looked for, whichever way it was asked; a topic the file
+// lacks stays silent.
+TEST(HelpTopics, AHelpFileThatIsNotThereIsToldWithWhereItWasLookedFor) {
+    core_test::qtApplication();
+    platform::Result<platform::Machine> machine = platform::Machine::open();
+    ASSERT_TRUE(machine);
+    const fs::path drive = machine.value().hostPath("C:\\").value();
+    fs::create_directories(drive / "Empty help");
+    const std::string host = (fs::absolute(buildDir()) / "no such folder" / "Pakomo 1.hlp").string();
+    struct Case {
+        std::string file;
+        std::string lookedAt;  // "" when the file is named as it was looked for
+    };
+    const Case cases[] = {
+        {"C:\\No help\\Pakomo 1.hlp", (drive / "No help" / "Pakomo 1.hlp").string()},
+        {"C:\\Empty help\\Pakomo 1.hlp", (drive / "Empty help" / "Pakomo 1.hlp").string()},
+        {host, ""},
+    };
+    for (const Case& c : cases) {
+        for (runtime::HelpCommand command :
+             {runtime::HelpCommand::Topic, runtime::HelpCommand::Contents, runtime::HelpCommand::Keyword}) {
+            SCOPED_TRACE(c.file + " command " + std::to_string(static_cast<int>(command)));
+            runtime::ScriptedMessageBoxes boxes;
+            boxes.answer(1);
+            EXPECT_EQ(runtime::showHelp(c.file, command, 29), -1);
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            const std::string& text = boxes.shown()[0].text;
+            EXPECT_EQ(boxes.shown()[0].title, "Help");
+            EXPECT_NE(text.find("The help file \"" + c.file + "\" cannot be found."), std::string::npos) << text;
+            if (!c.lookedAt.empty())
+                EXPECT_NE(text.find("It was looked for at " + c.lookedAt + "."), std::string::npos) << text;
+            else
+                EXPECT_EQ(text.find("looked for at"), std::string::npos) << text;
+            EXPECT_NE(text.find("help folder"), std::string::npos) << "what to do next: " << text;
+        }
+    }
+    runtime::ScriptedMessageBoxes none;
+    const std::string helpfile = machine.value().windowsPath(fs::absolute(buildDir() / "bin")) + "\\Pakomo 1.hlp";
+    EXPECT_EQ(runtime::showHelp(helpfile, runtime::HelpCommand::Topic, 9999), -1);
+    EXPECT_TRUE(none.shown().empty()) << "a topic the file lacks";
+    if (QWidget* viewer = runtime::helpViewerWindow()) viewer->close();
 }
 
 }  // namespace

@@ -84,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{
             "group_drive", Field::DefaultGroup, "A:B",
             "The field \"Default group\" names a drive; a program group is a folder of the Start menu."},
+        FieldCase{"group_colon_inside", Field::DefaultGroup, "Multi:Tools<",
+                  "The field \"Default group\" holds the character \":\", which Windows does not allow in a "
+                  "folder name."},
+        FieldCase{"group_colon_in_a_level", Field::DefaultGroup, "Maker\\A:B",
+                  "The field \"Default group\" has the level \"A:B\" that holds the character \":\", which "
+                  "Windows does not allow."},
         FieldCase{"group_climbs", Field::DefaultGroup, "..\\Startup",
                   "The field \"Default group\" leaves the Start menu's folder of programs."},
         FieldCase{"group_question", Field::DefaultGroup, "Why?",

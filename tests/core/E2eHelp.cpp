@@ -2,7 +2,8 @@
 // wizard page opens that window's section of the help file (the one its window names, or the
 // contents page, topic 0, for a window that names none), in a viewer that fits the screen and that
 // Escape closes, handing the keyboard back; and every link of the contents page, followed by the
-// keyboard, opens the section it names.
+// keyboard, opens the section it names. With the help folder set where no help file is, F1 says
+// so, naming where it looked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "core/AuthoringProcess.h"
+#include "platform/Machine.h"
+#include "platform/Registry.h"
 #include "setup/ProcessDriver.h"
 
 namespace {
@@ -321,6 +324,54 @@ TEST_F(HelpProcess, EachLinkOfTheContentsPageOpensItsSection) {
             EXPECT_TRUE(reached.count(topic)) << "no link of the contents page reached " << title;
         }
     closeBy("About...", "Return");
+}
+
+// The help folder setting pointed at a folder that is not there (a product's registry entry can
+// write it): F1 says so, naming the file and where it was looked for, in the chooser and in the
+// wizard alike, and the window has the keyboard again once the box is answered.
+class MissingHelpProcess : public AuthoringProcess {
+protected:
+    MissingHelpProcess() { artefacts = "help-process"; }
+};
+
+TEST_F(MissingHelpProcess, F1WhereTheHelpFileIsNotSaysWhereItLooked) {
+    {
+        platform::Registry registry(platform::Machine::openAt(machine).value());
+        ASSERT_TRUE(registry.setString(platform::RegRoot::CurrentUser, "Software\\RUX\\Pakomo 1.0e\\Help", "Path",
+                                       "C:\\Gone")
+                        .ok());
+    }
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::pair<std::string, std::function<std::string()>> windows[] = {
+        {"chooser", [&] { return frame; }},
+        {"wizard",
+         [&] {
+             ui.keys("ctrl+n");
+             const std::string w = ui.waitFor("New product", 20);
+             EXPECT_TRUE(!w.empty() && ui.waitActive(w)) << ui.transcript;
+             return w;
+         }},
+    };
+    int n = 40;
+    for (const auto& [where, open] : windows) {
+        SCOPED_TRACE(where);
+        const std::string window = open();
+        ASSERT_FALSE(window.empty());
+        settle(window);
+        ui.keys("F1");
+        const std::string box = ui.waitFor("Help", 15);
+        ASSERT_FALSE(box.empty()) << "F1 said nothing\n" << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(box));
+        const QImage shot = keep(box, std::to_string(n++) + "-missing-help-" + where);
+        EXPECT_FALSE(findText(shot, shot.rect(), "The help file \"C:\\Gone\\Pakomo 1.hlp\" cannot be found.").isNull())
+            << "the box does not name the file";
+        EXPECT_FALSE(findText(shot, shot.rect(), "Put the help file there").isNull()) << "nor what to do";
+        ui.keys("Return");
+        ASSERT_TRUE(ui.waitGone("Help")) << ui.transcript;
+        ASSERT_TRUE(ui.waitActive(window)) << "the window did not get the keyboard back";
+    }
+    ui.keys("Escape");
+    EXPECT_TRUE(ui.waitGone("New product")) << ui.transcript;
 }
 
 }  // namespace

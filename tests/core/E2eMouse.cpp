@@ -161,6 +161,14 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     keep(frame, "08-licence-page");
     expectEditPopup(frame, QPoint(200, 160), "09-licence-text-popup");
 
+    // A version typed and not saved: the pickers of the window's dialogs list it.
+    ui.keys("alt+p");
+    settle();
+    ui.click(frame, QPoint(200, 120));  // the version
+    ui.keys("ctrl+a");
+    ui.type("9.87");
+    keep(frame, "09-version-typed");
+
     // The file properties of hello.exe: Help's line stays, Ok and Cancel leave it; a right click
     // in the shortcut text being typed in.
     ui.keys("alt+m");
@@ -184,11 +192,24 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     EXPECT_TRUE(statusKeeps("Show help", "10-properties-cancel-hovered"));
     ui.click(properties, QPoint(500, 45));  // after the shortcut's text
     ui.type(" World");
-    expectEditPopup(properties, QPoint(420, 45), "11-shortcut-text-popup");
+    expectEditPopup(properties, QPoint(420, 45), "11-shortcut-text-popup", [&](const std::string& picker) {
+        const QImage shot = ui.screenshot(picker);
+        EXPECT_FALSE(findText(shot, shot.rect(), "9.87").isNull())
+            << "the dialog's picker does not list the version as its window holds it";
+    });
     ui.focus(properties);
     ui.keys("Escape");
     ASSERT_TRUE(ui.waitGone(caption)) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(frame));
+    // The version as saved again, so that nothing is left to save.
+    ui.keys("alt+p");
+    settle();
+    ui.click(frame, QPoint(200, 120));
+    ui.keys("ctrl+a");
+    ui.type("1.00.00");
+    keep(frame, "11-version-as-saved");
+    ui.keys("alt+m");
+    settle();
 
     // The registry browser: Del in its key tree removes nothing; the browser offers a close box
     // alone, as it has a control menu but no minimise or maximise box.
@@ -238,7 +259,11 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     // save, so the program closes without asking.
     ui.focus(frame);
     ui.keys("alt+F4");
-    EXPECT_EQ(pakomo->wait(30), std::optional<int>(0)) << "the close asked whether to save\n" << ui.transcript;
+    const bool closed = ui.waitGone("Pakomo");
+    if (!closed) keep(root(), "18-close-asked");
+    EXPECT_TRUE(closed) << "the close asked whether to save\n" << ui.transcript;
+    // The leak check at the end of a run under the sanitizers takes its time.
+    EXPECT_EQ(pakomo->wait(180), std::optional<int>(0));
 }
 
 }  // namespace

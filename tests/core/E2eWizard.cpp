@@ -1,7 +1,8 @@
 // The product wizard as the publisher works it, by real keys and clicks: reworking a product, its
 // Cancel, Escape and the close box (Alt+F4) ask before they throw edits away, No keeping the wizard
-// with the edit and Yes saving nothing; and a page's preview shows a string variable typed on a
-// later page by its value, as Setup will, before anything is saved.
+// with the edit and Yes saving nothing; a page's preview shows a string variable typed on a later
+// page by its value, as Setup will, before anything is saved; and a new product's registry entry
+// typed on its last page is built and installed by Setup.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "core/AuthoringProcess.h"
+#include "platform/Machine.h"
+#include "platform/Registry.h"
 #include "setup/ProcessDriver.h"
 
 namespace {
@@ -203,6 +206,47 @@ TEST_F(WizardProcess, APreviewShowsAVariableTypedOnALaterPageByItsValue) {
     ui.keys("alt+y");
     ASSERT_TRUE(ui.waitGone("New product")) << ui.transcript;
     EXPECT_EQ(query("SELECT COUNT(*) FROM PRODUCT")[0], "1") << "the preview saved the product";
+}
+
+// A new product's registry entry typed on the wizard's last page, where the page says which
+// component it will belong to: Finish adds that component, the build takes the entry, and Setup
+// writes it into the machine's registry, its string variable expanded.
+TEST_F(WizardProcess, ANewProductsRegistryEntryTypedInTheWizardIsInstalledBySetup) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    full = "Wizreg 1.00.00 Empty";
+    const std::string wizard = newProductWizard("Wizreg");
+    ASSERT_FALSE(wizard.empty());
+    QImage shot = ui.screenshot(wizard);
+    for (int page = 1; page < 6; ++page) ASSERT_NO_FATAL_FAILURE(nextPage(wizard, shot));
+    shot = keep(wizard, "20-registry-page");
+    EXPECT_FALSE(findText(shot, shot.rect(), "No components yet: these entries belong to \"Program\"").isNull())
+        << "the page does not say which component its entries belong to";
+    ASSERT_NO_FATAL_FAILURE(addRowThroughMenu(wizard, shot));
+    ui.type("Software\\Wizreg");
+    ui.keys("Tab");
+    ui.type("Home");
+    ui.keys("Tab Tab");  // past the type, REG_SZ
+    ui.type("^SETUPPATH^");
+    ui.keys("Tab");
+    settle(wizard);
+    keep(wizard, "21-entry-typed");
+    ui.keys("alt+f");
+    ASSERT_TRUE(ui.waitGone("New product")) << "Alt+F did not finish\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(frame));
+    const std::string product = "(SELECT ID FROM PRODUCT WHERE PRODNAME = 'Wizreg')";
+    EXPECT_EQ(queried("SELECT COUNT(*) FROM REGKEYS, PROGGRP WHERE REGKEYS.PRODID = " + product +
+                          " AND PROGGRP.PRODID = REGKEYS.PRODID AND PROGGRP.ID = REGKEYS.PROGGRPID AND "
+                          "PROGGRP.NAME = 'Program'",
+                      "1"),
+              "1");
+
+    ASSERT_NO_FATAL_FAILURE(build(e2e_test::chooserItem(1), "22-built"));
+    ASSERT_NO_FATAL_FAILURE(runSetup(23));
+    platform::Registry installed(platform::Machine::openAt(machine).value());
+    auto value = installed.queryValue(platform::RegRoot::CurrentUser, "Software\\Wizreg", "Home");
+    ASSERT_TRUE(value.ok()) << "Setup did not write the entry";
+    const std::string data(value.value().data.begin(), value.value().data.end());
+    EXPECT_EQ(data.substr(0, data.find('\0')), "C:\\Program Files\\Wizreg");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // command of the chooser reads and changes Beta's rows and settings only, whatever the window did
 // to the project service before (saved, closed), and Alpha's settings stay whole.
 #include <QMainWindow>
+#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -285,6 +286,98 @@ TEST_P(ChosenProductTest, TheWindowsPickerAndPreviewsShowItsOwnProductAsEdited) 
 }  // namespace
 
 namespace {
+
+// The dialogs Alpha's window opens (a component's properties, a file's properties, the setup
+// text) list Alpha as that window holds it in their string-constant pickers, a component added
+// there and not saved included, though the chooser beside it loaded Beta.
+TEST_P(ChosenProductTest, TheDialogsOfTheWindowListItsOwnProductInTheirPickers) {
+    executeSql({"UPDATE STRINGS SET NAME = 'BETAVAR' WHERE PRODID = 2",
+                "UPDATE STRINGS SET NAME = 'ALPHAVAR', VALUE = 'from Alpha' WHERE PRODID = 1"});
+    ASSERT_NO_FATAL_FAILURE(alphaOpenBetaChosen(false));
+    ASSERT_EQ(service().fnv_retrieve_product_stringtable(2), 1);  // as a click on Beta leaves it
+    ASSERT_EQ(service().fnv_retrieve_proggrp_stringtable(2), 1);
+    pakomo::w_project& w = project();
+    pakomo::uo_project_files* files = nullptr;
+    for (auto& p : w.i_panes)
+        if (auto* f = dynamic_cast<pakomo::uo_project_files*>(p.get())) files = f;
+    ASSERT_NE(files, nullptr);
+    files->fu_popup("ue_add_proggrp");
+    const long added = files->ids_proggrp->rowCount();
+    files->ids_proggrp->setItem(added, "name", runtime::Value("Extra"));
+    files->ids_proggrp->setItem(added, "installpth", runtime::Value("^SETUPPATH^\\Extra"));
+    w.sle_prodvers->setText("2.0");  // typed, not saved
+
+    // What the picker lists when the dialog's edit popup opens it: the menu's parent is the dialog.
+    auto listedFrom = [&](runtime::Window& dialog) {
+        std::map<std::string, std::string> listed;
+        runtime::whenWindowOpen("w_choose_stringvar", [&](runtime::Window& picker) {
+            runtime::DataStore& rows = dynamic_cast<pakomo::w_choose_stringvar&>(picker).dw_1->store();
+            for (long r = 1; r <= rows.rowCount(); ++r)
+                listed[rows.getItemString(r, "name")] = rows.getItemString(r, "value");
+            picker.trigger("ue_cancel");
+        });
+        runtime::Ref<pakomo::m_popups> menu = runtime::createByName("m_popups").as<pakomo::m_popups>();
+        menu->fm_set_parent(runtime::Ref<runtime::Object>(&dialog));
+        menu->fm_get_stringvar();
+        runtime::destroy(menu);
+        return listed;
+    };
+    struct Dialog {
+        const char* className;
+        std::function<void()> open;
+    };
+    const Dialog dialogs[] = {
+        {"w_proggrp_properties", [&] { files->fu_component_properties(1); }},
+        {"w_wmain_setuptext", [&] { w.fw_edit_setuptext(); }},
+        {"w_file_properties",
+         [&] {
+             files->fu_populate_tree();
+             auto& tv = *files->tv_project;
+             using Nav = runtime::TreeView::Navigation;
+             const long main = tv.findItem(Nav::Root, 0);
+             tv.expandItem(main);
+             tv.selectItem(tv.findItem(Nav::Child, main));
+             core_test::settle();
+             QTreeWidget* list = files->lv_files->tree();
+             ASSERT_EQ(list->topLevelItemCount(), 1);
+             list->topLevelItem(0)->setSelected(true);
+             w.i_popup_source = runtime::Ref<pakomo::uo_project_pane>(files);
+             w.trigger("ue_popup_file_property");
+         }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.className);
+        std::map<std::string, std::string> listed;
+        bool opened = false;
+        runtime::whenWindowOpen(d.className, [&](runtime::Window& dialog) {
+            opened = true;
+            listed = listedFrom(dialog);
+            dialog.trigger("ue_cancel");
+        });
+        d.open();
+        core_test::settle();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(listed["PRODUCTNAME"], "Alpha");
+        EXPECT_EQ(listed["PRODUCTVERSION"], "2.0");
+        EXPECT_EQ(listed["SETUPPATH"], "^PROGRAMFILESDIR^\\Alpha");
+        EXPECT_EQ(listed["ALPHAVAR"], "from Alpha");
+        EXPECT_EQ(listed["PATH_MAIN"], "^SETUPPATH^");
+        EXPECT_EQ(listed["PATH_EXTRA"], "^SETUPPATH^\\Extra");
+        EXPECT_EQ(listed.count("BETAVAR"), 0u);
+        EXPECT_EQ(listed.count("PATH_BETAMAIN"), 0u);
+    }
+    EXPECT_EQ(service().fnv_get_prodname(), "Beta") << "the service holds what the chooser loaded";
+    // A dialog the chooser's side opens (no product edited above it) lists the service's product.
+    runtime::Ref<runtime::Window> alone = runtime::createByName("w_wmain_setuptext").as<runtime::Window>();
+    std::map<std::string, std::string> listed;
+    runtime::whenWindowOpen("w_wmain_setuptext", [&](runtime::Window& dialog) {
+        listed = listedFrom(dialog);
+        dialog.trigger("ue_cancel");
+    });
+    alone->open();
+    EXPECT_EQ(listed["PRODUCTNAME"], "Beta");
+    EXPECT_EQ(listed.count("PATH_BETAMAIN"), 1u);
+}
 
 // A refusing trigger on a table, for either database system.
 std::vector<std::string> refuse(testing_support::DatabaseSystem system, const std::string& when, const std::string& table) {

@@ -412,9 +412,10 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
                     std::string("The field \"Destination folder\" is not a whole path: Setup could not tell "
                                 "where to install it. Start it with a drive or a folder variable, for example "
                                 "^PROGRAMFILESDIR^\\^PRODUCTNAME^.")},
-          // Main is installed in it, with its file "read me.txt".
-          std::pair{long251, std::string("The component \"Main\" cannot be saved.\nThe field \"Destination "
-                                         "folder\" comes to \"") +
+          // Main is installed in it, with its file "read me.txt": the folder typed here is what to
+          // shorten, and its field is named.
+          std::pair{long251, std::string("The field \"Destination folder\" leaves too little room for component "
+                                         "\"Main\": its folder \"^SETUPPATH^\" comes to \"") +
                                  long251 + "\", 251 characters long, and with the longest name of its files, 11 "
                                            "characters, Setup would write a path of 263 characters, longer than "
                                            "the 259 Windows takes."}}) {
@@ -425,7 +426,20 @@ TEST_P(ComponentPropertiesTest, TheTreeAndTheSaveRefuseWhatCannotBeSavedNamingTh
         ASSERT_EQ(boxes.unansweredCount(), 0u);
         EXPECT_EQ(boxes.shown().back().text, message);
         EXPECT_EQ(count("PRODUCT WHERE ID = 1 AND BASEPATH = 'C:\\App'"), 1);
+        EXPECT_EQ(project->tab_panes->selectedTab(), project->tab_panes->indexOf(*project->uo_product));
+        EXPECT_EQ(project->sle_basepath->selectedText(), typed) << "the field has the focus, its text chosen";
     }
+    // Longer than Setup's destination page takes, once the name typed is put in.
+    const std::string name32(32, 'N');
+    project->sle_prodname->setText(name32);
+    project->sle_basepath->setText("C:\\^PRODUCTNAME^\\" + std::string(219, 'q'));
+    boxes.answer(1);
+    EXPECT_FALSE(project->fw_save());
+    EXPECT_EQ(boxes.shown().back().text, "The field \"Destination folder\" comes to \"C:\\" + name32 + "\\" +
+                                             std::string(219, 'q') +
+                                             "\", 255 characters long, longer than the 254 characters Setup "
+                                             "takes for it.");
+    project->sle_prodname->setText("Product 1");
     project->sle_basepath->setText("C:\\App");
 
     // Rows that came to be wrong another way are refused by the save, which writes nothing.

@@ -176,6 +176,126 @@ TEST_P(ProductInUseTest, ABuildAsksToSaveWhatTheProjectWindowHolds) {
     EXPECT_EQ(boxes.shown().size(), asked) << "nothing unsaved, nothing to ask";
 }
 
+// Duplicate and Test of a product whose project window holds unsaved edits ask as the build does:
+// Cancel does nothing, No goes on with what was saved (a test with the last build), Yes saves
+// first (and a saved product is one to build before it is tested).
+TEST_P(ProductInUseTest, DuplicateAndTestAskToSaveWhatTheProjectWindowHolds) {
+    executeSql(everyTable(3));
+    ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
+    struct Case {
+        const char* event;
+        int answer;
+        std::string label;
+        size_t copies;  // nv_duplicate made
+        bool buildAsked;  // message 15: the product is not built
+        int saved;
+    };
+    const Case cases[] = {
+        {"ue_popup_duplicate", 3, "Dup cancelled", 0, false, 0},
+        {"ue_popup_duplicate", 2, "Dup left out", 1, false, 0},
+        {"ue_popup_duplicate", 1, "Dup saved", 1, false, 1},
+        {"ue_popup_test", 3, "Test cancelled", 0, false, 0},
+        {"ue_popup_test", 2, "Test left out", 0, true, 0},
+        {"ue_popup_test", 1, "Test saved", 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        project().sle_label->setText(c.label);
+        takeCreated();
+        click("clicked", 2);
+        const size_t before = boxes.shown().size();
+        boxes.answer(c.answer);
+        if (c.buildAsked) boxes.answer(2);  // no build now
+        list().post(c.event);
+        core_test::settle();
+        ASSERT_EQ(boxes.shown().size(), before + (c.buildAsked ? 2 : 1));
+        const runtime::MessageBoxRequest& asked = boxes.shown()[before];
+        EXPECT_EQ(asked.title, "Project");
+        const bool test = std::string(c.event) == "ue_popup_test";
+        EXPECT_EQ(asked.text, "Save the changes to Product 3 1.00.00 " + c.label +
+                                  (test ? " before it is tested?\n\nNo tests it as it was last built."
+                                        : " before it is copied?\n\nNo copies it as it was last saved."));
+        if (c.buildAsked) {
+            EXPECT_NE(boxes.shown().back().text.find("is not built yet"), std::string::npos);
+        }
+        EXPECT_EQ(takeCreated().size(), c.copies);
+        EXPECT_EQ(count("PRODUCT WHERE ID = 3 AND LABEL = '" + c.label + "'"), c.saved);
+        EXPECT_EQ(boxes.unansweredCount(), 0u);
+    }
+}
+
+// A chooser command on a product that another program deleted since the list was read says so,
+// naming it, does nothing with it, and shows the list as the database holds it now.
+TEST_P(ProductInUseTest, ACommandOnAProductDeletedMeanwhileSaysSoAndReadsTheListAnew) {
+    executeSql(everyTable(3));
+    openChooser();
+    for (const char* event : {"ue_popup_test", "ue_popup_build", "ue_popup_duplicate", "ue_popup_summary"}) {
+        SCOPED_TRACE(event);
+        executeSql({productRow(4, "Delta", "1", "Old")});
+        chooser().fw_refresh();
+        ASSERT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty", "Delta 1 Old"}));
+        click("clicked", 3);
+        {
+            runtime::Transaction other;
+            other.dbms = "ODBC";
+            other.dbParm = application().sqlca.dbParm;
+            other.autoCommit = true;
+            ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
+            ASSERT_EQ(other.executeImmediate("DELETE FROM PRODUCT WHERE ID = 4"), 0) << other.sqlErrText;
+            other.disconnect();
+        }
+        takeCreated();
+        takeRuns();
+        const size_t before = boxes.shown().size();
+        boxes.answer(1);
+        list().post(event);
+        core_test::settle();
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.shown().back().title, "Product selection");
+        EXPECT_NE(boxes.shown().back().text.find("\"Delta 1 Old\" is no longer in the project database"),
+                  std::string::npos)
+            << boxes.shown().back().text;
+        EXPECT_EQ(takeCreated(), std::vector<std::string>{}) << "a build, copy or summary of no product";
+        EXPECT_EQ(takeRuns(), std::vector<std::string>{});
+        EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty"}));
+        EXPECT_EQ(count("PRODUCT"), 1);
+    }
+}
+
+// Opening another product closes the project window: its question says so, names the product it
+// closes for and what No throws away. Cancel keeps the window and its edits; No opens the other.
+TEST_P(ProductInUseTest, TheQuestionBeforeTheWindowClosesForAnotherProductSaysSo) {
+    executeSql(everyTable(3));
+    executeSql({productRow(4, "Delta", "1", "Old")});
+    ASSERT_NO_FATAL_FAILURE(chooserBesideProject());
+    project().sle_label->setText("Edited");
+    boxes.answer(3);  // Cancel
+    click("doubleclicked", 3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "This project window closes to open Delta 1 Old.\n\nSave the changes to Product 3 1.00.00 Edited "
+              "first?\n\nNo throws the changes away; Cancel keeps this window open with them.");
+    EXPECT_EQ(boxes.shown()[0].buttons, runtime::MessageButtons::YesNoCancel);
+    ASSERT_TRUE(frame->w_project.isValid());
+    EXPECT_EQ(project().trigger("fw_get_prod_id").toInt(), 3);
+    EXPECT_EQ(project().sle_label->text(), "Edited");
+
+    boxes.answer(2);  // No
+    ASSERT_TRUE(frame->w_choose_product.isValid());
+    click("doubleclicked", 3);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    ASSERT_TRUE(frame->w_project.isValid());
+    EXPECT_EQ(project().trigger("fw_get_prod_id").toInt(), 4);
+    EXPECT_EQ(count("PRODUCT WHERE ID = 3 AND LABEL = 'Empty'"), 1);
+    // Closed by the user, the window asks as before.
+    project().sle_label->setText("Again");
+    boxes.answer(2);
+    project().cb_close->click();
+    core_test::settle();
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[2].text, "Save the changes to Delta 1 Again?");
+}
+
 // The wizard reworks a product as a whole: not while its project window is open, whose save would
 // undo the wizard's or be undone by it; another product's wizard starts as before.
 TEST_P(ProductInUseTest, TheWizardDoesNotReworkAProductOpenInTheProjectWindow) {

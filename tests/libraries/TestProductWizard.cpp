@@ -526,6 +526,59 @@ TEST_P(ProductWizardTest, PreviewShowsThePageAsTyped) {
     runtime::destroy(application().gnv_win32api);
 }
 
+// A new product's background preview draws what its Background tab will once it is saved: the
+// title, the colour and the large product name, each as the tab has it.
+TEST_P(ProductWizardTest, ANewProductsBackgroundPreviewShowsWhatItsBackgroundTabShows) {
+    startService();
+    pakomo::register_preview_library();
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    type(*w.sle_prodname, "Multi");
+    type(*w.sle_bgcolor, "32768");
+    // The texts drawn: name -> text, place, height and font.
+    using Drawn = std::map<std::string, std::string>;
+    auto drawn = [](const runtime::DataLayout& l) {
+        Drawn out;
+        for (const runtime::TextLayout& t : l.texts) {
+            if (t.name != "t_caption" && t.name.rfind("t_text_", 0) != 0) continue;
+            const auto style = l.textStyles.find(t.name);
+            std::string font;
+            if (style != l.textStyles.end())
+                font = style->second.fontFace + " " + std::to_string(style->second.fontSize) +
+                       (style->second.bold ? " bold " : " ") + std::to_string(style->second.color);
+            out[t.name] = t.text + " @" + std::to_string(t.x) + "," + std::to_string(t.y) + " h" +
+                          std::to_string(t.height) + " " + font;
+        }
+        const auto back = l.textStyles.find("t_width");
+        out["background"] = back == l.textStyles.end() ? "?" : std::to_string(back->second.background);
+        return out;
+    };
+    Drawn previewed;
+    runtime::whenWindowOpen("w_wmain_preview", [&](runtime::Window& open) {
+        auto& z = dynamic_cast<pakomo::w_datawindow_zoom&>(open);
+        previewed = drawn(z.dw_1->store().layout());
+        z.cb_1->trigger("clicked");
+    });
+    w.cb_preview_background->trigger("clicked");
+    ASSERT_EQ(previewed.count("t_text_1"), 1u) << "no product name drawn";
+    EXPECT_EQ(previewed["t_text_1"].rfind("Multi @", 0), 0u) << previewed["t_text_1"];
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(count("PRODUCT WHERE PRODNAME = 'Multi'"), 1);
+
+    auto frame = runtime::create<editing_test::Frame>();
+    frame->open();
+    core_test::settle();
+    auto project = openProject(*frame, 1);
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(project->i_background.isValid());
+    Drawn tab = drawn(project->i_background->dw_background->store().layout());
+    EXPECT_EQ(tab, previewed);
+    runtime::destroy(project);
+    runtime::destroy(frame);
+    runtime::destroy(chooser);
+}
+
 // A new product's texts speak of the buttons Setup's pages show: Next and Cancel, never Yes or No.
 TEST(ProductWizardDefaults, TextsNameTheButtonsSetupShows) {
     const pakomo::str_wizard_pages p = pakomo::nv_wizard::fnv_default_pages();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "EditingFixture.h"
+#include "libraries/build/ProjectReader.h"
+#include "libraries/wizard/w_regkey_wizard.h"
 #include "authoring/windows/w_mdi_frame.h"
 #include "standard/w_get_color.h"
 #include "support/runtime/UiDoubles.h"
@@ -141,6 +143,86 @@ TEST_P(WizardPagesTest, VariablesAndEntriesAreSavedWithTheProductAndShownAgain) 
     EXPECT_EQ(text("SELECT COUNT(*) FROM REGKEYS WHERE PRODID = 1"), "1");
 }
 
+// A product without components (a new one) gets one for the registry entries typed or pasted on
+// the wizard's page, which says so: Finish adds it, and the build takes every entry. An entry
+// typed without a component would be left out: Finish refuses it, naming it. A product with
+// components gets none added; its new entries take its first.
+TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheBuildTakes) {
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    type(*w.sle_prodname, "Alpha");
+    w.fw_show_page(5);
+    pakomo::w_regkey_wizard& page = *w.iw_regkey;
+    EXPECT_TRUE(page.st_component->visible());
+    EXPECT_EQ(page.st_component->text(),
+              "No components yet: these entries belong to \"Program\", which Finish adds in the destination folder.");
+    page.trigger("ue_paste_from_regview", {3, "Software\\Maker", "Count", "0x0000002a", 4, true});
+    page.trigger("ue_popup_insert");
+    typeInto(*page.dw_regkeys, "stringvar_regkey", "Software\\Alpha");
+    typeInto(*page.dw_regkeys, "stringvar_valuename", "Home");
+    typeInto(*page.dw_regkeys, "stringvar_regdata", "^SETUPPATH^");
+    runtime::DataStore& rows = page.dw_regkeys->store();
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (long r = 1; r <= 2; ++r) EXPECT_EQ(rows.getItem(r, "proggrpid").toInt(), 1) << r;
+
+    // Left without a component, it is refused by name, the page shown.
+    rows.setItem(2, "proggrpid", Value(0));
+    w.fw_show_page(0);
+    boxes.answer(1);
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "Registry entry 2 (HKEY_CURRENT_USER\\Software\\Alpha, value \"Home\") belongs to no component, so "
+              "the build would leave it out: Setup writes an entry with its component's files. Choose its "
+              "component in the column \"Component\".");
+    EXPECT_EQ(w.fw_get_page(), 5);
+    EXPECT_EQ(page.dw_regkeys->getRow(), 2);
+    EXPECT_EQ(page.dw_regkeys->getColumnName(), "proggrpid");
+    EXPECT_EQ(chooser->ends, 0);
+    rows.setItem(2, "proggrpid", Value(1));
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1);
+    application().sqlca.rollback();  // committed: nothing to take back
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 1 AND ID = 1 AND NAME = 'Program' AND INSTALLPTH = '^SETUPPATH^' AND "
+                    "PROGGRPID = 0 AND REQPROGID = 0 AND VISIBLE = 1 AND SETUPTYPES = 7"),
+              1);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 1"), 2);
+    const pakomo::ProjectProduct read = pakomo::read_project_product(application().sqlca, 1, machine);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.leftOut, std::vector<std::string>{});
+    ASSERT_EQ(read.product.components.size(), 1u);
+    EXPECT_EQ(read.product.registryEntries.size(), 2u);
+    for (const build::RegistryEntry& e : read.product.registryEntries) EXPECT_EQ(e.componentId, 1u);
+    runtime::destroy(chooser);
+
+    // Reworked, it has its component: nothing said, nothing added; a new entry takes it.
+    application().gi_prod_id = 1;
+    chooser = startWizard("existing");
+    w_product_wizard& again = window(chooser);
+    EXPECT_FALSE(again.iw_regkey->st_component->visible());
+    again.fw_show_page(5);
+    again.iw_regkey->dw_regkeys->setRow(0);
+    again.iw_regkey->trigger("ue_popup_insert");
+    typeInto(*again.iw_regkey->dw_regkeys, "stringvar_regkey", "Software\\Third");
+    again.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1);
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 1"), 1);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 1"), 3);
+    runtime::destroy(chooser);
+
+    // A new product left without entries gets no component.
+    chooser = startWizard("new");
+    type(*window(chooser).sle_prodname, "Beta");
+    window(chooser).cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1);
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 2"), 0);
+    runtime::destroy(chooser);
+}
+
 // A variable and a registry entry typed by keys alone are saved whichever key ends their page:
 // the wizard's buttons by their keys, Enter (the first takes the cell, the second the default
 // button), Tab and Shift+Tab on to the buttons (Tab and Space once chose the variable's name in the
@@ -242,6 +324,92 @@ TEST_P(WizardPagesTest, WhatIsTypedIsSavedWhicheverKeyEndsThePage) {
     }
 }
 
+// The destination folder on the first page may refer to string variables typed only on the fifth:
+// such a reference is judged once they are typed (leaving their page, or at Finish), the first
+// page shown with the focus in the field. A folder longer than Setup's destination page takes,
+// once expanded, is refused on its page.
+TEST_P(WizardPagesTest, TheDestinationIsJudgedWhenItsVariablesAreKnown) {
+    const std::string name32(32, 'N');
+    const std::string unknown =
+        "The field \"Destination folder\" names ^NOPE^, which is no string variable of the product (or one "
+        "left empty): Setup could not tell where to install it.";
+    struct Case {
+        std::string label;
+        std::string destination;
+        std::string nope;          // the value NOPE is given on the variables' page; "": none
+        bool leaveVariablesPage;   // Next on the variables' page, else Finish from the last page
+        std::string refusedAt0;    // what Next on the first page says
+        std::string refusedLater;  // what leaving the variables' page or Finish says
+    };
+    const Case cases[] = {
+        {"typed later", "^PROGRAMFILESDIR^\\^NOPE^", "Tools", true, "", ""},
+        {"never typed, Next", "^PROGRAMFILESDIR^\\^NOPE^", "", true, "", unknown},
+        {"never typed, Finish", "^PROGRAMFILESDIR^\\^NOPE^", "", false, "", unknown},
+        {"a whole path typed later", "^NOPE^\\Gamma", "C:\\Apps", false, "", ""},
+        // 16 + 1 + 32 + 1 + 204 characters once expanded: Setup's field takes them.
+        {"254 expanded", "^PROGRAMFILESDIR^\\^PRODUCTNAME^\\" + std::string(204, 'd'), "", false, "", ""},
+        {"255 expanded", "^PROGRAMFILESDIR^\\^PRODUCTNAME^\\" + std::string(205, 'd'), "", false,
+         "The field \"Destination folder\" comes to \"C:\\Program Files\\" + name32 + "\\" +
+             std::string(205, 'd') + "\", 255 characters long, longer than the 254 characters Setup takes for it.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto chooser = startWizard("new");
+        w_product_wizard& w = window(chooser);
+        type(*w.sle_prodname, name32);
+        type(*w.sle_basepath, c.destination);
+        const size_t before = boxes.shown().size();
+        if (!c.refusedAt0.empty()) boxes.answer(1);
+        w.cb_next->click();
+        core_test::settle();
+        if (!c.refusedAt0.empty()) {
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            EXPECT_EQ(boxes.shown().back().text, c.refusedAt0);
+            EXPECT_EQ(w.fw_get_page(), 0);
+            discardWizard(w);
+            runtime::destroy(chooser);
+            continue;
+        }
+        EXPECT_EQ(boxes.shown().size(), before) << "refused before its variables could be typed";
+        ASSERT_EQ(w.fw_get_page(), 1);
+        w.fw_show_page(4);
+        if (!c.nope.empty()) {
+            w.iw_stringtable->trigger("ue_popup_insert");
+            w.iw_stringtable->dw_strings->store().setItem(1, "name", Value("NOPE"));
+            w.iw_stringtable->dw_strings->store().setItem(1, "stringvar_value", Value(c.nope));
+        }
+        if (!c.refusedLater.empty()) boxes.answer(1);
+        if (c.leaveVariablesPage) {
+            w.cb_next->click();
+        } else {
+            w.fw_show_page(5);
+            w.cb_finish->click();
+        }
+        core_test::settle();
+        if (c.refusedLater.empty()) {
+            if (c.leaveVariablesPage) {
+                EXPECT_EQ(w.fw_get_page(), 5);
+                w.cb_finish->click();
+                core_test::settle();
+            }
+            EXPECT_EQ(boxes.shown().size(), before);
+            EXPECT_EQ(chooser->ends, 1) << "Finish did not save";
+            EXPECT_EQ(count("PRODUCT WHERE BASEPATH = '" + c.destination + "'"), 1);
+            clearProducts();
+            startService();
+        } else {
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            EXPECT_EQ(boxes.shown().back().text, c.refusedLater);
+            EXPECT_EQ(w.fw_get_page(), 0) << "the field is shown where it was typed";
+            EXPECT_EQ(w.sle_basepath->selectedText(), c.destination);
+            EXPECT_EQ(chooser->ends, 0);
+            discardWizard(w);
+        }
+        runtime::destroy(chooser);
+    }
+}
+
 TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
     struct Case {
         int page;
@@ -282,9 +450,6 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
          "Windows does not allow."},
         {0, [](w_product_wizard& w) { w.sle_basepath->setText("D:\\Gamma"); },
          "The field \"Destination folder\" lies outside the machine's drive C:, the only one Setup installs on."},
-        {0, [](w_product_wizard& w) { w.sle_basepath->setText("^NOPE^\\Gamma"); },
-         "The field \"Destination folder\" names ^NOPE^, which is no string variable of the product (or one "
-         "left empty): Setup could not tell where to install it."},
         {1, [](w_product_wizard& w) { w.sle_userkey->setText("Maker\\\\Gamma"); },
          "The field \"Registry key\" holds an empty key name (two backslashes in a row)."},
         {2,
@@ -293,6 +458,12 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
              w.sle_groupname->setText("A:B");
          },
          "The field \"Default group\" names a drive; a program group is a folder of the Start menu."},
+        {2,
+         [](w_product_wizard& w) {
+             w.cbx_proggroup->setChecked(true);
+             w.sle_groupname->setText("Multi:Tools<");
+         },
+         "The field \"Default group\" holds the character \":\", which Windows does not allow in a folder name."},
         {2,
          [](w_product_wizard& w) {
              w.cbx_proggroup->setChecked(true);

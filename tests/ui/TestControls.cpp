@@ -489,7 +489,14 @@ TEST_F(ControlsTest, HelpFileTopicsContentsAndKeywordsThroughTheViewerAndTheSeam
     EXPECT_EQ(showHelp(file.string(), HelpCommand::Contents), 1);
     EXPECT_TRUE(browser->toPlainText().contains("Components"));
     EXPECT_EQ(showHelp(file.string(), HelpCommand::Topic, 29), -1);
-    EXPECT_EQ(showHelp((folder.path() / "missing.hlp").string(), HelpCommand::Contents), -1);
+    {
+        // A file that is not there is told, not passed over in silence.
+        ScriptedMessageBoxes boxes;
+        boxes.answer(1);
+        EXPECT_EQ(showHelp((folder.path() / "missing.hlp").string(), HelpCommand::Contents), -1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(boxes.shown()[0].text.find("missing.hlp\" cannot be found"), std::string::npos);
+    }
     helpViewerWindow()->close();
 
     RecordedHelp recorded;
