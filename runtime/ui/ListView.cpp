@@ -99,6 +99,20 @@ private:
 class ListLabels : public detail::OneLineLabels {
 public:
     using OneLineLabels::OneLineLabels;
+    // Whether the list has pictures: then every row has room for one, whether or not its own item
+    // shows one, for the report's rows all take the height of its first.
+    std::function<bool()> hasPictures;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = OneLineLabels::sizeHint(option, index);
+        if (!hasPictures || !hasPictures()) return size;
+        QStyleOptionViewItem pictured = option;
+        initStyleOption(&pictured, index);
+        if (pictured.features & QStyleOptionViewItem::HasDecoration) return size;
+        pictured.features |= QStyleOptionViewItem::HasDecoration;
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int high = style->sizeFromContents(QStyle::CT_ItemViewItem, &pictured, QSize(), option.widget).height();
+        return QSize(size.width(), std::max(size.height(), high));
+    }
     // An item laid out in `option` as this delegate draws it: its text, its picture at the size
     // drawn, their places.
     QStyleOptionViewItem laidOut(QStyleOptionViewItem option, const QModelIndex& index) const {
@@ -227,7 +241,8 @@ private:
 
 ListView::ListView(std::string className) : Control(std::move(className), "listview") {
     auto* t = new ListTree;
-    t->setItemDelegate(new ListLabels(t));
+    auto* labels = new ListLabels(t);
+    t->setItemDelegate(labels);
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
     t->setHeaderLabels({QString()});
@@ -236,6 +251,10 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
     t->setUniformRowHeights(true);
     setWidget(t);
     Ref<ListView> self(this);
+    labels->hasPictures = [self] {
+        const ListView* l = self.get();
+        return l && !l->pictures_.empty();
+    };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [self](QTreeWidgetItem* item) {
         if (ListView* l = self.get()) l->trigger("clicked", {l->indexOf(item)});
     });
