@@ -524,6 +524,7 @@ void VisualObject::placeControl(Control& control) {
     w->setParent(host);
     w->setGeometry(g);
     w->setVisible(!hidden);
+    if (control.standsBehind()) w->lower();
 }
 
 void VisualObject::constructControls() {
