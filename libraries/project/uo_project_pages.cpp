@@ -44,7 +44,7 @@ constexpr FieldText kFields[] = {
     {2, "WINDOWS", "USERINFO", K::Check, "Ask for the &user's name and company:", 0},
     {2, "WUSER", "REGKEY", K::Line, "Registry &key:", 254},
     {2, "WUSER", "PAGETEXT", K::Text, "Page te&xt:", 0},
-    {3, "WINDOWS", "PROGGROUP", K::Check, "Let the user choose the progr&am group:", 0},
+    {3, "WINDOWS", "PROGGROUP", K::Check, "Let the &user choose the program group:", 0},
     {3, "WCREGRP", "GROUPNAME", K::Line, "Default gr&oup:", 32},
     {3, "WCREGRP", "PAGETEXT", K::Text, "Page te&xt:", 0},
     {4, "WINDOWS", "FINISHED", K::Check, "Show the finishe&d page:", 0},
@@ -52,7 +52,7 @@ constexpr FieldText kFields[] = {
     {4, "WFINISH", "RESTART", K::Check, "Offer to res&tart the computer:", 0},
     {4, "WFINISH", "CHOICE1", K::Line, "First ch&oice:", 64},
     {4, "WFINISH", "CHOICE2", K::Line, "Seco&nd choice:", 64},
-    {5, "README", "READMEMODE", K::Mode, "Re&adme file:", 0},
+    {5, "README", "READMEMODE", K::Mode, "Rea&dme file:", 0},
     {5, "README", "CHECKTEXT", K::Line, "&Question text:", 64},
     {6, "PROGRESS", "PROGTEXT", K::Line, "Progress te&xt:", 254},
     {6, "PROGRESS", "SHOWFILE", K::Check, "Show the &name of the file being copied", 0},
@@ -100,7 +100,7 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
     cb_preview = addControl<runtime::CommandButton>("cb_preview");
     cb_preview->move(kFieldX + 840, kTop);
     cb_preview->resize(360, 88);
-    cb_preview->setText("Prev&iew");
+    cb_preview->setText("Pre&view");
     cb_preview->on("clicked", [this](Args) {
         fu_preview();
         return Value();
