@@ -622,6 +622,23 @@ std::string uo_project_files::readme_note(long al_file_id) const {
            "\" is the product's readme file: once it is deleted, Setup offers no readme file.";
 }
 
+// The files just added are selected in the list, which has the focus on the first of them: the
+// next command (the menu, Properties..., Delete) is theirs at once.
+void uo_project_files::fu_select_added(const std::unordered_set<long>& before) {
+    bool first = true;
+    for (int i = 1; i <= lv_files->totalItems(); ++i) {
+        runtime::ListViewItem item;
+        if (lv_files->getItem(i, item) != 1) continue;
+        const str_listviewsort* r = item.data.toRecord<str_listviewsort>();
+        if (!r || before.count(static_cast<long>(r->l_id))) continue;
+        item.selected = true;
+        item.hasFocus = first;
+        lv_files->setItem(i, item);
+        first = false;
+    }
+    if (!first) lv_files->setFocus();
+}
+
 bool uo_project_files::fu_delete_files() {
     long group = 0;
     if (fu_selected(group) != 2 || lv_files->totalSelected() == 0) return false;
@@ -769,7 +786,12 @@ void uo_project_files::fu_popup(const std::string& as_event) {
             // may hold another (the one the chooser shows).
             if (auto* s = app().gnv_create_setup.as<nv_create_setup>().get()) s->fnv_retrieve_product_stringtable(ii_prod_id);
             runtime::Ref<w_a> window = tv_project->fu_get_parent_window();
-            if (inv_filegrp->fnv_add_file(window ? window->handle() : 0, id)) show_files(id);
+            std::unordered_set<long> before;
+            for (long r = 1; r <= ids_file->rowCount(); ++r) before.insert(id_of(*ids_file, r));
+            if (inv_filegrp->fnv_add_file(window ? window->handle() : 0, id)) {
+                show_files(id);
+                fu_select_added(before);
+            }
         } else if (as_event == "ue_popup_delete_file") {
             fu_delete_files();
         } else if (as_event == "ue_popup_all_shared") {

@@ -630,6 +630,7 @@ int ListView::setItem(int index, const ListViewItem& values) {
     updating_ = true;
     item->setText(0, qs(values.label));
     applyPicture(item, values.pictureIndex);
+    if (values.hasFocus) tree()->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     item->setSelected(values.selected);
     data_[i] = values.data;
     pictureOf_[i] = values.pictureIndex;

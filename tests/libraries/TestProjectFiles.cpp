@@ -333,6 +333,17 @@ TEST_P(ProjectFilesTest, AFileAddedThroughTheDialogFromDriveCIsBuiltAndInstalled
         EXPECT_EQ(dialog.opened, 1);
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"C:\\Source\\Bash\\NEWS.gz", "C:\\src\\faq.txt", "C:\\src\\guide.txt"}));
+    // The file added is the one chosen in the list, its current item, and the list has the focus.
+    std::vector<std::string> chosen;
+    for (int i = 1; i <= pane->lv_files->totalItems(); ++i) {
+        runtime::ListViewItem item;
+        pane->lv_files->getItem(i, item);
+        if (item.selected || item.hasFocus) chosen.push_back(item.label + (item.hasFocus ? " (current)" : ""));
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"C:\\Source\\Bash\\NEWS.gz (current)"}));
+    QWidget* list = pane->lv_files->widget();
+    QWidget* focus = list->window()->focusWidget();
+    EXPECT_TRUE(focus && (focus == list || list->isAncestorOf(focus))) << "the focus stayed elsewhere";
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(count("FILE WHERE PRODID = 1 AND FILEGRPID = 2 AND PATH = 'C:\\Source\\Bash\\NEWS.gz'"), 1);
 
