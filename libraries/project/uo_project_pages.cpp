@@ -1,5 +1,7 @@
 #include "libraries/project/uo_project_pages.h"
 
+#include <QPlainTextEdit>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -159,6 +161,7 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
                 m->move(kLabelX, top);
                 m->resize(kWidth, 180);
                 m->setFont("MS Sans Serif", 8, 400);
+                m->editor()->setTabChangesFocus(true);  // as in the wizard: Tab goes on from Setup's texts
                 f.control = runtime::Ref<runtime::Control>(m.get());
                 top += 190;
                 break;
