@@ -72,7 +72,10 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     if (app().gnv_registry) app().gnv_registry->fnv_get_positions_fileview(widths);
     ii_widths = widths;
     lv_files->fu_set_columns(widths[0], widths[1], widths[2]);
-    if (auto* tree = lv_files->tree()) tree->header()->setStretchLastSection(false);
+    if (auto* tree = lv_files->tree()) {
+        tree->header()->setStretchLastSection(false);
+        tree->setTextElideMode(Qt::ElideMiddle);  // a path keeps its drive and its file's name
+    }
     cb_properties = addControl<runtime::CommandButton>("cb_properties");
     cb_properties->move(margin, content_top + 740);
     cb_properties->resize(600, 100);
@@ -578,9 +581,9 @@ void uo_project_files::fu_fit_columns() {
     // The control's own width: a list on a tab not yet shown has no size of its own in Qt.
     const int room = runtime::units::toPixelsX(lv_files->width()) - 2 * tree->frameWidth() -
                      tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) - 2;
-    // The path takes the rest, and where that is too narrow for a path, what it needs: the list
-    // then scrolls sideways to the size and date rather than cutting the path.
-    const int name = std::max({tree->header()->sectionSizeHint(0), room - size - modified, need(0, nullptr)});
+    // The path takes the rest: a path wider than that loses its middle and shows whole as its tip,
+    // and the size and date stay in view.
+    const int name = std::max(tree->header()->sectionSizeHint(0), room - size - modified);
     tree->setColumnWidth(0, name);
     tree->setColumnWidth(1, size);
     tree->setColumnWidth(2, modified);

@@ -306,6 +306,7 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         QApplication::setOverrideCursor(Qt::DragMoveCursor);
     };
     t->viewport()->installEventFilter(new CutTextTips(t, [t] { return t->itemOption(); }));
+    t->setProperty("cutTextsShowAsTips", true);
     auto* drag = new DragMode(t, this);
     t->viewport()->installEventFilter(drag);
     t->installEventFilter(drag);

@@ -154,9 +154,10 @@ bool tabsFit(const QTabBar* bar) {
 
 // The items of a tree wider than their column: drawn shortened, or, in a tree of one column
 // without headings, cut where the tree could scroll sideways to them. A list with headings checks
-// each cell of its columns shown.
+// each cell of its columns shown, unless it shows a cut text whole as its tip.
 void elidedItems(const QTreeWidget* tree, std::vector<std::string>& out) {
     const bool list = !tree->isHeaderHidden();
+    if (list && tree->property("cutTextsShowAsTips").toBool()) return;
     if (!list && tree->columnCount() != 1) return;
     const QFontMetrics fm(tree->font());
     // An item view draws its text this far in from either side of the cell.

@@ -10,7 +10,8 @@ namespace testing_support {
 
 // The texts of the visible labels, buttons and group boxes below `root` that their control cuts
 // at its font, tabs behind a scroll arrow, and tree items and the cells of lists with headings
-// drawn shortened; each as
+// drawn shortened (not those of a list that shows a cut text whole as its tip: its widget's
+// property "cutTextsShowAsTips"); each as
 // "<object name>: <text>". For a window, also its title when the title bar would cut it.
 std::vector<std::string> clippedTexts(QWidget* root);
 
