@@ -145,6 +145,9 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
                     s->resize(kWidth - kFieldX, 84);
                     s->setLimit(t.limit);
                     s->set_autohscroll(true);
+                    // As wide as the pane, so that a long text shows as far as it can.
+                    fu_position_set_flags(*s, align_hresize);
+                    fu_position_set_width_marge(*s, kFieldX + margin);
                     f.control = runtime::Ref<runtime::Control>(s.get());
                 }
                 top += 92;
@@ -162,6 +165,8 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
                 m->resize(kWidth, 180);
                 m->setFont("MS Sans Serif", 8, 400);
                 m->editor()->setTabChangesFocus(true);  // as in the wizard: Tab goes on from Setup's texts
+                fu_position_set_flags(*m, align_hresize);
+                fu_position_set_width_marge(*m, kLabelX + margin);
                 f.control = runtime::Ref<runtime::Control>(m.get());
                 top += 190;
                 break;

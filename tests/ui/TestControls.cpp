@@ -115,6 +115,7 @@ TEST_F(ControlsTest, FocusKeyAndModifiedEventsOfAnEdit) {
     QApplication::setActiveWindow(window->widget());
     sle->setText("by program");  // raises no modified
     sle->setFocus();
+    sle->lineEdit()->end(false);  // the caret after the text, where the typing goes
     QTest::keyClicks(sle->widget(), "ab");
     // Characters beyond ASCII go one by one as key events.
     QTest::sendKeyEvent(QTest::Press, sle->widget(), Qt::Key_unknown, QStringLiteral("é"), Qt::NoModifier);
@@ -183,6 +184,31 @@ TEST_F(ControlsTest, ANumericMaskLimitsTypingNotTheNumberSetByTheProgram) {
     em->setFocus();
     QTest::keyClicks(em->lineEdit(), "12345");
     EXPECT_EQ(em->text(), "123");
+}
+
+// A text the program gives a field shows from its start; one the field cuts shows whole as its
+// tip, as long as it is cut and unless the field hides what it holds.
+TEST_F(ControlsTest, AFieldShowsTheStartOfItsTextAndTheWholeOfACutOneAsItsTip) {
+    Ref<SingleLineEdit> sle = window->addControl<SingleLineEdit>("sle_1");
+    sle->resize(600, 88);
+    window->open();
+    ui_test::settle();
+    const std::string longText = "Installing ^PRODUCTNAME^ into ^SETUPPATH^, please wait while the files are copied";
+    sle->setText(longText);
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), longText);
+    sle->resize(6000, 88);
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "") << "the text fits the wider field";
+    sle->resize(600, 88);
+    sle->setText("Short");
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "");
+    sle->setPassword(true);
+    sle->setText(longText);
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "") << "a password shows as its tip";
 }
 
 // An entry picked from an editable list's drop-down is a finished change: modified, once, and
