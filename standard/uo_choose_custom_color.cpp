@@ -56,6 +56,7 @@ uo_choose_custom_color::uo_choose_custom_color(std::string className) : uo_a(std
     em_blauw->setTabOrder(30);
     st_4 = addControl<u_st_a>("st_4");
     st_4->setText("RG&B");
+    st_4->setEnabled(true);  // its access key leads to the colour number
     st_4->move(635, 840);
     st_4->resize(247, 56);
     st_rgb = addControl<runtime::StaticText>("st_rgb");

@@ -14,6 +14,7 @@ w_choose_font_with_text::w_choose_font_with_text(std::string className) : w_choo
     resize(2688, 1580);
     st_text = addControl<u_st_a>("st_text");
     st_text->setText("&Text");
+    st_text->setEnabled(true);  // its access key leads to the field
     st_text->move(14, 24);
     st_text->resize(133, 56);
     sle_text = addControl<u_sle_a>("sle_text");

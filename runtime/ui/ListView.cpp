@@ -529,8 +529,9 @@ void ListView::setView(View view) {
         icons_->setFlow(QListView::LeftToRight);
         icons_->setMovement(QListView::Static);
         icons_->setWordWrap(true);
-        // A cell for the picture and a label of two lines below it.
-        const QSize grid(std::max(side + 40, 96), std::max(side, 32) + 2 * icons_->fontMetrics().height() + 12);
+        // A cell for the picture and a label of three lines below it: a full product name of a
+        // name, a version and a label.
+        const QSize grid(std::max(side + 40, 96), std::max(side, 32) + 3 * icons_->fontMetrics().height() + 12);
         icons_->setGridSize(grid);
         iconCell_ = grid - QSize(4, 4);
         icons_->setTextElideMode(Qt::ElideRight);
