@@ -203,8 +203,6 @@ QLineEdit* SingleLineEdit::lineEdit() const { return static_cast<QLineEdit*>(wid
 std::string SingleLineEdit::text() const { return lineEdit()->text().toStdString(); }
 void SingleLineEdit::setText(std::string_view text) {
     lineEdit()->setText(qs(text));
-    // Its start shows, as in any field whose text a program gave it.
-    lineEdit()->setCursorPosition(0);
     dirty_ = false;
 }
 std::string SingleLineEdit::selectedText() const { return lineEdit()->selectedText().toStdString(); }

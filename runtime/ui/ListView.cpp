@@ -45,6 +45,18 @@ public:
         this->initViewItemOption(&option);
         return option;
     }
+
+protected:
+    // A click on one of several chosen items chooses it alone, as in Windows' lists; only a click
+    // on the one chosen item edits its label.
+    bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override {
+        if (trigger == QAbstractItemView::SelectedClicked && this->selectionModel()) {
+            const QModelIndexList chosen = this->selectionModel()->selectedIndexes();
+            for (const QModelIndex& i : chosen)
+                if (i.row() != index.row() || i.parent() != index.parent()) return false;
+        }
+        return View::edit(index, trigger, event);
+    }
 };
 
 // The tree of a list: a drag that Qt starts is the list's own (see setDragAuto), no drag and

@@ -115,7 +115,6 @@ TEST_F(ControlsTest, FocusKeyAndModifiedEventsOfAnEdit) {
     QApplication::setActiveWindow(window->widget());
     sle->setText("by program");  // raises no modified
     sle->setFocus();
-    sle->lineEdit()->end(false);  // the caret after the text, where the typing goes
     QTest::keyClicks(sle->widget(), "ab");
     // Characters beyond ASCII go one by one as key events.
     QTest::sendKeyEvent(QTest::Press, sle->widget(), Qt::Key_unknown, QStringLiteral("é"), Qt::NoModifier);
@@ -186,9 +185,9 @@ TEST_F(ControlsTest, ANumericMaskLimitsTypingNotTheNumberSetByTheProgram) {
     EXPECT_EQ(em->text(), "123");
 }
 
-// A text the program gives a field shows from its start; one the field cuts shows whole as its
-// tip, as long as it is cut and unless the field hides what it holds.
-TEST_F(ControlsTest, AFieldShowsTheStartOfItsTextAndTheWholeOfACutOneAsItsTip) {
+// A text the field cuts shows whole as its tip, as long as it is cut and unless the field hides
+// what it holds.
+TEST_F(ControlsTest, AFieldShowsTheWholeOfACutTextAsItsTip) {
     Ref<SingleLineEdit> sle = window->addControl<SingleLineEdit>("sle_1");
     sle->resize(600, 88);
     window->open();
@@ -196,7 +195,6 @@ TEST_F(ControlsTest, AFieldShowsTheStartOfItsTextAndTheWholeOfACutOneAsItsTip) {
     const std::string longText = "Installing ^PRODUCTNAME^ into ^SETUPPATH^, please wait while the files are copied";
     sle->setText(longText);
     ui_test::settle();
-    EXPECT_EQ(sle->lineEdit()->cursorPosition(), 0);
     EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), longText);
     sle->resize(6000, 88);
     ui_test::settle();

@@ -619,6 +619,31 @@ TEST_F(ViewsTest, EveryReportRowDrawsItsPictureWholeWhateverTheFirstRowHolds) {
     EXPECT_EQ(blueRows(0), 0);
 }
 
+// A click on one of several chosen items chooses it alone and edits nothing; a click on the item
+// then chosen alone edits its label.
+TEST_F(ViewsTest, AClickOnOneOfSeveralChosenItemsChoosesItAlone) {
+    list->addColumn("Name", Alignment::Left, 800);
+    for (const char* name : {"readme.txt", "tool.exe", "setup.ini"}) list->addItem(name, 0);
+    list->setEditLabels(true);
+    list->setExtendedSelect(true);
+    QTreeWidget* t = list->tree();
+    t->setCurrentItem(t->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    t->topLevelItem(0)->setSelected(true);
+    t->topLevelItem(1)->setSelected(true);
+    ui_test::settle();
+    const QPoint at = t->visualItemRect(t->topLevelItem(1)).topLeft() + QPoint(20, 4);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    ui_test::settle();
+    EXPECT_EQ(list->totalSelected(), 1);
+    EXPECT_TRUE(t->topLevelItem(1)->isSelected());
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    auto editing = [t] {
+        auto* editor = t->findChild<QLineEdit*>();
+        return editor && editor->isVisible() ? editor->text().toStdString() : std::string();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editing() == "tool.exe"; })) << "the label of the item chosen alone is not edited";
+}
+
 // A double click whose script opens a window (a dialog of the item's properties) leaves the item
 // folded or unfolded as it was; one that opens nothing folds and unfolds it as in any tree.
 TEST_F(ViewsTest, ADoubleClickThatOpensAWindowLeavesTheItemsFolding) {
