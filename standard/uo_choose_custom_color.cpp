@@ -36,9 +36,9 @@ uo_choose_custom_color::uo_choose_custom_color(std::string className) : uo_a(std
         Ref<u_em_color_component>* field;
         Ref<uo_slider>* bar;
     };
-    const Row rows[] = {{"gb_3", "Red", "em_rood", "uo_slider_red", 0, &gb_3, &em_rood, &uo_slider_red},
-                        {"gb_2", "Green", "em_groen", "uo_slider_green", 276, &gb_2, &em_groen, &uo_slider_green},
-                        {"gb_1", "Blue", "em_blauw", "uo_slider_blue", 552, &gb_1, &em_blauw, &uo_slider_blue}};
+    const Row rows[] = {{"gb_3", "&Red", "em_rood", "uo_slider_red", 0, &gb_3, &em_rood, &uo_slider_red},
+                        {"gb_2", "&Green", "em_groen", "uo_slider_green", 276, &gb_2, &em_groen, &uo_slider_green},
+                        {"gb_1", "B&lue", "em_blauw", "uo_slider_blue", 552, &gb_1, &em_blauw, &uo_slider_blue}};
     for (const Row& row : rows) {
         *row.group = addControl<u_gb_a>(row.gb);
         (*row.group)->setText(row.title);
@@ -55,7 +55,8 @@ uo_choose_custom_color::uo_choose_custom_color(std::string className) : uo_a(std
     em_groen->setTabOrder(20);
     em_blauw->setTabOrder(30);
     st_4 = addControl<u_st_a>("st_4");
-    st_4->setText("RGB");
+    st_4->setText("RG&B");
+    st_4->setEnabled(true);  // its access key leads to the colour number
     st_4->move(635, 840);
     st_4->resize(247, 56);
     st_rgb = addControl<runtime::StaticText>("st_rgb");
@@ -63,7 +64,14 @@ uo_choose_custom_color::uo_choose_custom_color(std::string className) : uo_a(std
     st_rgb->resize(379, 84);
     st_rgb->setFont("MS Sans Serif", 8, 400);
     runtime::setBackgroundColor(*st_rgb, 16777215);
-    if (auto* l = qobject_cast<QLabel*>(st_rgb->widget())) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (auto* l = qobject_cast<QLabel*>(st_rgb->widget())) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // The number can be chosen and copied, to be typed where a colour is asked for: its
+        // label's key and a click reach it, the Tab key passes it by.
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        l->setFocusPolicy(Qt::ClickFocus);
+        if (auto* label = qobject_cast<QLabel*>(st_4->widget())) label->setBuddy(l);
+    }
     r_result = addControl<colour_rectangle>("r_result");
     r_result->move(14, 1028);
     r_result->resize(1687, 408);

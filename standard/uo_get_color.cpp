@@ -30,7 +30,7 @@ bool is_color(const std::string& typed) {
 uo_get_color::uo_get_color(std::string className) : uo_a(std::move(className)) {
     resize(805, 264);
     gb_color = addControl<u_gb_a>("gb_color");
-    gb_color->setText("Color");
+    gb_color->setText("Co&lor");
     gb_color->move(0, 0);
     gb_color->resize(786, 252);
     dw_color = addControl<runtime::DataWindow>("dw_color");

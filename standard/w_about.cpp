@@ -34,16 +34,18 @@ uo_naw::uo_naw(std::string className) : runtime::UserObject(std::move(className)
 w_about::w_about(std::string className) : w_ok_cancel(std::move(className)) {
     resize(1367, 1228);
     setTitle("About...");
+    // The contact block's frame stands between the logo and the bottom line: the line and the
+    // button come below it, side by side.
     st_1 = addControl<runtime::StaticText>("st_1");
-    st_1->move(9, 1036);
+    st_1->move(14, 1092);
     st_1->resize(946, 72);
     st_1->setText("Thank you for using it");
     st_1->setFont("MS Sans Serif", 12, 700);
     set_text_color(*st_1, 32768);
     runtime::setBackgroundColor(*st_1, 12632256);
     gb_1 = addControl<runtime::GroupBox>("gb_1");
-    // Round the contact block, its bottom line below the block's last line.
-    gb_1->move(18, 708);
+    // Round the contact block, from the logo's foot; it stands behind what it frames.
+    gb_1->move(23, 744);
     gb_1->setTabOrder(10);
     gb_1->resize(1321, 332);
     gb_1->setFont("MS Sans Serif", 8, 700);
@@ -74,7 +76,7 @@ w_about::w_about(std::string className) : w_ok_cancel(std::move(className)) {
     uo_1 = addControl<uo_naw>("uo_1");
     uo_1->move(64, 748);
     uo_1->setTabOrder(20);
-    cb_1->move(960, 1028);
+    cb_1->move(960, 1084);
     cb_1->setTabOrder(20);
     cb_2->setVisible(false);
     cb_2->setTabOrder(30);

@@ -28,7 +28,8 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     cb_2->move(1413, 1164);
     cb_2->setTabOrder(20);
     st_font = addControl<u_st_a>("st_font");
-    st_font->setText("Font");
+    st_font->setText("&Font");
+    st_font->setEnabled(true);  // its access key leads to the list
     st_font->move(14, 24);
     st_font->resize(123, 56);
     ddplb_font = addControl<u_ddplb_a>("ddplb_font");
@@ -44,7 +45,8 @@ w_choose_font::w_choose_font(std::string className) : w_ok_cancel(std::move(clas
     uo_effects->move(1010, 20);
     uo_effects->setTabOrder(40);
     st_size = addControl<u_st_a>("st_size");
-    st_size->setText("Pointsize");
+    st_size->setText("&Pointsize");
+    st_size->setEnabled(true);
     st_size->move(1545, 20);
     st_size->resize(300, 56);  // wider than the list below it, so the whole word shows at our font
     ddlb_size = addControl<runtime::DropDownListBox>("ddlb_size");

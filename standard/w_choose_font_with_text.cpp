@@ -13,6 +13,8 @@ using runtime::Value;
 w_choose_font_with_text::w_choose_font_with_text(std::string className) : w_choose_font(std::move(className)) {
     resize(2688, 1580);
     st_text = addControl<u_st_a>("st_text");
+    st_text->setText("&Text");
+    st_text->setEnabled(true);  // its access key leads to the field
     st_text->move(14, 24);
     st_text->resize(133, 56);
     sle_text = addControl<u_sle_a>("sle_text");

@@ -1,5 +1,9 @@
 #include "libraries/build/nv_build.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -97,10 +101,22 @@ public:
     ~WaitText() {
         if (text_ && window_) text_->setText(original_);
     }
-    // Shows the line; a few times a second the window system gets its turn, so that the window
-    // is drawn at all while the build keeps this thread busy.
-    void show(const std::string& line) {
+    // Shows the line, the file's name losing its middle where the whole line would not fit; a
+    // few times a second the window system gets its turn, so that the window is drawn at all
+    // while the build keeps this thread busy.
+    void show(const std::string& before, const std::string& name, const std::string& after) {
         if (!text_ || !window_) return;
+        std::string line = before + name + after;
+        if (const QWidget* label = text_->widget()) {
+            const QFontMetrics fm(label->font());
+            const int room = label->contentsRect().width();
+            if (fm.horizontalAdvance(QString::fromStdString(line)) > room) {
+                const int left = room - fm.horizontalAdvance(QString::fromStdString(before + after));
+                line = before +
+                       fm.elidedText(QString::fromStdString(name), Qt::ElideMiddle, std::max(0, left)).toStdString() +
+                       after;
+            }
+        }
         text_->setText(line);
         const auto now = std::chrono::steady_clock::now();
         if (now - shown_ < std::chrono::milliseconds(100)) return;
@@ -279,8 +295,7 @@ int16_t nv_build::fnv_build() {
     {
         WaitText wait(a.w_moment_aub.get());
         options.progress = [&](size_t done, size_t total, const std::string& name) {
-            wait.show("Packing " + name + " (" + std::to_string(done + 1) + " of " + std::to_string(total) +
-                      ")");
+            wait.show("Packing ", name, " (" + std::to_string(done + 1) + " of " + std::to_string(total) + ")");
         };
         result = build::writeSetup(read.product, options);
     }

@@ -74,7 +74,10 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     if (app().gnv_registry) app().gnv_registry->fnv_get_positions_fileview(widths);
     ii_widths = widths;
     lv_files->fu_set_columns(widths[0], widths[1], widths[2]);
-    if (auto* tree = lv_files->tree()) tree->header()->setStretchLastSection(false);
+    if (auto* tree = lv_files->tree()) {
+        tree->header()->setStretchLastSection(false);
+        tree->setTextElideMode(Qt::ElideMiddle);  // a path keeps its drive and its file's name
+    }
     cb_properties = addControl<runtime::CommandButton>("cb_properties");
     cb_properties->move(margin, content_top + 740);
     cb_properties->resize(600, 100);
@@ -587,9 +590,9 @@ void uo_project_files::fu_fit_columns() {
     // The control's own width: a list on a tab not yet shown has no size of its own in Qt.
     const int room = runtime::units::toPixelsX(lv_files->width()) - 2 * tree->frameWidth() -
                      tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) - 2;
-    // The path takes the rest, and where that is too narrow for a path, what it needs: the list
-    // then scrolls sideways to the size and date rather than cutting the path.
-    const int name = std::max({tree->header()->sectionSizeHint(0), room - size - modified, need(0, nullptr)});
+    // The path takes the rest: a path wider than that loses its middle and shows whole as its tip,
+    // and the size and date stay in view.
+    const int name = std::max(tree->header()->sectionSizeHint(0), room - size - modified);
     tree->setColumnWidth(0, name);
     tree->setColumnWidth(1, size);
     tree->setColumnWidth(2, modified);
@@ -629,6 +632,23 @@ std::string uo_project_files::readme_note(long al_file_id) const {
     const long row = inv_filegrp->fnv_find_file_row(al_file_id);
     return "\n\n\"" + (row > 0 ? ids_file->getItemString(row, "path") : std::string()) +
            "\" is the product's readme file: once it is deleted, Setup offers no readme file.";
+}
+
+// The files just added are selected in the list, which has the focus on the first of them: the
+// next command (the menu, Properties..., Delete) is theirs at once.
+void uo_project_files::fu_select_added(const std::unordered_set<long>& before) {
+    bool first = true;
+    for (int i = 1; i <= lv_files->totalItems(); ++i) {
+        runtime::ListViewItem item;
+        if (lv_files->getItem(i, item) != 1) continue;
+        const str_listviewsort* r = item.data.toRecord<str_listviewsort>();
+        if (!r || before.count(static_cast<long>(r->l_id))) continue;
+        item.selected = true;
+        item.hasFocus = first;
+        lv_files->setItem(i, item);
+        first = false;
+    }
+    if (!first) lv_files->setFocus();
 }
 
 bool uo_project_files::fu_delete_files() {
@@ -778,7 +798,12 @@ void uo_project_files::fu_popup(const std::string& as_event) {
             // may hold another (the one the chooser shows).
             if (auto* s = app().gnv_create_setup.as<nv_create_setup>().get()) s->fnv_retrieve_product_stringtable(ii_prod_id);
             runtime::Ref<w_a> window = tv_project->fu_get_parent_window();
-            if (inv_filegrp->fnv_add_file(window ? window->handle() : 0, id)) show_files(id);
+            std::unordered_set<long> before;
+            for (long r = 1; r <= ids_file->rowCount(); ++r) before.insert(id_of(*ids_file, r));
+            if (inv_filegrp->fnv_add_file(window ? window->handle() : 0, id)) {
+                show_files(id);
+                fu_select_added(before);
+            }
         } else if (as_event == "ue_popup_delete_file") {
             fu_delete_files();
         } else if (as_event == "ue_popup_all_shared") {

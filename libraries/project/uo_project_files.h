@@ -9,6 +9,7 @@
 // a component's other properties are set in its properties form (a double click, or Properties).
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "authoring/core/u_ds_create_setup_a.h"
@@ -109,6 +110,7 @@ public:
 
 private:
     void show_files(long al_filegrp);
+    void fu_select_added(const std::unordered_set<long>& before);
     bool is_readme(long al_file_id) const;
     long readme_of_group(long al_filegrp) const;  // the readme file among the group's files, or 0
     std::string readme_note(long al_file_id) const;  // what the question adds for it

@@ -1,5 +1,7 @@
 #include "libraries/project/uo_project_pages.h"
 
+#include <QPlainTextEdit>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -44,7 +46,7 @@ constexpr FieldText kFields[] = {
     {2, "WINDOWS", "USERINFO", K::Check, "Ask for the &user's name and company:", 0},
     {2, "WUSER", "REGKEY", K::Line, "Registry &key:", 254},
     {2, "WUSER", "PAGETEXT", K::Text, "Page te&xt:", 0},
-    {3, "WINDOWS", "PROGGROUP", K::Check, "Let the user choose the progr&am group:", 0},
+    {3, "WINDOWS", "PROGGROUP", K::Check, "Let the &user choose the program group:", 0},
     {3, "WCREGRP", "GROUPNAME", K::Line, "Default gr&oup:", 32},
     {3, "WCREGRP", "PAGETEXT", K::Text, "Page te&xt:", 0},
     {4, "WINDOWS", "FINISHED", K::Check, "Show the finishe&d page:", 0},
@@ -52,7 +54,7 @@ constexpr FieldText kFields[] = {
     {4, "WFINISH", "RESTART", K::Check, "Offer to res&tart the computer:", 0},
     {4, "WFINISH", "CHOICE1", K::Line, "First ch&oice:", 64},
     {4, "WFINISH", "CHOICE2", K::Line, "Seco&nd choice:", 64},
-    {5, "README", "READMEMODE", K::Mode, "Re&adme file:", 0},
+    {5, "README", "READMEMODE", K::Mode, "Rea&dme file:", 0},
     {5, "README", "CHECKTEXT", K::Line, "&Question text:", 64},
     {6, "PROGRESS", "PROGTEXT", K::Line, "Progress te&xt:", 254},
     {6, "PROGRESS", "SHOWFILE", K::Check, "Show the &name of the file being copied", 0},
@@ -100,7 +102,7 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
     cb_preview = addControl<runtime::CommandButton>("cb_preview");
     cb_preview->move(kFieldX + 840, kTop);
     cb_preview->resize(360, 88);
-    cb_preview->setText("Prev&iew");
+    cb_preview->setText("Pre&view");
     cb_preview->on("clicked", [this](Args) {
         fu_preview();
         return Value();
@@ -143,6 +145,9 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
                     s->resize(kWidth - kFieldX, 84);
                     s->setLimit(t.limit);
                     s->set_autohscroll(true);
+                    // As wide as the pane, so that a long text shows as far as it can.
+                    fu_position_set_flags(*s, align_hresize);
+                    fu_position_set_width_marge(*s, kFieldX + margin);
                     f.control = runtime::Ref<runtime::Control>(s.get());
                 }
                 top += 92;
@@ -159,6 +164,9 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
                 m->move(kLabelX, top);
                 m->resize(kWidth, 180);
                 m->setFont("MS Sans Serif", 8, 400);
+                m->editor()->setTabChangesFocus(true);  // as in the wizard: Tab goes on from Setup's texts
+                fu_position_set_flags(*m, align_hresize);
+                fu_position_set_width_marge(*m, kLabelX + margin);
                 f.control = runtime::Ref<runtime::Control>(m.get());
                 top += 190;
                 break;

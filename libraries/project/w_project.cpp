@@ -114,7 +114,7 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
     // Short tab texts, so that every tab shows beside Save and Close at the frame's own size; the
     // panes' headings say the whole.
     add_pane<uo_project_files>("uo_files", "Co&mponents");
-    add_pane<uo_project_strings>("uo_strings", "String &variables");
+    add_pane<uo_project_strings>("uo_strings", "String v&ariables");
     add_pane<uo_project_registry>("uo_registry", "&Registry");
     add_pane<uo_project_pages>("uo_pages", "Setup's pa&ges");
     i_background = add_pane<uo_project_background>("uo_background", "&Background");

@@ -1,6 +1,7 @@
 #include "libraries/wizard/w_product_wizard.h"
 
 #include <QMainWindow>
+#include <QPlainTextEdit>
 
 #include "authoring/core/pakomo.h"
 #include "authoring/core/u_ds_a.h"
@@ -133,6 +134,10 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
     label(2, "st_choice2", y += kRow, "Second cho&ice:");
     sle_choice2 = page_control<runtime::SingleLineEdit>(2, "sle_choice2", kFieldX, y, kFieldWidth, 88);
     sle_choice2->setLimit(64);
+    // Tab goes on from the texts Setup shows: a tab in them has no use, and one typed by the key
+    // that was meant to move on would be shown by Setup.
+    for (runtime::MultiLineEdit* text : {mle_lictext.get(), mle_usertext.get(), mle_grouptext.get(), mle_finaltext.get()})
+        text->editor()->setTabChangesFocus(true);
 
     // Page 3.
     y = 260;

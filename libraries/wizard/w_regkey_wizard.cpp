@@ -86,6 +86,17 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         return Value();
     });
     uo_project_registry::fu_refuse_typed_names(*dw_regkeys, *this, wizard_box_title);
+    // As on the project window's registry tab: a text taken into a cell may be wider than its
+    // column, and the columns are fitted again once the data window has it.
+    dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
+        const Value answer = refuse ? refuse(a) : Value(0);
+        if (answer.toInt() == 0) post("ue_fit_columns");
+        return answer;
+    });
+    on("ue_fit_columns", [this](Args) {
+        uo_project_registry::fu_fit_columns(*dw_regkeys);
+        return Value();
+    });
     extend("close", [this](Args) {
         if (ids_components) runtime::destroy(ids_components);
         return Value();

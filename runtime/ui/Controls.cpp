@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -165,6 +166,27 @@ void CommandButton::click() {
 
 // --- SingleLineEdit --------------------------------------------------------------------------
 
+namespace {
+
+// A text wider than its field shows whole as the field's tip (never a hidden one).
+void tipWhenCut(QLineEdit* e) {
+    const int room = e->contentsRect().width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
+    const bool cut = e->echoMode() == QLineEdit::Normal && e->fontMetrics().horizontalAdvance(e->text()) > room;
+    const QString tip = cut ? e->text() : QString();
+    if (e->toolTip() != tip) e->setToolTip(tip);
+}
+
+class TipWhenCut : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange) tipWhenCut(static_cast<QLineEdit*>(o));
+        return false;
+    }
+};
+
+}  // namespace
+
 SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     : TextControl(std::move(className), std::move(typeName)) {
     auto* e = new QLineEdit;
@@ -173,6 +195,8 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     detail::keepOneLine(e);
     connectModified(e, this, &dirty_);
     forwardInputEvents(e);
+    QObject::connect(e, &QLineEdit::textChanged, e, [e] { tipWhenCut(e); });
+    e->installEventFilter(new TipWhenCut(e));
 }
 
 QLineEdit* SingleLineEdit::lineEdit() const { return static_cast<QLineEdit*>(widget()); }

@@ -246,6 +246,7 @@ private:
 class GroupBox : public Control {
 public:
     explicit GroupBox(std::string className = "groupbox");
+    bool standsBehind() const override { return true; }
     std::string text() const override;
     void setText(std::string_view text) override;
 };

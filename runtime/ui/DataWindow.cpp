@@ -127,6 +127,7 @@ void DataWindow::setDataObject(std::string_view layoutName) {
     column_ = 0;
     // The layout says how it is presented; setPresentation() may change it afterwards.
     presentation_ = lower(store_->layout().presentation) == "freeform" ? Presentation::FreeForm : Presentation::Grid;
+    grabAccessKeys();
     rowsChanged(Change::Reset, 0, 0);
 }
 

@@ -128,6 +128,11 @@ public:
 
     // The object under a point of the control (pixels of the control's widget).
     DataWindowObject objectAt(int x, int y) const;
+    // The access keys of the layout, as a window's labels have them: a check box's text ticks it,
+    // a text that labels a column (its "<column>_t", or the text that stands before the column on
+    // its line) takes the focus to that column's field. The texts that have one, as written; the
+    // view's widget carries them as its property "accessKeyTexts" too.
+    std::vector<std::string> accessKeyTexts() const;
     // The text object of the first row the keyboard stands on, in a data window whose texts are
     // chosen by keys (a drawing): framed while the control has the focus, and what Shift+F10 and
     // the Menu key right-click. "" for none.
@@ -219,6 +224,17 @@ private:
     void colorField();
     bool editorDirty() const;
     void toggleValue(long row, int column, int x);
+    struct AccessKey {
+        int shortcut;  // the id the view's widget grabbed it under
+        int column;
+        std::string text;
+        std::string textObject;  // the text object that shows it; "" for a check box's own text
+    };
+    void grabAccessKeys();
+    // The column a text labels; 0 for none.
+    int labelledColumn(const TextLayout& t) const;
+    bool accessKeyPressed(int shortcut, bool ambiguous);
+    bool showsAccessKey(std::string_view textObject, int column) const;
     void rowsChanged(Change change, long row, int column) override;
     void mouse(int kind, QPoint pos, Qt::MouseButton button);
     // A right press on the edit field (at a point of the view's viewport).
@@ -256,6 +272,7 @@ private:
         int height = 0;
     };
     mutable std::map<std::string, MeasuredText> measured_;
+    std::vector<AccessKey> accessKeys_;
 };
 
 // Takes the pending edit of every data window among `holder`'s controls, composites and tab pages

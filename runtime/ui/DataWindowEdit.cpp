@@ -2,6 +2,7 @@
 #include "runtime/ui/DataWindow.h"
 
 #include "runtime/ui/detail/DataWindowView.h"
+#include "runtime/core/Dispatch.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
 #include "runtime/ui/InputOrder.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 
+#include <QKeySequence>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
@@ -178,7 +180,10 @@ void DataWindow::showEditor(bool reload) {
             static_cast<int>((units::toPixelsY(headerHeight()) + (row_ - 1) * rowH + units::toPixelsY(box.y)) * z) -
                 v->verticalScrollBar()->value(),
             static_cast<int>(units::toPixelsX(box.w) * z), static_cast<int>(units::toPixelsY(box.h) * z));
-    if (toInt(columnAttributeText(row_, column_, "border"), 0) != 0) r.adjust(1, 1, -1, -1);
+    if (toInt(columnAttributeText(row_, column_, "border"), 0) != 0)
+        r.adjust(1, 1, -1, -1);
+    else if (presentation_ == Presentation::Grid)
+        r.adjust(0, 0, -1, -1);  // inside the cell's lines, which stay drawn round the field
     QWidget* editor = isDropDown(style) ? static_cast<QWidget*>(v->combo_) : static_cast<QWidget*>(v->edit_);
     QWidget* other = editor == v->edit_ ? static_cast<QWidget*>(v->combo_) : static_cast<QWidget*>(v->edit_);
     bool focus = v->hasFocus() || other->hasFocus() || editor->hasFocus();
@@ -380,6 +385,90 @@ DataWindow* acceptEditsWithin(VisualObject& holder) {
 }
 
 }  // namespace
+
+// --- Access keys --------------------------------------------------------------------------------
+
+int DataWindow::labelledColumn(const TextLayout& t) const {
+    const auto& cols = store_->layout().columns;
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (lower(t.name) == lower(cols[c].name) + "_t") return static_cast<int>(c) + 1;
+    if (lower(t.band) != "detail" || presentation_ != Presentation::FreeForm) return 0;
+    // The field after it on its line, else the first one below it.
+    int best = 0;
+    std::pair<int, int> bestAt{0, 0};
+    for (const ColumnBox& b : columnBoxes()) {
+        if (tabSequence(b.column) <= 0) continue;
+        const bool onLine = b.y < t.y + t.height && t.y < b.y + b.h && b.x >= t.x + t.width / 2;
+        const bool below = b.y >= t.y + t.height;
+        if (!onLine && !below) continue;
+        const std::pair<int, int> at = onLine ? std::pair{0, b.x} : std::pair{b.y, b.x};
+        if (best == 0 || at < bestAt) {
+            best = b.column;
+            bestAt = at;
+        }
+    }
+    return best;
+}
+
+void DataWindow::grabAccessKeys() {
+    QWidget* view = widget();
+    if (!view) return;
+    for (const AccessKey& k : accessKeys_) view->releaseShortcut(k.shortcut);
+    accessKeys_.clear();
+    QStringList texts;
+    auto grab = [&](const std::string& text, int column, const std::string& textObject) {
+        const QKeySequence key = QKeySequence::mnemonic(qs(text));
+        if (key.isEmpty() || column < 1) return;
+        accessKeys_.push_back({view->grabShortcut(key, Qt::WindowShortcut), column, text, textObject});
+        texts << qs(text);
+    };
+    const auto& cols = store_->layout().columns;
+    for (size_t c = 0; c < cols.size(); ++c) {
+        const int column = static_cast<int>(c) + 1;
+        if (lower(cols[c].editStyle) != "checkbox" || tabSequence(column) <= 0) continue;
+        auto text = cols[c].attributes.find("checkbox.text");
+        if (text != cols[c].attributes.end()) grab(text->second, column, "");
+    }
+    for (const TextLayout& t : store_->layout().texts) grab(t.text, labelledColumn(t), t.name);
+    view->setProperty("accessKeyTexts", texts);
+}
+
+std::vector<std::string> DataWindow::accessKeyTexts() const {
+    std::vector<std::string> out;
+    for (const AccessKey& k : accessKeys_) out.push_back(k.text);
+    return out;
+}
+
+bool DataWindow::showsAccessKey(std::string_view textObject, int column) const {
+    for (const AccessKey& k : accessKeys_)
+        if (textObject.empty() ? k.textObject.empty() && k.column == column : lower(k.textObject) == lower(textObject))
+            return true;
+    return false;
+}
+
+// As a label's key: the focus to the field, a check box ticked too (not when the key is another
+// control's as well: then each press only goes on to the next of them). A field that cannot be
+// edited now is passed by.
+bool DataWindow::accessKeyPressed(int shortcut, bool ambiguous) {
+    auto key = std::find_if(accessKeys_.begin(), accessKeys_.end(),
+                            [shortcut](const AccessKey& k) { return k.shortcut == shortcut; });
+    if (key == accessKeys_.end()) return false;
+    const int column = key->column;
+    const long row = row_ >= 1 ? row_ : 1;
+    if (showsPages() || row > rowCount() || !isEditable(row, column)) return true;
+    Ref<DataWindow> self(this);
+    runGuarded([&] {
+        if (row != row_ && setRow(row) != 1) return;
+        if (!self || setColumn(column) != 1 || !self) return;
+        focusField();
+        if (editStyle(column) == "checkbox") {
+            if (!ambiguous) toggleValue(row, column, -1);
+        } else if (auto* v = static_cast<DataWindowView*>(widget()); !v->edit_->isHidden()) {
+            v->edit_->selectAll();
+        }
+    });
+    return true;
+}
 
 void DataWindow::focusField() {
     setFocus();

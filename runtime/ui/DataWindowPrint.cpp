@@ -227,8 +227,12 @@ void DataWindow::paintText(QPainter& p, const TextLayout& t, int top) const {
     auto it = styles.find(lower(t.name));
     QRect r(units::toPixelsX(t.x), top + units::toPixelsY(t.y), units::toPixelsX(t.width),
             units::toPixelsY(t.height));
+    // A label's access key is underlined on the screen; a page or a print shows the text alone.
+    const int key = !showsAccessKey(t.name, 0) ? 0
+                    : dynamic_cast<QWidget*>(p.device()) ? Qt::TextShowMnemonic
+                                                          : Qt::TextHideMnemonic;
     if (it == styles.end()) {
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, qs(t.text));
+        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | key, qs(t.text));
         return;
     }
     const TextStyle& st = it->second;
@@ -263,9 +267,9 @@ void DataWindow::paintText(QPainter& p, const TextLayout& t, int top) const {
         bar.rect.moveTo(0, 0);
         QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &bar, &p, widget());
     } else if (st.wrap)
-        p.drawText(r, Qt::AlignTop | h | Qt::TextWordWrap, qs(t.text));
+        p.drawText(r, Qt::AlignTop | h | Qt::TextWordWrap | key, qs(t.text));
     else
-        p.drawText(r, (st.top ? Qt::AlignTop : Qt::AlignVCenter) | h | Qt::TextDontClip, qs(t.text));
+        p.drawText(r, (st.top ? Qt::AlignTop : Qt::AlignVCenter) | h | Qt::TextDontClip | key, qs(t.text));
     p.restore();
 }
 
@@ -344,9 +348,12 @@ void DataWindow::paintRows(QPainter& p, long first, long last, double, int topY,
                 }
                 // The box's own text ("checkbox.text") stands to its right.
                 std::string text = rawAttribute(b.column, "checkbox.text");
+                const int key = !showsAccessKey("", b.column)                ? 0
+                                : dynamic_cast<QWidget*>(p.device()) ? Qt::TextShowMnemonic
+                                                                      : Qt::TextHideMnemonic;
                 if (!text.empty())
                     p.drawText(QRect(box.right() + 5, r.top(), std::max(0, r.right() - box.right() - 5), r.height()),
-                               Qt::AlignVCenter | Qt::AlignLeft, qs(text));
+                               Qt::AlignVCenter | Qt::AlignLeft | key, qs(text));
             } else if (style == "radiobuttons") {
                 int x = r.left() + 3;
                 for (auto& [display, value] : codeTable(rawAttribute(b.column, "values"))) {

@@ -45,6 +45,18 @@ public:
         this->initViewItemOption(&option);
         return option;
     }
+
+protected:
+    // A click on one of several chosen items chooses it alone, as in Windows' lists; only a click
+    // on the one chosen item edits its label.
+    bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override {
+        if (trigger == QAbstractItemView::SelectedClicked && this->selectionModel()) {
+            const QModelIndexList chosen = this->selectionModel()->selectedIndexes();
+            for (const QModelIndex& i : chosen)
+                if (i.row() != index.row() || i.parent() != index.parent()) return false;
+        }
+        return View::edit(index, trigger, event);
+    }
 };
 
 // The tree of a list: a drag that Qt starts is the list's own (see setDragAuto), no drag and
@@ -99,6 +111,20 @@ private:
 class ListLabels : public detail::OneLineLabels {
 public:
     using OneLineLabels::OneLineLabels;
+    // Whether the list has pictures: then every row has room for one, whether or not its own item
+    // shows one, for the report's rows all take the height of its first.
+    std::function<bool()> hasPictures;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = OneLineLabels::sizeHint(option, index);
+        if (!hasPictures || !hasPictures()) return size;
+        QStyleOptionViewItem pictured = option;
+        initStyleOption(&pictured, index);
+        if (pictured.features & QStyleOptionViewItem::HasDecoration) return size;
+        pictured.features |= QStyleOptionViewItem::HasDecoration;
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int high = style->sizeFromContents(QStyle::CT_ItemViewItem, &pictured, QSize(), option.widget).height();
+        return QSize(size.width(), std::max(size.height(), high));
+    }
     // An item laid out in `option` as this delegate draws it: its text, its picture at the size
     // drawn, their places.
     QStyleOptionViewItem laidOut(QStyleOptionViewItem option, const QModelIndex& index) const {
@@ -227,7 +253,8 @@ private:
 
 ListView::ListView(std::string className) : Control(std::move(className), "listview") {
     auto* t = new ListTree;
-    t->setItemDelegate(new ListLabels(t));
+    auto* labels = new ListLabels(t);
+    t->setItemDelegate(labels);
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
     t->setHeaderLabels({QString()});
@@ -236,6 +263,10 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
     t->setUniformRowHeights(true);
     setWidget(t);
     Ref<ListView> self(this);
+    labels->hasPictures = [self] {
+        const ListView* l = self.get();
+        return l && !l->pictures_.empty();
+    };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [self](QTreeWidgetItem* item) {
         if (ListView* l = self.get()) l->trigger("clicked", {l->indexOf(item)});
     });
@@ -287,6 +318,7 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         QApplication::setOverrideCursor(Qt::DragMoveCursor);
     };
     t->viewport()->installEventFilter(new CutTextTips(t, [t] { return t->itemOption(); }));
+    t->setProperty("cutTextsShowAsTips", true);
     auto* drag = new DragMode(t, this);
     t->viewport()->installEventFilter(drag);
     t->installEventFilter(drag);
@@ -509,8 +541,9 @@ void ListView::setView(View view) {
         icons_->setFlow(QListView::LeftToRight);
         icons_->setMovement(QListView::Static);
         icons_->setWordWrap(true);
-        // A cell for the picture and a label of two lines below it.
-        const QSize grid(std::max(side + 40, 96), std::max(side, 32) + 2 * icons_->fontMetrics().height() + 12);
+        // A cell for the picture and a label of three lines below it: a full product name of a
+        // name, a version and a label.
+        const QSize grid(std::max(side + 40, 96), std::max(side, 32) + 3 * icons_->fontMetrics().height() + 12);
         icons_->setGridSize(grid);
         iconCell_ = grid - QSize(4, 4);
         icons_->setTextElideMode(Qt::ElideRight);
@@ -611,6 +644,7 @@ int ListView::setItem(int index, const ListViewItem& values) {
     updating_ = true;
     item->setText(0, qs(values.label));
     applyPicture(item, values.pictureIndex);
+    if (values.hasFocus) tree()->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     item->setSelected(values.selected);
     data_[i] = values.data;
     pictureOf_[i] = values.pictureIndex;

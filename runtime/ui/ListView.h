@@ -52,7 +52,7 @@ struct ListViewItem {
     int pictureIndex = 0;
     Value data;
     bool selected = false;
-    bool hasFocus = false;
+    bool hasFocus = false;  // set by SetItem: the item becomes the current one (the keyboard's)
 };
 
 class ListView : public Control {

@@ -125,6 +125,8 @@ void Menu::setText(std::string_view text) {
 // A hidden menu of the menu bar leaves its access key to the controls: Qt's menu bar takes the key
 // of every menu it holds, the hidden ones too.
 QString Menu::actionText() const {
+    // A separator is a line: the style would write a text it holds into the line.
+    if (isSeparator()) return QString();
     QString text = qs(text_);
     const Menu* parent = parentMenu();
     if (visible_ || !parent || parent->parentMenu() || !parent->bar_) return text;

@@ -3,6 +3,7 @@
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/detail/ItemDrag.h"
 #include "runtime/ui/detail/UiHelpers.h"
+#include "runtime/ui/Window.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -120,8 +121,16 @@ TreeView::TreeView(std::string className) : Control(std::move(className), "treev
     QObject::connect(t, &QTreeWidget::itemClicked, t, [self](QTreeWidgetItem* item) {
         if (TreeView* v = self.get()) v->trigger("clicked", {v->handleOf(item)});
     });
-    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [self](QTreeWidgetItem* item) {
-        if (TreeView* v = self.get()) v->trigger("doubleclicked", {v->handleOf(item)});
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [self, t](QTreeWidgetItem* item) {
+        TreeView* v = self.get();
+        if (!v) return;
+        const long opened = Window::openedCount();
+        v->trigger("doubleclicked", {v->handleOf(item)});
+        // A double click that opened a window was for that window: the item keeps its folding,
+        // and the tree does not move under the window. Qt folds after this signal.
+        if (!self || Window::openedCount() == opened || !t->expandsOnDoubleClick()) return;
+        t->setExpandsOnDoubleClick(false);
+        QMetaObject::invokeMethod(t, [t] { t->setExpandsOnDoubleClick(true); }, Qt::QueuedConnection);
     });
     t->viewport()->installEventFilter(new TreeRightClicks(t->viewport(), [self](QPoint p) {
         if (TreeView* v = self.get()) v->trigger("rightclicked", {v->handleOf(v->tree()->itemAt(p))});

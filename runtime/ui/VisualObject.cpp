@@ -124,6 +124,19 @@ int mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     return flags;
 }
 
+// The move raised on the nearest holder of a disabled control that takes input, at the point in
+// that holder's units.
+void moveOverDisabled(VisualObject& control, const QMouseEvent& m) {
+    for (Object* p = control.parent(); p; p = p->parent()) {
+        auto* holder = dynamic_cast<VisualObject*>(p);
+        if (!holder || !holder->widget() || !holder->enabled()) continue;
+        const QPoint at = holder->widget()->mapFromGlobal(m.globalPosition().toPoint());
+        holder->trigger("mousemove", {mouseFlags(m.buttons(), m.modifiers()), units::toUnitsX(at.x()),
+                                      units::toUnitsY(at.y())});
+        return;
+    }
+}
+
 struct KeyPair {
     int qt;
     int vk;
@@ -511,6 +524,7 @@ void VisualObject::placeControl(Control& control) {
     w->setParent(host);
     w->setGeometry(g);
     w->setVisible(!hidden);
+    if (control.standsBehind()) w->lower();
 }
 
 void VisualObject::constructControls() {
@@ -555,8 +569,14 @@ void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
-            if (!o->enabled() || !raisedAt(source, e->type())) break;
+            if (!raisedAt(source, e->type())) break;
             auto* m = static_cast<QMouseEvent*>(e);
+            if (!o->enabled()) {
+                // A disabled control takes no input; the pointer's moves over it are those of what
+                // holds it, as Windows hands them to the parent (a static text's reach it anyway).
+                if (e->type() == QEvent::MouseMove && !o->passesMouseMoves()) moveOverDisabled(*o, *m);
+                break;
+            }
             auto [ux, uy] = toUnits(m->position().toPoint());
             Qt::MouseButtons held = m->buttons();
             if (e->type() == QEvent::MouseButtonRelease) held |= m->button();

@@ -79,6 +79,9 @@ public:
     // Whether the pointer's moves over it reach what holds it as well (a static text's, a
     // picture's); every other mouse event is the one object's under the pointer alone.
     virtual bool passesMouseMoves() const { return false; }
+    // Whether it stands behind the controls beside it, whenever they were made (a group box, whose
+    // inside belongs to the controls it frames).
+    virtual bool standsBehind() const { return false; }
 
     // The window the object stands on: itself for a window, else the nearest enclosing window.
     Window* parentWindow() const;

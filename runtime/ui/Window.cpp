@@ -109,6 +109,11 @@ std::vector<Ref<Window>>& registry() {
     return windows;
 }
 
+long& openings() {
+    static long count = 0;
+    return count;
+}
+
 void collectButtons(const VisualObject& holder, std::vector<CommandButton*>& out) {
     for (const Ref<Control>& r : holder.controls()) {
         Control* c = r.get();
@@ -239,6 +244,7 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
         return -1;
     }
     open_ = true;
+    ++openings();
     Ref<Window> self(this);
     auto& reg = registry();
     reg.erase(std::remove_if(reg.begin(), reg.end(), [](const Ref<Window>& r) { return !r.isValid(); }), reg.end());
@@ -459,6 +465,8 @@ void Window::setResizable(bool resizable) {
         w->setFixedSize(w->size());
     }
 }
+
+long Window::openedCount() { return openings(); }
 
 std::vector<Window*> Window::openWindows() {
     std::vector<Window*> out;

@@ -61,6 +61,8 @@ public:
     int close();
     // The windows open now (sheets and child windows included).
     static std::vector<Window*> openWindows();
+    // How many windows have been opened so far: what a script opened tells by a change of it.
+    static long openedCount();
 
     std::string title() const;
     void setTitle(std::string_view title);

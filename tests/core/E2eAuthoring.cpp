@@ -160,10 +160,13 @@ protected:
     }
 
 
-    // tool.exe, the list's second file, gets a shortcut through its properties.
+    // tool.exe, the list's second file, gets a shortcut through its properties: chosen alone (the
+    // files just added are both chosen), then its menu.
     void giveShortcut() {
-        rightClick(frame, QPoint(300, 121));
-        ASSERT_TRUE(frameChanged()) << "no menu came";
+        ui.click(frame, QPoint(300, 128));
+        settle();
+        rightClick(frame, QPoint(300, 128));
+        ASSERT_TRUE(waitForMenu()) << "no menu came";
         ui.keys("p");
         // (Captions are matched as patterns: a dot stands for each backslash.)
         const std::string caption = "Properties of C:.Source.Delta.tool.exe";

@@ -119,7 +119,7 @@ TEST_F(BuiltStateProcess, AChangeSavedFromAnyTabMakesTestAskToBuildFirst) {
              ui.keys("Return");
          },
          "SELECT NAME FROM PROGGRP WHERE PRODID = 1 AND ID = 1", "Programs"},
-        {"string-variables", "alt+v",
+        {"string-variables", "alt+a",
          [&] {
              ui.click(frame, QPoint(250, 115));  // the value of the first variable
              ui.keys("End");

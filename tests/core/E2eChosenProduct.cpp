@@ -165,7 +165,7 @@ TEST_F(ChosenProductProcess, EveryCommandReachesTheProductShownChosen) {
     ui.keys("Home Down Return");
     settle();
     keep(frame, "11-licence-page");
-    ui.keys("alt+i");  // Preview
+    ui.keys("alt+v");  // Preview
     const std::string preview = ui.waitFor("Preview: License-agreement( \\([0-9]+% zoomed\\))?", 20);
     ASSERT_FALSE(preview.empty()) << ui.transcript;
     ASSERT_TRUE(ui.waitActive(preview));

@@ -253,7 +253,7 @@ TEST_F(HelpProcess, F1OpensEachWindowsOwnSection) {
              return active("Duplicate files");
          },
          29, [&] { closeBy("Duplicate files", "Escape"); }},
-        {"26-variables-tab", [&] { ui.keys("alt+v"); settle(); return project; }, 47, {}},
+        {"26-variables-tab", [&] { ui.keys("alt+a"); settle(); return project; }, 47, {}},
         {"27-registry-tab", [&] { ui.keys("alt+r"); settle(); return project; }, 48, {}},
         // In the list, on an entry's component: a drop-down cell, and its list open.
         {"27-registry-drop-down-cell", [&] { ui.keys("alt+e"); settle(); return project; }, 48, {}},

@@ -122,7 +122,7 @@ TEST_F(KeyboardMenusProcess, EveryListsMenuByKeysAndAComponentGroupFileAndRegist
     keep(frame, "11-registry-entry-added");
 
     // The string grid, on its first variable.
-    ui.keys("alt+v");
+    ui.keys("alt+a");
     settle();
     ASSERT_NO_FATAL_FAILURE(bothKeysOpenAMenuAt(frame, QRect(16, 100, 120, 30), "12-string-grid"));
 

@@ -87,7 +87,7 @@ TEST_F(RefusedValuesProcess, BadValuesAreRefusedWhereTypedAndTheBuildSaysWhatItC
     ASSERT_TRUE(ui.waitGone("Properties of Program")) << ui.transcript;
 
     // A string variable that leads back to itself, saved: the build asks about it.
-    ui.keys("alt+v");
+    ui.keys("alt+a");
     settle();
     ui.keys("shift+F10");
     ASSERT_TRUE(waitForMenu().has_value()) << "no menu came\n" << ui.transcript;

@@ -81,7 +81,7 @@ TEST_F(TypedNamesProcess, NamesRefusedWhereTypedLeaveTheWindowShowingWhatIsSaved
     const QImage tree = keep(frame, "08-group-of-32");
 
     // A variable called MY^VAR: refused as it is typed and again by Save, which stores nothing.
-    ui.keys("alt+v");
+    ui.keys("alt+a");
     settle();
     ui.click(frame, QPoint(60, 115));  // the name of the first variable
     ui.keys("ctrl+a");
@@ -116,7 +116,7 @@ TEST_F(TypedNamesProcess, NamesRefusedWhereTypedLeaveTheWindowShowingWhatIsSaved
     settle();
     const QRect treeArea(18, 86, 236, 234);
     EXPECT_EQ(keep(frame, "15-reopened-tree").copy(treeArea), tree.copy(treeArea));
-    ui.keys("alt+v");
+    ui.keys("alt+a");
     settle();
     ui.click(frame, QPoint(250, 115));  // the value, current as it was after the name's Tab
     settle();

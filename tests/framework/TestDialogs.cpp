@@ -209,6 +209,21 @@ TEST_P(AboutBox, ShowsNameVersionLineAndOneButton) {
         const QRect frame = a->gb_1->widget()->geometry(), block = a->uo_1->widget()->geometry();
         EXPECT_TRUE(frame.contains(block)) << "the frame cuts the contact block";
         EXPECT_GT(frame.bottom(), block.bottom());
+        // No control stands on another, but for the frame round what it frames, which stands
+        // behind every control.
+        QWidget* client = a->clientWidget();
+        std::vector<QWidget*> shown;
+        for (QObject* o : client->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(client)) shown.push_back(w);
+        for (QWidget* w : shown) {
+            for (QWidget* other : shown) {
+                if (w >= other || !w->geometry().intersects(other->geometry())) continue;
+                EXPECT_TRUE((w == a->gb_1->widget() && frame.contains(other->geometry())) ||
+                            (other == a->gb_1->widget() && frame.contains(w->geometry())))
+                    << w->objectName().toStdString() << " and " << other->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(shown.front(), a->gb_1->widget()) << "the frame is drawn over the controls made before it";
         EXPECT_TRUE(a->uo_1->widget()->autoFillBackground());
         EXPECT_EQ(a->uo_1->widget()->palette().color(QPalette::Window),
                   runtime::toQColor(runtime::systemcolor::ButtonFace));

@@ -41,6 +41,8 @@ class RecordingWaitWindow : public runtime::Window {
 public:
     RecordingWaitWindow() : runtime::Window("w_moment_aub", runtime::WindowKind::Popup) {
         st_1 = addControl<RecordingText>("st_1");
+        st_1->resize(1074, 72);  // the program's wait text: its room and its font
+        st_1->setFont("MS Sans Serif", 10, 400);
         on("open", [this](runtime::Args) {
             ++waitLog().opens;
             st_1->setText("Please wait a moment...");

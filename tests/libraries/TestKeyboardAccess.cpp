@@ -145,6 +145,49 @@ TEST_P(KeyboardAccessTest, TheProjectWindowsTabsAndDialogsHaveAKeyForEachControl
     frame->close();
 }
 
+// Tab goes on from every text of several lines that Setup shows, in the wizard and on Setup's
+// pages tab, and types no tab into it.
+TEST_P(KeyboardAccessTest, TabLeavesTheTextsSetupShows) {
+    auto expectLeft = [](runtime::MultiLineEdit& text, const std::string& what) {
+        QApplication::setActiveWindow(text.widget()->window());
+        text.setText("Text");
+        text.setFocus();
+        core_test::settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        core_test::settle();
+        EXPECT_EQ(text.text(), "Text") << what;
+        EXPECT_FALSE(text.hasFocus()) << what << " kept the focus";
+    };
+    auto chooser = startWizard("new");
+    ASSERT_TRUE(chooser->inv_wizard.isValid());
+    pakomo::w_product_wizard& w = *chooser->inv_wizard->iw_wizard;
+    w.fw_show_page(1);
+    expectLeft(*w.mle_lictext, "the wizard's licence text");
+    expectLeft(*w.mle_usertext, "the wizard's user page text");
+    w.fw_show_page(2);
+    expectLeft(*w.mle_finaltext, "the wizard's final text");
+    boxes.answer(1);  // the texts typed go with the wizard
+    w.cb_cancel->click();
+    core_test::settle();
+
+    auto frame = runtime::create<pakomo::w_mdi_frame>();
+    frame->open();
+    core_test::settle();
+    auto project = openProject(*frame, 1);
+    ASSERT_TRUE(project.isValid());
+    auto* pages = dynamic_cast<pakomo::uo_project_pages*>(project->findControl("uo_pages"));
+    ASSERT_NE(pages, nullptr);
+    project->tab_panes->selectTab(project->tab_panes->indexOf(*pages));
+    pages->fu_show_page(1);
+    auto* licence = dynamic_cast<runtime::MultiLineEdit*>(pages->fu_field("WLICAGR.LICTEXT"));
+    ASSERT_NE(licence, nullptr);
+    expectLeft(*licence, "the licence text of Setup's pages");
+    boxes.answer(2);  // not saved
+    project->close();
+    core_test::settle();
+    frame->close();
+}
+
 INSTANTIATE_DATABASE_TEST_SUITE_P(KeyboardAccessTest);
 
 }  // namespace

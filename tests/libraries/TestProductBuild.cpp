@@ -8,11 +8,14 @@
 #include "libraries/build/nv_build.h"
 #include "libraries/build/w_build_settings.h"
 #include "platform/Registry.h"
+#include "runtime/ui/Units.h"
 #include "standard/register_standard.h"
 #include "standard/w_mdi.h"
 #include "support/WidgetChecks.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QTest>
 
@@ -687,6 +690,27 @@ TEST_F(ProductBuildTest, AFullNameThatCannotNameAFolderIsRefused) {
 }  // namespace
 
 namespace {
+
+// A file whose name is longer than the wait window's line is shown with the start and end of its
+// name, the middle left out, and its count whole: the line fits the window.
+TEST_F(ProductBuildTest, AFileNameTooLongForTheWaitWindowLosesItsMiddle) {
+    const std::string name = "Accounting-Suite-Professional-Edition-Northern-Region-Customers-2026-data.bin";
+    source("C:\\Sources\\Alpha\\" + name, "long");
+    executeSql({"UPDATE FILE SET PATH = 'C:\\Sources\\Alpha\\" + name + "' WHERE PRODID = 3 AND ID = 2"});
+    useDestination();
+    boxes.answer(1);
+    EXPECT_EQ(build(), 1);
+    std::string shown;
+    for (const std::string& t : waitLog().texts)
+        if (t.find("(2 of 5)") != std::string::npos) shown = t;
+    const QString line = QString::fromStdString(shown);
+    EXPECT_TRUE(line.startsWith("Packing Acc") && line.endsWith("data.bin (2 of 5)") && line.contains(QChar(0x2026)))
+        << shown;
+    QFont font("MS Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(10);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), runtime::units::toPixelsX(1074)) << shown;
+}
 
 // When the project service cannot hold the product to build, the settings it would reach are
 // another product's: nothing is built and those settings stay as they are.

@@ -1,6 +1,9 @@
 // The project window's components and files: the tree of components and file groups, the files of
 // the chosen group, and the context menus' work, saved with the product in one commit.
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,9 +131,9 @@ TEST_P(ProjectFilesTest, TheTreeShowsComponentsWithTheirGroupsAndAGroupItsFiles)
 }
 
 // At the frame's size every heading and every file's size and date is whole, the name takes the
-// rest and nothing scrolls sideways; a path too long for the rest is shown whole, the list
-// scrolling sideways to the size and date; the name grows with the pane, and at 1280 x 1024 it
-// has the room.
+// rest and nothing scrolls sideways; a path too long for the rest loses its middle and shows whole
+// as its tip, the size and date staying in view; the name grows with the pane, and at 1280 x 1024
+// it has the room.
 TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
     project->tab_panes->selectTab(project->tab_panes->indexOf(*pane));
     core_test::settle();
@@ -158,26 +161,27 @@ TEST_P(ProjectFilesTest, TheFileColumnsFitTheListAndFollowItsWidth) {
     screenshot(project->widget(), "project-files-frame-size");
 
     ASSERT_GE(pane->inv_filegrp->fnv_insert_file("C:\\Examples\\Hello\\Settings.ini", 2), 1);
-    // A path beside its file's picture, longer than the rest: whole too, picture and margins counted.
-    const long tool = pane->inv_filegrp->fnv_insert_file("C:\\Examples\\Hello\\The whole hello tool.exe", 2);
+    // A path beside its file's picture, longer than the rest: cut in its middle, whole as its tip.
+    const std::string whole = "C:\\Examples\\Hello\\The whole hello tool, with its longest name of all.exe";
+    const long tool = pane->inv_filegrp->fnv_insert_file(whole, 2);
     ASSERT_GE(tool, 1);
     pane->ids_file->setItem(tool, "exe", Value(1));
     choose("Files");
     choose("Docs");
-    EXPECT_EQ(cut(true), std::vector<std::string>{});
-    bool pictured = false;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QModelIndex index = list->model()->index(i, 0);
-        QStyleOptionViewItem option;
-        option.initFrom(list);
-        option.font = list->font();
-        option.decorationSize = QSize(16, 16);
-        pictured = pictured || !list->topLevelItem(i)->icon(0).isNull();
-        EXPECT_LE(list->itemDelegate()->sizeHint(option, index).width(), list->columnWidth(0))
-            << list->topLevelItem(i)->text(0).toStdString();
-    }
-    EXPECT_TRUE(pictured) << "an .exe shows its picture";
-    EXPECT_EQ(testing_support::clippedTexts(pane->widget()), std::vector<std::string>{}) << "a longer path";
+    EXPECT_EQ(cut(false), std::vector<std::string>{}) << "a longer path";
+    int row = -1;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).toStdString() == whole) row = i;
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(list->topLevelItem(row)->icon(0).isNull()) << "an .exe shows its picture";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel")) w->hide();
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(), whole);
+    QToolTip::hideText();
+    EXPECT_EQ(testing_support::clippedTexts(pane->widget()), std::vector<std::string>{});
     screenshot(project->widget(), "project-files-frame-size-long-path");
     const int name = list->columnWidth(0);
     pane->resize(pane->width() + 2000, pane->height());
@@ -333,6 +337,17 @@ TEST_P(ProjectFilesTest, AFileAddedThroughTheDialogFromDriveCIsBuiltAndInstalled
         EXPECT_EQ(dialog.opened, 1);
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"C:\\Source\\Bash\\NEWS.gz", "C:\\src\\faq.txt", "C:\\src\\guide.txt"}));
+    // The file added is the one chosen in the list, its current item, and the list has the focus.
+    std::vector<std::string> chosen;
+    for (int i = 1; i <= pane->lv_files->totalItems(); ++i) {
+        runtime::ListViewItem item;
+        pane->lv_files->getItem(i, item);
+        if (item.selected || item.hasFocus) chosen.push_back(item.label + (item.hasFocus ? " (current)" : ""));
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"C:\\Source\\Bash\\NEWS.gz (current)"}));
+    QWidget* list = pane->lv_files->widget();
+    QWidget* focus = list->window()->focusWidget();
+    EXPECT_TRUE(focus && (focus == list || list->isAncestorOf(focus))) << "the focus stayed elsewhere";
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(count("FILE WHERE PRODID = 1 AND FILEGRPID = 2 AND PATH = 'C:\\Source\\Bash\\NEWS.gz'"), 1);
 

@@ -90,6 +90,12 @@ TEST_P(WizardPagesTest, ThePagesMenusReachTheirWindows) {
                                                         {"stringvar_regdata", {"^SETUPPATH^"}},
                                                         {"valuetype", {"REG_SZ", "REG_DWORD"}}}),
               std::vector<std::string>{});
+    // A key typed longer than its column: the column takes it whole, the list scrolling sideways.
+    typeInto(entries, "stringvar_regkey", "Software\\Acme\\Installer\\Northern Region\\Settings");
+    core_test::settle();
+    EXPECT_EQ(editing_test::clippedGridTexts(entries, {}, true), std::vector<std::string>{});
+    typeInto(entries, "stringvar_regkey", "Software\\Maker");
+    core_test::settle();
     screenshot(w.mainWidget(), "wizard_registry_page");
     discardWizard(w);
     core_test::settle();

@@ -154,9 +154,10 @@ bool tabsFit(const QTabBar* bar) {
 
 // The items of a tree wider than their column: drawn shortened, or, in a tree of one column
 // without headings, cut where the tree could scroll sideways to them. A list with headings checks
-// each cell of its columns shown.
+// each cell of its columns shown, unless it shows a cut text whole as its tip.
 void elidedItems(const QTreeWidget* tree, std::vector<std::string>& out) {
     const bool list = !tree->isHeaderHidden();
+    if (list && tree->property("cutTextsShowAsTips").toBool()) return;
     if (!list && tree->columnCount() != 1) return;
     const QFontMetrics fm(tree->font());
     // An item view draws its text this far in from either side of the cell.
@@ -201,9 +202,13 @@ void checkPage(QWidget* page, std::vector<std::pair<QChar, std::string>> inherit
         QString text;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
         else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
-        else if (auto* g = qobject_cast<QGroupBox*>(w); g && g->isCheckable()) text = g->title();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
         const QChar key = accessKey(text);
         if (!key.isNull() && w->isEnabled()) inherited.emplace_back(key, describe(w, shown(text)));
+        // A control that draws its own labels (a data window's check boxes and texts).
+        if (w->isEnabled())
+            for (const QString& own : w->property("accessKeyTexts").toStringList())
+                if (const QChar k = accessKey(own); !k.isNull()) inherited.emplace_back(k, describe(w, shown(own)));
     }
     for (QTabWidget* t : tabs)
         for (int i = 0; i < t->count(); ++i)
@@ -298,16 +303,22 @@ std::vector<std::string> missingAccessKeys(QWidget* root) {
             continue;
         }
         if (!isField(w, root)) continue;
+        // A control with labels of its own that have keys.
         bool led = false;
+        for (const QString& own : w->property("accessKeyTexts").toStringList()) led = led || !accessKey(own).isNull();
         for (QWidget* other : all) {
+            if (led) break;
             if (!shownHere(other)) continue;
             if (auto* l = qobject_cast<QLabel*>(other); l && l->buddy() && !accessKey(l->text()).isNull()) {
                 QWidget* b = l->buddy();
                 led = b == w || w->isAncestorOf(b) || b->isAncestorOf(w) || b->focusProxy() == w;
-            } else if (auto* g = qobject_cast<QGroupBox*>(other); g && g->isAncestorOf(w) && !accessKey(g->title()).isNull()) {
-                led = true;
+            } else if (auto* g = qobject_cast<QGroupBox*>(other); g && !accessKey(g->title()).isNull()) {
+                // Within the box: its child, or a control of its holder that stands inside its frame.
+                QWidget* holder = g->parentWidget();
+                led = g->isAncestorOf(w) ||
+                      (holder && holder->isAncestorOf(w) &&
+                       g->geometry().contains(QRect(w->mapTo(holder, QPoint(0, 0)), w->size()).center()));
             }
-            if (led) break;
         }
         if (!led) out.push_back(describe(w, "(a field no label's key leads to)"));
     }

@@ -10,7 +10,8 @@ namespace testing_support {
 
 // The texts of the visible labels, buttons and group boxes below `root` that their control cuts
 // at its font, tabs behind a scroll arrow, and tree items and the cells of lists with headings
-// drawn shortened; each as
+// drawn shortened (not those of a list that shows a cut text whole as its tip: its widget's
+// property "cutTextsShowAsTips"); each as
 // "<object name>: <text>". For a window, also its title when the title bar would cut it.
 std::vector<std::string> clippedTexts(QWidget* root);
 
@@ -20,7 +21,9 @@ std::vector<std::string> clippedTexts(QWidget* root);
 std::vector<std::string> accessKeyClashes(QWidget* root, const std::string& outerKeys = {});
 
 // The visible, enabled buttons that have no access key, and the fields (one-line and multi-line
-// texts, lists, trees, grids) that no label's access key leads to; each as "<object name>: <text>".
+// texts, lists, trees, grids) that no label's access key leads to (nor a group box's round them,
+// nor one of their own: a control that draws its own labels names them in its property
+// "accessKeyTexts"); each as "<object name>: <text>".
 std::vector<std::string> missingAccessKeys(QWidget* root);
 
 // The access keys of the menu bar of `window` (lower case, in menu order).

@@ -185,6 +185,30 @@ TEST_F(ControlsTest, ANumericMaskLimitsTypingNotTheNumberSetByTheProgram) {
     EXPECT_EQ(em->text(), "123");
 }
 
+// A text the field cuts shows whole as its tip, as long as it is cut and unless the field hides
+// what it holds.
+TEST_F(ControlsTest, AFieldShowsTheWholeOfACutTextAsItsTip) {
+    Ref<SingleLineEdit> sle = window->addControl<SingleLineEdit>("sle_1");
+    sle->resize(600, 88);
+    window->open();
+    ui_test::settle();
+    const std::string longText = "Installing ^PRODUCTNAME^ into ^SETUPPATH^, please wait while the files are copied";
+    sle->setText(longText);
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), longText);
+    sle->resize(6000, 88);
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "") << "the text fits the wider field";
+    sle->resize(600, 88);
+    sle->setText("Short");
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "");
+    sle->setPassword(true);
+    sle->setText(longText);
+    ui_test::settle();
+    EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "") << "a password shows as its tip";
+}
+
 // An entry picked from an editable list's drop-down is a finished change: modified, once, and
 // none for the entry already shown.
 TEST_F(ControlsTest, AnEntryPickedFromAnEditableListIsReportedAsModified) {

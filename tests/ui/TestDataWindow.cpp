@@ -7,12 +7,14 @@
 #include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Menu.h"
 #include "runtime/ui/Tab.h"
+#include "runtime/ui/Units.h"
 #include "runtime/ui/Window.h"
 #include "support/TempFolder.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -927,6 +929,25 @@ TEST_F(DataWindowTest, PrintsATwoPageRowSetToPdfWithCopiesAndOrientation) {
     EXPECT_EQ(dw->describe("datawindow.print.preview.zoom"), "25");
     EXPECT_FALSE(dw->editField()->isVisible());
     ui_test::saveScreenshot(dw->widget(), "datawindow-print-preview");
+}
+
+// The field of the current cell stands inside the cell's grid lines: the cell keeps its border on
+// the right and below, on the last row too.
+TEST_F(DataWindowTest, TheCurrentCellKeepsItsGridLinesRoundItsField) {
+    addRows({1, 0});
+    ASSERT_EQ(dw->setRow(2), 1);
+    ASSERT_EQ(dw->setColumn("name"), 1);
+    ui_test::settle();
+    QLineEdit* field = edit();
+    ASSERT_TRUE(field && field->isVisible());
+    auto* view = static_cast<QAbstractScrollArea*>(dw->widget())->viewport();
+    const QImage shot = view->grab().toImage();
+    const int top = units::toPixelsY(dw->headerHeight()) + units::toPixelsY(dw->rowHeight());
+    const int bottom = top + units::toPixelsY(dw->rowHeight()) - 1;
+    const int right = field->x() + units::toPixelsX(700) - 1;
+    const QColor line(0xE0, 0xE0, 0xE0);
+    EXPECT_EQ(shot.pixelColor(field->geometry().center().x(), bottom), line) << "the line below the cell";
+    EXPECT_EQ(shot.pixelColor(right, (top + bottom) / 2), line) << "the line right of the cell";
 }
 
 TEST_F(DataWindowTest, FreeFormPlacesFieldsByTheirAttributes) {

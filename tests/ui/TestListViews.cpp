@@ -585,6 +585,99 @@ TEST_F(ViewsTest, AReportCellShowsItsTipExactlyWhenItsTextIsDrawnCut) {
     QToolTip::hideText();
 }
 
+// The report's rows all take one height: where its first item shows no picture, the others'
+// pictures are drawn whole all the same.
+TEST_F(ViewsTest, EveryReportRowDrawsItsPictureWholeWhateverTheFirstRowHolds) {
+    testing_support::TempFolder folder;
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    const std::string file = (folder.path() / "blue.bmp").string();
+    ASSERT_TRUE(blue.save(QString::fromStdString(file)));
+    list->addSmallPicture(file);
+    list->addColumn("Name", Alignment::Left, 800);
+    list->addItem("plain.txt", 0);
+    list->addItem("setup.exe", 1);
+    list->addItem("readme.txt", 1);
+    ui_test::settle();
+    QTreeWidget* t = list->tree();
+    t->clearSelection();
+    t->setCurrentItem(nullptr);
+    ui_test::settle();
+    // The pixel rows of an item's row that show the picture's blue.
+    auto blueRows = [&](int row) {
+        const QImage shot = t->viewport()->grab(t->visualItemRect(t->topLevelItem(row))).toImage();
+        int rows = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool found = false;
+            for (int x = 0; x < shot.width() && !found; ++x) found = shot.pixelColor(x, y) == QColor(0, 0, 255);
+            rows += found;
+        }
+        return rows;
+    };
+    EXPECT_EQ(blueRows(1), 16);
+    EXPECT_EQ(blueRows(2), 16);
+    EXPECT_EQ(blueRows(0), 0);
+}
+
+// A click on one of several chosen items chooses it alone and edits nothing; a click on the item
+// then chosen alone edits its label.
+TEST_F(ViewsTest, AClickOnOneOfSeveralChosenItemsChoosesItAlone) {
+    list->addColumn("Name", Alignment::Left, 800);
+    for (const char* name : {"readme.txt", "tool.exe", "setup.ini"}) list->addItem(name, 0);
+    list->setEditLabels(true);
+    list->setExtendedSelect(true);
+    QTreeWidget* t = list->tree();
+    t->setCurrentItem(t->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    t->topLevelItem(0)->setSelected(true);
+    t->topLevelItem(1)->setSelected(true);
+    ui_test::settle();
+    const QPoint at = t->visualItemRect(t->topLevelItem(1)).topLeft() + QPoint(20, 4);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    ui_test::settle();
+    EXPECT_EQ(list->totalSelected(), 1);
+    EXPECT_TRUE(t->topLevelItem(1)->isSelected());
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    auto editing = [t] {
+        auto* editor = t->findChild<QLineEdit*>();
+        return editor && editor->isVisible() ? editor->text().toStdString() : std::string();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editing() == "tool.exe"; })) << "the label of the item chosen alone is not edited";
+}
+
+// A double click whose script opens a window (a dialog of the item's properties) leaves the item
+// folded or unfolded as it was; one that opens nothing folds and unfolds it as in any tree.
+TEST_F(ViewsTest, ADoubleClickThatOpensAWindowLeavesTheItemsFolding) {
+    const long component = tree->insertItemLast(0, "Program files", 0);
+    tree->insertItemLast(component, "Files", 0);
+    ASSERT_EQ(tree->expandItem(component), 1);
+    ui_test::settle();
+    bool opens = true;
+    int opened = 0;
+    tree->on("doubleclicked", [&](Args) {
+        if (!opens) return Value();
+        Ref<Window> dialog = create<Window>("w_properties");
+        if (dialog->open() == 1) ++opened;
+        dialog->close();
+        return Value();
+    });
+    QTreeWidget* t = tree->tree();
+    auto doubleClick = [&] {
+        const QPoint at = t->visualItemRect(t->topLevelItem(0)).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);  // a double click's first press
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
+        ui_test::settle();
+    };
+    doubleClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(t->topLevelItem(0)->isExpanded()) << "the double click that opened a window folded the item";
+    doubleClick();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
+    opens = false;
+    doubleClick();
+    EXPECT_FALSE(t->topLevelItem(0)->isExpanded()) << "a double click that opens nothing folds as ever";
+}
+
 TEST_F(ViewsTest, SortingChildrenIgnoresLetterCaseAsTheSortedInsertDoes) {
     long root = tree->insertItemLast(0, "root", 0);
     for (const char* label : {"Zeta", "alpha", "Beta", "gamma"}) tree->insertItemLast(root, label, 0);

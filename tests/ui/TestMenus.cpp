@@ -225,6 +225,8 @@ TEST_F(MenusTest, ShortcutIntegersTextsAndMicroHelp) {
     Menu* fnew = menu->findItem("m_new");
     EXPECT_EQ(fnew->menuAction()->text().toStdString(), "&New\tCtrl+N");
     EXPECT_TRUE(menu->findItem("m_-1")->menuAction()->isSeparator());
+    // A line without a text: the style would write one into it.
+    EXPECT_EQ(menu->findItem("m_-1")->menuAction()->text().toStdString(), "");
     EXPECT_EQ(fnew->parentWindow(), frame.get());
     fnew->menuAction()->hover();
     EXPECT_EQ(frame->microHelp(), "Create a new product");

@@ -134,7 +134,8 @@ TEST_F(MouseEvents, EachMoveAndRightPressReachesTheOneObjectUnderThePointerOnce)
     } steps[] = {
         {"a move over a button is the button's alone", cb->widget(), {10, 10}, false, {"cb_1 mousemove"}},
         {"a move over the free part is the window's", client, {300, 320}, false, {"window mousemove"}},
-        {"a disabled button takes no input", off->widget(), {10, 10}, false, {}},
+        {"a move over a disabled button is the window's", off->widget(), {10, 10}, false, {"window mousemove"}},
+        {"a right press on a disabled button is nobody's", off->widget(), {10, 10}, true, {}},
         {"a move over a static text reaches its window too", st->widget(), {5, 5}, false,
          {"st_1 mousemove", "window mousemove"}},
         {"a group box is no obstacle", gb->widget(), {100, 100}, false, {"window mousemove"}},

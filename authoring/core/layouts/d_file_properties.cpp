@@ -37,14 +37,14 @@ runtime::DataLayout d_file_properties() {
         layout_column("prodid", "FILE.PRODID", "decimal(0)", true),
         layout_column("filegrpid", "FILE.FILEGRPID", "decimal(0)"),
         path,
-        check_box("readme", "FILE.README", "Readme", 18, 140, 10),
-        check_box("exe", "FILE.EXE", "Shortcut", 480, 140, 20),
+        check_box("readme", "FILE.README", "&Readme", 18, 140, 10),
+        check_box("exe", "FILE.EXE", "&Shortcut", 480, 140, 20),
         linktext,
-        check_box("shared", "FILE.SHARED", "Shared", 2600, 140, 40),
+        check_box("shared", "FILE.SHARED", "Sh&ared", 2600, 140, 40),
     };
     for (int i : {0, 1, 2}) l.columns[static_cast<size_t>(i)].attributes["visible"] = "0";
     for (int i : {0, 1, 2, 3}) l.columns[static_cast<size_t>(i)].attributes["tabsequence"] = "0";
-    l.texts = {{"linktext_t", "Shortcut text", "detail", 960, 140, 420, 80}};
+    l.texts = {{"linktext_t", "Shortcut &text", "detail", 960, 140, 420, 80}};
     l.bands = {{"header", 0}, {"detail", 292}, {"summary", 0}, {"footer", 0}};
     l.select =
         "SELECT FILE.ID, FILE.PRODID, FILE.FILEGRPID, FILE.PATH, FILE.README, FILE.EXE, FILE.LINKTEXT, "

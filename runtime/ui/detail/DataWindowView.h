@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QToolTip>
 
 #include <algorithm>
@@ -319,6 +320,10 @@ protected:
     // Tab and Shift+Tab on the grid itself (a check box cell, an empty list) go from cell to cell
     // as in a cell's field, before Qt would take them to the window's next control.
     bool event(QEvent* e) override {
+        if (e->type() == QEvent::Shortcut) {
+            auto* key = static_cast<QShortcutEvent*>(e);
+            if (DataWindow* o = owner_.get(); o && o->accessKeyPressed(key->shortcutId(), key->isAmbiguous())) return true;
+        }
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
