@@ -81,7 +81,7 @@ TEST_F(TypeAheadProcess, KeysTypedWhileTheProgramIsBusyReachTheMenuAndTheNewRowI
     // The string grid, on its first variable: its tab, then Tab from the tabs into it.
     std::vector<std::string> strings = rows(Strings);
     ASSERT_FALSE(strings.empty()) << "the example product has no string variables";
-    ui.keys("alt+v");
+    ui.keys("alt+a");
     settle();
     ui.keys("Tab");
     settle();
