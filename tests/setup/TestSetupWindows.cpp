@@ -186,9 +186,17 @@ TEST_F(SetupWindows, MinimisingTheBackgroundLeavesItsPageOnTheScreen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(state(w), "Normal");
     ui.keys(w, "Escape");
-    ui.keys(ui.waitFor("Setup"), "alt+y");
-    w = ui.waitFor("Setup");  // "The installation has not been completed."
-    ASSERT_FALSE(w.empty()) << ui.transcript;
+    const std::string question = ui.waitFor("Setup");
+    ASSERT_FALSE(question.empty()) << ui.transcript;
+    ui.keys(question, "alt+y");
+    // "The installation has not been completed.": a box of the same caption, once the question
+    // has gone (a slow program still shows the question for a moment).
+    w.clear();
+    for (int i = 0; i < 300 && (w.empty() || w == question); ++i) {
+        w = ui.waitFor("Setup");
+        if (w == question) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(w.empty() || w == question) << ui.transcript;
     ui.keys(w, "Return");
     EXPECT_EQ(setup->wait(30), std::optional<int>(1)) << ui.transcript;
 }
