@@ -205,6 +205,19 @@ TEST_P(ChosenProductTest, EveryCommandActsOnTheChosenProductAfterTheOtherOnesWin
 
 namespace {
 
+// The picker's rows as Alpha's window holds them, none of Beta's.
+void expectAlphasOwnNames(std::map<std::string, std::string>& listed) {
+    EXPECT_EQ(listed["PRODUCTNAME"], "Alpha");
+    EXPECT_EQ(listed["PRODUCTVERSION"], "2.0");
+    EXPECT_EQ(listed["SETUPPATH"], "^PROGRAMFILESDIR^\\Alpha");
+    EXPECT_EQ(listed["ALPHAVAR"], "from Alpha");
+    EXPECT_EQ(listed["PATH_MAIN"], "^SETUPPATH^");
+    EXPECT_EQ(listed["PATH_EXTRA"], "^SETUPPATH^\\Extra");
+    EXPECT_EQ(listed.count("BETAVAR"), 0u);
+    EXPECT_EQ(listed.count("PATH_BETAMAIN"), 0u);
+}
+
+
 // Alpha's window after the chooser loaded Beta into the service, a component added there and not
 // saved: its string-constant picker lists Alpha's values and components, the new one among them,
 // and a page preview expands them as Setup will once Alpha is saved and built. Files added there
@@ -240,14 +253,7 @@ TEST_P(ChosenProductTest, TheWindowsPickerAndPreviewsShowItsOwnProductAsEdited) 
     menu->fm_set_parent(runtime::Ref<runtime::Object>(&w));
     menu->fm_get_stringvar();
     runtime::destroy(menu);
-    EXPECT_EQ(listed["PRODUCTNAME"], "Alpha");
-    EXPECT_EQ(listed["PRODUCTVERSION"], "2.0");
-    EXPECT_EQ(listed["SETUPPATH"], "^PROGRAMFILESDIR^\\Alpha");
-    EXPECT_EQ(listed["ALPHAVAR"], "from Alpha");
-    EXPECT_EQ(listed["PATH_MAIN"], "^SETUPPATH^");
-    EXPECT_EQ(listed["PATH_EXTRA"], "^SETUPPATH^\\Extra");
-    EXPECT_EQ(listed.count("BETAVAR"), 0u);
-    EXPECT_EQ(listed.count("PATH_BETAMAIN"), 0u);
+    expectAlphasOwnNames(listed);
     EXPECT_EQ(service().fnv_get_prodname(), "Beta") << "the service holds what the chooser loaded";
 
     // Files added here: the dialog opens in Alpha's last folder, which it keeps for Alpha.
@@ -357,14 +363,7 @@ TEST_P(ChosenProductTest, TheDialogsOfTheWindowListItsOwnProductInTheirPickers) 
         d.open();
         core_test::settle();
         ASSERT_TRUE(opened);
-        EXPECT_EQ(listed["PRODUCTNAME"], "Alpha");
-        EXPECT_EQ(listed["PRODUCTVERSION"], "2.0");
-        EXPECT_EQ(listed["SETUPPATH"], "^PROGRAMFILESDIR^\\Alpha");
-        EXPECT_EQ(listed["ALPHAVAR"], "from Alpha");
-        EXPECT_EQ(listed["PATH_MAIN"], "^SETUPPATH^");
-        EXPECT_EQ(listed["PATH_EXTRA"], "^SETUPPATH^\\Extra");
-        EXPECT_EQ(listed.count("BETAVAR"), 0u);
-        EXPECT_EQ(listed.count("PATH_BETAMAIN"), 0u);
+        expectAlphasOwnNames(listed);
     }
     EXPECT_EQ(service().fnv_get_prodname(), "Beta") << "the service holds what the chooser loaded";
     // A dialog the chooser's side opens (no product edited above it) lists the service's product.
