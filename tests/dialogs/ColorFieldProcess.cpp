@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ProbeProcess.h"
 #include "setup/ProcessDriver.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
@@ -24,26 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ColorFieldProcess : public ::testing::Test {
+class ColorFieldProcess : public dialogs_test::ProbeProcess {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists("/usr/bin/Xvfb") && fs::exists("/usr/bin/openbox") && fs::exists("/usr/bin/xdotool"))
-            << "scripts/install-deps.sh installs them";
-        ASSERT_TRUE(x.managed) << "Xvfb or openbox did not start";
-        ui.display = x.display;
-        const fs::path program = fs::path(std::getenv("RUX_BUILD_DIR")) / "tests" / "dialogs_color_field_probe";
-        probe = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{program.string(), result.string()},
-            std::vector<std::string>{"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb",
-                                     "RUX_MACHINE=" + testing_support::machineFolder().string()});
-    }
+    ColorFieldProcess() : ProbeProcess("dialogs_color_field_probe", "color-field") {}
 
-    std::vector<std::string> lines() {
-        std::ifstream in(result);
-        std::vector<std::string> all;
-        for (std::string line; std::getline(in, line);) all.push_back(line);
-        return all;
-    }
     // Waits, at most twenty seconds, until the probe has written `line` after line `from`.
     bool waitLine(const std::string& line, size_t from = 0) {
         for (int i = 0; i < 200; ++i) {
@@ -102,11 +87,6 @@ protected:
     // The field's text part, left of its arrow, where a click puts the keyboard into it.
     static QPoint intoField(QRect field) { return QPoint(field.left() + 10, field.center().y()); }
 
-    testing_support::TempFolder folder{"color-field"};
-    fs::path result = folder / "result.txt";
-    setup_test::XServer x;
-    setup_test::Driver ui;
-    std::unique_ptr<setup_test::Child> probe;
 };
 
 TEST_F(ColorFieldProcess, TheFieldIsDrawnInEachColourPickedMixedOrTyped) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ProbeProcess.h"
 #include "setup/ProcessDriver.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
@@ -27,26 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ControlsProcess : public ::testing::Test {
+class ControlsProcess : public dialogs_test::ProbeProcess {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists("/usr/bin/Xvfb") && fs::exists("/usr/bin/openbox") && fs::exists("/usr/bin/xdotool"))
-            << "scripts/install-deps.sh installs them";
-        ASSERT_TRUE(x.managed) << "Xvfb or openbox did not start";
-        ui.display = x.display;
-        const fs::path program = fs::path(std::getenv("RUX_BUILD_DIR")) / "tests" / "dialogs_controls_probe";
-        probe = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{program.string(), result.string()},
-            std::vector<std::string>{"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb",
-                                     "RUX_MACHINE=" + testing_support::machineFolder().string()});
-    }
+    ControlsProcess() : ProbeProcess("dialogs_controls_probe", "controls") {}
 
-    std::vector<std::string> lines() {
-        std::ifstream in(result);
-        std::vector<std::string> all;
-        for (std::string line; std::getline(in, line);) all.push_back(line);
-        return all;
-    }
     // Waits, at most twenty seconds, until the probe has written `line`; the lines written after
     // `from` (an index of the lines) up to it.
     std::vector<std::string> waitLine(const std::string& line, size_t from = 0) {
@@ -93,11 +78,6 @@ protected:
             QString::fromStdString((testing_support::artefactFolder("dialogs-process") / (name + ".png")).string()));
     }
 
-    testing_support::TempFolder folder{"controls"};
-    fs::path result = folder / "result.txt";
-    setup_test::XServer x;
-    setup_test::Driver ui;
-    std::unique_ptr<setup_test::Child> probe;
 };
 
 TEST_F(ControlsProcess, SliderSpinArrowsCopiesZoomAndFontSizeAnswerTheMouse) {
