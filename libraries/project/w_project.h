@@ -7,6 +7,7 @@
 // and each pane stand on a tab of their own, and the window opens maximised in the frame, so its
 // tabs follow the frame's size; Save and Close stand beside the tabs.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,15 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/Tab.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/build/SetupWriter.h"
+#include "libraries/project/FieldGuard.h"
 #include "libraries/project/uo_project_background.h"
 #include "libraries/project/uo_project_pane.h"
 #include "standard/w_dw_a.h"
 
 namespace pakomo {
+
+class uo_project_files;
 
 class w_project : public w_dw_a {
 public:
@@ -92,6 +97,16 @@ private:
     // The product's own fields by their rules, its destination folder as Setup will expand it; a
     // refused one is shown with the focus in it, and false answered.
     bool fw_check_product();
+    // Why the product's field `field` cannot keep its text now, as the box says it ("" when it
+    // can): its rule, the full name it makes with the others, another product's full name, the
+    // destination folder as Setup will expand it with the files below it, and for the name and
+    // version a folder they would make one Setup cannot install into, where the others hold what
+    // they last kept.
+    std::string fw_field_refusal(const runtime::SingleLineEdit& field);
+    // The first folder Setup could not install into (the destination, then each component's), as
+    // the words "the destination folder \"...\" is ..."; "" when none.
+    static std::string fw_placement_problem(const build::Product& product);
+    uo_project_files* fw_files_pane() const;
     void fw_show_fullname();
     // The name, version and folder as typed.
     nv_create_setup::str_edited_values fw_product_values() const;
@@ -103,6 +118,8 @@ private:
     bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
     int16_t ii_closing_for = 0;     // the product the window closes to open, while it closes
     bool ib_destination_refused = false;  // a pane's check refused the destination folder
+    // The name, version, label and destination folder, each held to its rule where it is typed.
+    std::vector<std::unique_ptr<FieldGuard>> i_field_guards;
 };
 
 // Registers the project library's classes with the runtime's class registry, and its layouts.

@@ -63,6 +63,7 @@ public:
     void copy() override;
     void paste() override;
     void setLimit(int limit) override;
+    int limit() const { return limit_; }  // 0: none
     void selectText(int start, int length) override;
     void setPassword(bool on);
     QLineEdit* lineEdit() const;
