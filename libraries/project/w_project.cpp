@@ -601,6 +601,22 @@ std::string w_project::fw_placement_problem(const build::Product& product) {
     return {};
 }
 
+std::string w_project::fw_variable_refusal(long al_row, bool ab_name, const std::string& as_text) {
+    uo_project_files* files = fw_files_pane();
+    if (!files) return {};
+    // The cell being judged still holds what it held before.
+    const build::Product kept = files->fu_product();
+    if (al_row < 1 || static_cast<size_t>(al_row) > kept.variables.size()) return {};
+    build::Product typed = kept;
+    build::StringVariable& variable = typed.variables[static_cast<size_t>(al_row - 1)];
+    const std::string name = variable.name;
+    (ab_name ? variable.name : variable.value) = runtime::trim(as_text);
+    const std::string problem = fw_placement_problem(typed);
+    if (problem.empty() || !fw_placement_problem(kept).empty()) return {};
+    return (ab_name ? std::string("The field \"Name\"") : "The field \"Value\" of string variable \"" + name + "\"") +
+           ": with \"" + runtime::trim(as_text) + "\", " + problem + ".";
+}
+
 std::string w_project::fw_field_refusal(const runtime::SingleLineEdit& field) {
     using ::pakomo::Field;
     nv_create_setup* s = service();

@@ -57,6 +57,10 @@ public:
     // Refuses the destination folder typed, with the message naming it: the product's tab shows
     // it with the focus in it. False.
     bool fw_refuse_destination(const std::string& as_message);
+    // Why a string variable's name or value typed on its tab (row `al_row`) cannot be kept: a
+    // folder that it would make one Setup cannot install into, where the product as it stands
+    // can be; "" when it can.
+    std::string fw_variable_refusal(long al_row, bool ab_name, const std::string& as_text);
     // What the previews expand: the name, version, destination folder and string variables as
     // typed, the text being typed in the variables included.
     nv_create_setup::str_edited_values fw_edited_values() const;

@@ -488,6 +488,48 @@ TEST_P(ProjectWindowTest, AFieldLeftWithWhatSaveWouldRefuseSaysWhyAndKeepsTheFoc
     project->close();
 }
 
+// A string variable's value or name typed on its tab is refused where it is typed when a folder
+// that refers to it would then be one Setup cannot install into; the cell keeps what it held.
+TEST_P(ProjectWindowTest, AVariableTypedIsRefusedForTheFolderItWouldMake) {
+    auto project = openProject(1);
+    ASSERT_TRUE(project.isValid());
+    pakomo::uo_project_strings* strings = nullptr;
+    for (auto& pane : project->i_panes)
+        if (auto* p = dynamic_cast<pakomo::uo_project_strings*>(pane.get())) strings = p;
+    ASSERT_NE(strings, nullptr);
+    project->sle_basepath->setText("C:\\Apps\\^NAME^");
+    runtime::DataWindow& dw = *strings->dw_strings;
+    auto typeInto = [&dw](const std::string& column, const std::string& typed) {
+        dw.setRow(1);
+        dw.setColumn(column);
+        dw.setText(typed);
+        return dw.acceptText();
+    };
+    const std::string x250(250, 'x');
+    boxes.answer(1);
+    EXPECT_EQ(typeInto("stringvar_value", x250), -1);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Value\" of string variable \"NAME\": with \"" + x250 +
+                  "\", the destination folder \"C:\\Apps\\^NAME^\" comes to \"C:\\Apps\\" + x250 +
+                  "\", 258 characters long, longer than the 254 characters Setup takes for it.");
+    EXPECT_EQ(dw.store().getItemString(1, "stringvar_value"), "value");
+    // Mended in its cell: a value that leaves the folder whole is taken.
+    EXPECT_EQ(typeInto("stringvar_value", "Tools"), 1);
+    EXPECT_EQ(dw.store().getItemString(1, "stringvar_value"), "Tools");
+    boxes.answer(1);
+    EXPECT_EQ(typeInto("name", "OTHER"), -1);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Name\": with \"OTHER\", the destination folder \"C:\\Apps\\^NAME^\" names ^NAME^, which "
+              "is no string variable of the product (or one left empty): Setup could not tell where to install "
+              "it.");
+    EXPECT_EQ(dw.store().getItemString(1, "name"), "NAME");
+    EXPECT_EQ(typeInto("name", "NAME"), 1);
+    boxes.answer(2);  // No: drop the edits
+    project->close();
+}
+
 TEST_P(ProjectWindowTest, AProductThatIsGoneIsReportedAndTheChooserComesBack) {
     boxes.answer(1);
     auto project = openProject(9);
