@@ -112,6 +112,16 @@ FieldGuard::FieldGuard(runtime::SingleLineEdit& field, Setup setup) : state_(std
 
 FieldGuard::~FieldGuard() = default;
 
+std::string FieldGuard::labelName(const std::string& labelText) {
+    std::string out;
+    for (size_t i = 0; i < labelText.size(); ++i) {
+        if (labelText[i] == '&' && i + 1 < labelText.size()) ++i;  // "&&" stands for one "&"
+        out += labelText[i];
+    }
+    if (!out.empty() && out.back() == ':') out.pop_back();
+    return out;
+}
+
 void FieldGuard::markCommand(runtime::Control& command) {
     if (QWidget* w = command.widget()) w->setProperty(CommandMark, true);
 }

@@ -22,6 +22,8 @@ public:
         std::string title = "Project";
     };
 
+    // A label's text as messages name its field: without its access key and closing colon.
+    static std::string labelName(const std::string& labelText);
     // Marks a command whose click checks every guarded field itself (Save, Close): a click on it
     // leaves a field unchecked, a Tab onto it does not.
     static void markCommand(runtime::Control& command);

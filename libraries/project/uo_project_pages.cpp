@@ -84,17 +84,6 @@ bool report(const std::string& text) {
     return false;
 }
 
-// A label as messages name its field: without its access key and closing colon.
-std::string without_key(const std::string& label) {
-    std::string out;
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (label[i] == '&' && i + 1 < label.size()) ++i;
-        out += label[i];
-    }
-    if (!out.empty() && out.back() == ':') out.pop_back();
-    return out;
-}
-
 }  // namespace
 
 uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
@@ -202,7 +191,7 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
             column == "WUSER.REGKEY"        ? std::optional(::pakomo::Field::UserKey)
             : column == "WCREGRP.GROUPNAME" ? std::optional(::pakomo::Field::DefaultGroup)
                                             : std::nullopt;
-        setup.label = rule ? field_rule(*rule).label : without_key(f.label ? f.label->text() : std::string());
+        setup.label = rule ? field_rule(*rule).label : FieldGuard::labelName(f.label ? f.label->text() : std::string());
         if (rule)
             setup.rule = [this, line, rule = *rule] {
                 auto* group_page = dynamic_cast<runtime::CheckBox*>(fu_field("WINDOWS.PROGGROUP"));

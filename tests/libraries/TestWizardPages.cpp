@@ -229,6 +229,25 @@ TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheB
     runtime::destroy(chooser);
 }
 
+// Two lines pasted into a field too short for them: the field keeps what fits, on one line, and
+// says what it kept and what it left out, naming itself by its label.
+TEST_P(WizardPagesTest, APasteTooLongForAFieldSaysWhatItKept) {
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    w.sle_prodname->setText("");
+    runtime::setClipboardText("Tally Accounts Professional\nEdition for small offices");
+    w.sle_prodname->paste();
+    boxes.answer(1);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Product name\" takes at most 32 characters: of the text pasted it kept \"Tally Accounts "
+              "Professional Edit\" and left out \"ion for small offices\".");
+    EXPECT_EQ(w.sle_prodname->text(), "Tally Accounts Professional Edit");
+    discardWizard(w);
+    runtime::destroy(chooser);
+}
+
 // A product reworked without components, whose one entry was stored with none: an entry added
 // or pasted while that one is current takes "Program" as a new product's entries do, and Finish
 // takes them without a word; the old entry is left as it was.
