@@ -555,7 +555,7 @@ bool w_project::fw_save() {
             // Deleted while the rows were written (a wait for a lock is long enough): none of
             // them is committed.
             if (ok) {
-                const long still = s->fnv_retrieve_product_stringtable(ii_prod_id);
+                const long still = fw_product_found();
                 gone = still == 0;
                 ok = still > 0;
             }
@@ -580,10 +580,7 @@ bool w_project::fw_save() {
         }
         // Why, in the user's words: another program deleted the product, or changed rows that
         // this window would write. Saving again cannot help either.
-        if (!gone) {
-            runtime::QuietDatabaseErrors quiet;
-            gone = s->fnv_retrieve_product_stringtable(ii_prod_id) == 0;
-        }
+        if (!gone) gone = fw_product_found() == 0;
         const std::string named = "\"" + fw_saved_fullname() + "\"";
         const std::string kept = "\n\nYour changes stay in this window until you close it, so that you can still read or "
                                  "copy them; ";
@@ -629,6 +626,14 @@ bool w_project::fw_save() {
         frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +
                              (s->fnv_get_compiled() ? "" : " Build it before a test."));
     return true;
+}
+
+// Read without the service's row, which holds the saved name that a rename compares with.
+long w_project::fw_product_found() {
+    runtime::SqlRow found;
+    const Value id[] = {Value(int{ii_prod_id})};
+    const long code = app().sqlca.selectIntoValues("SELECT ID FROM PRODUCT WHERE ID = ?", id, found);
+    return code == 0 ? 1 : code == 100 ? 0 : -1;
 }
 
 bool w_project::fw_refuse_destination(const std::string& as_message) {

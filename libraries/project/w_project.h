@@ -98,6 +98,9 @@ private:
     // The string-variable tab's reserved values, for the name, version and folder as typed.
     void fw_show_reserved();
     long product_row() const;
+    // Whether the product's row is in the database now: 1, 0 when it is gone, -1 when it could
+    // not be read (the transaction tells why).
+    long fw_product_found();
     bool report(const std::string& text);
     bool ib_editing = false;  // ue_start_edit was raised: ue_end_edit is owed
     bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
