@@ -233,14 +233,14 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         // The text being typed is an edit like any other: taken, or the window stays to mend it.
         if (runtime::acceptPendingEdits(*this)) return Value(1);
         if (!fw_is_modified()) return Value(0);
-        const std::string closing_for =
-            ii_closing_for > 0 ? "This project window closes to open " + fw_listed_fullname(ii_closing_for) + ".\n\n"
-                               : std::string();
+        const std::string closing_for = ii_closing_for > 0 ? "This project window closes to open " +
+                                                                 fw_listed_fullname(ii_closing_for) + ".\n\n"
+                                                           : std::string();
         // A save cannot store the changes any more: the question is whether to drop them.
         if (!is_unsaveable.empty()) {
-            const int answer = runtime::messageBox(BoxTitle,
-                                                   closing_for + is_unsaveable + "\n\nClose the window and lose the changes?",
-                                                   runtime::MessageIcon::Question, runtime::MessageButtons::YesNo);
+            const int answer = runtime::messageBox(
+                BoxTitle, closing_for + is_unsaveable + "\n\nClose the window and lose the changes?",
+                runtime::MessageIcon::Question, runtime::MessageButtons::YesNo);
             return Value(answer == 1 ? 0 : 1);
         }
         // Closed to open another product, the window says so, and what each answer does.
@@ -409,10 +409,12 @@ bool w_project::fw_open_product() {
         const std::string named = "\"" + fw_listed_fullname(ii_prod_id) + "\"";
         if (found == 0) {
             if (w_mdi* frame = a.g_w_frame.get())
-                frame->setStatusText("Nothing was opened: " + named + " is no longer in the project database.");
-            return report(named + " is no longer in the project database; another program may have deleted it. "
-                                  "Nothing was opened.\n\nThe list of products is read anew: choose a product "
-                                  "from it.");
+                frame->setStatusText("Nothing was opened: " + named +
+                                     " is no longer in the project database.");
+            return report(named +
+                          " is no longer in the project database; another program may have deleted it. "
+                          "Nothing was opened.\n\nThe list of products is read anew: choose a product "
+                          "from it.");
         }
         if (found < 0)
             return report(named + " could not be read from the project database: " + quiet.firstError() +
@@ -582,23 +584,28 @@ bool w_project::fw_save() {
         // this window would write. Saving again cannot help either.
         if (!gone) gone = fw_product_found() == 0;
         const std::string named = "\"" + fw_saved_fullname() + "\"";
-        const std::string kept = "\n\nYour changes stay in this window until you close it, so that you can still read or "
-                                 "copy them; ";
+        const std::string kept =
+            "\n\nYour changes stay in this window until you close it, so that you can still read or "
+            "copy them; ";
         if (gone) {
             is_unsaveable = named + " cannot be saved: another program deleted it from the project database.";
-            report(named + " could not be saved: another program deleted it from the project database after this "
-                           "window opened it. Nothing was saved." +
+            report(named +
+                   " could not be saved: another program deleted it from the project database after this "
+                   "window opened it. Nothing was saved." +
                    kept + "they cannot be saved, as the product is gone.");
             return false;
         }
         if (refused == runtime::DataStore::rowChangedError) {
-            is_unsaveable = named + " cannot be saved: another program changed or deleted some of its rows in the "
-                                    "project database after this window read them.";
-            report(named + " could not be saved: another program changed or deleted some of its rows (components, "
-                           "files, string variables or others) in the project database after this window read "
-                           "them. Nothing was saved." +
-                   kept + "they cannot be saved over the other program's changes. To go on, close this window and "
-                          "open the product again: it then shows the product as it is now.");
+            is_unsaveable = named +
+                            " cannot be saved: another program changed or deleted some of its rows in the "
+                            "project database after this window read them.";
+            report(named +
+                   " could not be saved: another program changed or deleted some of its rows (components, "
+                   "files, string variables or others) in the project database after this window read "
+                   "them. Nothing was saved." +
+                   kept +
+                   "they cannot be saved over the other program's changes. To go on, close this window and "
+                   "open the product again: it then shows the product as it is now.");
             return false;
         }
         const std::string why = refused.empty() ? error : refused;

@@ -106,7 +106,7 @@ private:
     bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
     int16_t ii_closing_for = 0;     // the product the window closes to open, while it closes
     bool ib_destination_refused = false;  // a pane's check refused the destination folder
-    bool ib_opened = false;  // the product's rows were read: the window holds them for editing
+    bool ib_opened = false;               // the product's rows were read for editing
     // Why no save can store the changes (another program deleted the product or changed its rows
     // meanwhile), once a save found it; empty while a save may work.
     std::string is_unsaveable;

@@ -38,8 +38,9 @@ protected:
         t.disconnect();
     }
     void addBeta() {
-        anotherProgram("INSERT INTO PRODUCT VALUES (2, 'Beta', '1.00.00', 0, 1, 0, 1, "
-                       "'^PROGRAMFILESDIR^\\Beta', 'Empty')");
+        anotherProgram(
+            "INSERT INTO PRODUCT VALUES (2, 'Beta', '1.00.00', 0, 1, 0, 1, "
+            "'^PROGRAMFILESDIR^\\Beta', 'Empty')");
     }
 
     std::string caption() {
@@ -73,8 +74,8 @@ protected:
     // The chooser read anew, as Ctrl+F4 (when it is the sheet in front) and Ctrl+O give it, with
     // Beta listed again and chosen by a click, then deleted by another program; Open by `way`
     // says so and opens nothing.
-    void openBetaDeletedMeanwhile(const std::string& way, const std::string& shot, const std::string& expectedCaption,
-                                  bool chooserInFront = true) {
+    void openBetaDeletedMeanwhile(const std::string& way, const std::string& shot,
+                                  const std::string& expectedCaption, bool chooserInFront = true) {
         ASSERT_NO_FATAL_FAILURE(addBeta());
         ui.focus(frame);
         ASSERT_TRUE(ui.waitActive(frame));
@@ -91,13 +92,17 @@ protected:
         }
         keep(frame, shot + "-beta-listed");
         ASSERT_NO_FATAL_FAILURE(anotherProgram("DELETE FROM PRODUCT WHERE ID = 2"));
-        if (way == "button") ui.click(frame, openButton());
-        else if (way == "double click") doubleClick(item(1));
-        else ui.keys("alt+p o");
+        if (way == "button")
+            ui.click(frame, openButton());
+        else if (way == "double click")
+            doubleClick(item(1));
+        else
+            ui.keys("alt+p o");
         const std::string told = active("Product selection", shot + "-told");
         ASSERT_FALSE(told.empty()) << way << ": nothing said the product is gone";
         const QImage box = ui.screenshot(told);
-        EXPECT_FALSE(findText(box, box.rect(), "\"" + Beta + "\" is no longer in the project database").isNull())
+        EXPECT_FALSE(
+            findText(box, box.rect(), "\"" + Beta + "\" is no longer in the project database").isNull())
             << "the box does not name the product";
         EXPECT_FALSE(ui.exists("Project")) << "a project window asked about its edits";
         ui.keys("Return");

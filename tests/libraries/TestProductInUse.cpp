@@ -9,9 +9,9 @@
 #include "EditingFixture.h"
 #include "authoring/ChooserFixture.h"
 #include "libraries/project/uo_project_files.h"
-#include "runtime/ui/Menu.h"
 #include "runtime/data/QuietDatabaseErrors.h"
 #include "runtime/db/Transaction.h"
+#include "runtime/ui/Menu.h"
 
 namespace {
 
@@ -279,7 +279,8 @@ TEST_P(ProductInUseTest, OpenOnAProductDeletedMeanwhileSaysSoAndOpensNothing) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"the button", [&] { chooser().cb_ok->click(); }},
         {"a double click", [&] { click("doubleclicked", 3); }},
-        {"the menu's key", [&] { ASSERT_TRUE(entry("m_product_openen").choose(runtime::Menu::ChosenBy::Shortcut)); }},
+        {"the menu's key",
+         [&] { ASSERT_TRUE(entry("m_product_openen").choose(runtime::Menu::ChosenBy::Shortcut)); }},
         {"the context menu", [&] { list().post("ue_popup_open"); }},
     };
     openChooser();
@@ -307,7 +308,8 @@ TEST_P(ProductInUseTest, OpenOnAProductDeletedMeanwhileSaysSoAndOpensNothing) {
             ASSERT_EQ(boxes.shown().size(), before + 1) << "a question before the product was known gone";
             const runtime::MessageBoxRequest& told = boxes.shown().back();
             EXPECT_EQ(told.title, "Product selection");
-            EXPECT_NE(told.text.find("\"Delta 1 Old\" is no longer in the project database"), std::string::npos)
+            EXPECT_NE(told.text.find("\"Delta 1 Old\" is no longer in the project database"),
+                      std::string::npos)
                 << told.text;
             EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty"}));
             if (beside) {
@@ -316,7 +318,8 @@ TEST_P(ProductInUseTest, OpenOnAProductDeletedMeanwhileSaysSoAndOpensNothing) {
                 EXPECT_EQ(project().sle_label->text(), "Edited");
                 EXPECT_EQ(application().gi_prod_id, 3);
             } else {
-                EXPECT_FALSE(frame->w_project.isValid() && frame->w_project->isOpen()) << "a window for no product";
+                EXPECT_FALSE(frame->w_project.isValid() && frame->w_project->isOpen())
+                    << "a window for no product";
                 EXPECT_EQ(application().gi_prod_id, 0);
             }
             EXPECT_EQ(boxes.unansweredCount(), 0u);
@@ -340,7 +343,8 @@ TEST_P(ProductInUseTest, AProjectWindowForAProductGoneMeanwhileSaysSoAndCloses) 
     core_test::settle();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].title, "Project");
-    EXPECT_NE(boxes.shown()[0].text.find("\"Delta 1 Old\" is no longer in the project database"), std::string::npos)
+    EXPECT_NE(boxes.shown()[0].text.find("\"Delta 1 Old\" is no longer in the project database"),
+              std::string::npos)
         << boxes.shown()[0].text;
     EXPECT_FALSE(frame->w_project.isValid() && frame->w_project->isOpen());
     ASSERT_TRUE(frame->w_choose_product.isValid());
@@ -365,7 +369,8 @@ TEST_P(ProductInUseTest, ASaveRefusedBecauseAnotherProgramDeletedOrChangedThePro
         {"product deleted, its row edited", "DELETE FROM PRODUCT WHERE ID = 3",
          [](pakomo::w_project& w) { w.sle_label->setText("Edited"); }, "another program deleted it", rows[0]},
         {"product deleted, only its pages edited", "DELETE FROM PRODUCT WHERE ID = 3",
-         [](pakomo::w_project& w) { w.fw_set_setuptext("A new title"); }, "another program deleted it", rows[0]},
+         [](pakomo::w_project& w) { w.fw_set_setuptext("A new title"); }, "another program deleted it",
+         rows[0]},
         {"a component deleted, its name edited", "DELETE FROM PROGGRP WHERE PRODID = 3",
          [](pakomo::w_project& w) {
              for (auto& pane : w.i_panes)
@@ -392,10 +397,12 @@ TEST_P(ProductInUseTest, ASaveRefusedBecauseAnotherProgramDeletedOrChangedThePro
         ASSERT_EQ(boxes.shown().size(), before + 1);
         const runtime::MessageBoxRequest told = boxes.shown().back();
         EXPECT_EQ(told.title, "Project");
-        EXPECT_NE(told.text.find("\"Product 3 1.00.00 Empty\" could not be saved"), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find("\"Product 3 1.00.00 Empty\" could not be saved"), std::string::npos)
+            << told.text;
         EXPECT_NE(told.text.find(c.why), std::string::npos) << told.text;
         EXPECT_NE(told.text.find("Nothing was saved."), std::string::npos) << told.text;
-        EXPECT_NE(told.text.find("Your changes stay in this window until you close it"), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find("Your changes stay in this window until you close it"), std::string::npos)
+            << told.text;
         EXPECT_EQ(told.text.find("save again"), std::string::npos) << told.text;
         EXPECT_EQ(told.text.find("Check the database"), std::string::npos) << told.text;
         EXPECT_EQ(count("PRODUCT WHERE LABEL = 'Edited'"), 0);

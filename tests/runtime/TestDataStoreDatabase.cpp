@@ -1,15 +1,14 @@
 // The row set against real databases through unixODBC, SQLite and PostgreSQL: retrieve and update.
-#include "DataStoreFixture.h"
-
-#include "runtime/core/Application.h"
-#include "runtime/data/QuietDatabaseErrors.h"
-#include "runtime/db/Transaction.h"
-#include "support/runtime/RuntimeDoubles.h"
-#include "support/ProjectDatabase.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "DataStoreFixture.h"
+#include "runtime/core/Application.h"
+#include "runtime/data/QuietDatabaseErrors.h"
+#include "runtime/db/Transaction.h"
+#include "support/ProjectDatabase.h"
+#include "support/runtime/RuntimeDoubles.h"
 
 using namespace runtime;
 using rowset_fixture::fileLayout;

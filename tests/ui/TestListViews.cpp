@@ -717,7 +717,8 @@ TEST_F(ViewsTest, ADoubleClickOnTheChosenItemEditsNoLabel) {
              tree->getItem(component, item);
              return item.label;
          }},
-        {"report", [&] { return static_cast<QAbstractItemView*>(list->tree()); }, [&] { return labels().front(); }},
+        {"report", [&] { return static_cast<QAbstractItemView*>(list->tree()); },
+         [&] { return labels().front(); }},
         {"icons",
          [&] {
              list->setView(ListView::View::LargeIcon);
@@ -758,7 +759,8 @@ TEST_F(ViewsTest, ADoubleClickOnTheChosenItemEditsNoLabel) {
         }
         // One click on the chosen item is a rename.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
-        EXPECT_TRUE(QTest::qWaitFor(editing, wait + 1000)) << v.name << ": a click on the chosen item edits nothing";
+        EXPECT_TRUE(QTest::qWaitFor(editing, wait + 1000))
+            << v.name << ": a click on the chosen item edits nothing";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ui_test::settle();
     }
