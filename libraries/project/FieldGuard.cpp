@@ -37,7 +37,6 @@ struct FieldGuard::State {
         f->selectText(1, static_cast<int>(f->text().size()));
         return false;
     }
-
 };
 
 namespace {

@@ -704,14 +704,23 @@ std::string w_project::fw_field_refusal(const runtime::SingleLineEdit& field) {
     const std::string label = runtime::trim(sle_label->text());
     const std::string basepath = runtime::trim(sle_basepath->text());
     uo_project_files* files = fw_files_pane();
+    auto kept_text = [this](const runtime::SingleLineEdit* of) {
+        for (const auto& guard : i_field_guards)
+            if (guard->field() == of) return runtime::trim(guard->kept());
+        return runtime::trim(of->text());
+    };
+    // What the files need is read only for a text typed since it was last kept: at Save the
+    // components' tab judges the room for them, once, whatever the product holds.
+    const bool typed_since = runtime::trim(field.text()) != kept_text(&field);
     if (&field == sle_basepath.get()) {
         if (std::string message = field_message(Field::DefaultDestination, basepath); !message.empty()) return message;
         // The folder as Setup will expand it, from the string variables as the window lists them,
         // and the room it leaves the files below it.
         if (!files) return {};
-        const build::Product product = files->fu_product();
+        const build::Product product = files->fu_product(typed_since);
         const build::ProductReferences references(product);
-        for (const std::string& why : {references.destinationWhy(), references.destinationRoomWhy()})
+        for (const std::string& why :
+             {references.destinationWhy(), typed_since ? references.destinationRoomWhy() : std::string()})
             if (!why.empty()) return field_sentence(Field::DefaultDestination, why);
         return {};
     }
@@ -735,19 +744,14 @@ std::string w_project::fw_field_refusal(const runtime::SingleLineEdit& field) {
         if (runtime::lower(other) == full)
             return "Another product is called \"" + other + "\" already. Change the name, version or label.";
     }
-    if (which == Field::ProductLabel || !files) return {};
+    if (which == Field::ProductLabel || !files || !typed_since) return {};
     // Name and version stand in folders as ^PRODUCTNAME^ and ^PRODUCTVERSION^: a folder that this
     // one makes, with the others as last kept, that Setup cannot install into is refused here,
     // where it was typed. A folder refused already is its own field's to tell.
     build::Product kept = files->fu_product();
-    auto kept_text = [this](const runtime::Ref<runtime::SingleLineEdit>& of) {
-        for (const auto& guard : i_field_guards)
-            if (guard->field() == of.get()) return runtime::trim(guard->kept());
-        return runtime::trim(of->text());
-    };
-    kept.name = kept_text(sle_prodname);
-    kept.version = kept_text(sle_prodvers);
-    kept.defaultDestination = kept_text(sle_basepath);
+    kept.name = kept_text(sle_prodname.get());
+    kept.version = kept_text(sle_prodvers.get());
+    kept.defaultDestination = kept_text(sle_basepath.get());
     build::Product typed = kept;
     (which == Field::ProductName ? typed.name : typed.version) = value;
     const std::string problem = fw_placement_problem(typed);
