@@ -107,6 +107,8 @@ private:
     QWidget* child_;
 };
 
+QString drawnText(const QStyleOptionViewItem& option, const QWidget* view, bool path);
+
 // The labels of a list, which also tell where they are drawn.
 class ListLabels : public detail::OneLineLabels {
 public:
@@ -114,6 +116,15 @@ public:
     // Whether the list has pictures: then every row has room for one, whether or not its own item
     // shows one, for the report's rows all take the height of its first.
     std::function<bool()> hasPictures;
+    // Whether the texts of a column (from 0) are paths.
+    std::function<bool(int)> isPathColumn;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem drawn = option;
+        initStyleOption(&drawn, index);
+        drawn.text = drawnText(drawn, drawn.widget, isPathColumn && isPathColumn(index.column()));
+        const QStyle* style = drawn.widget ? drawn.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &drawn, painter, drawn.widget);
+    }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QSize size = OneLineLabels::sizeHint(option, index);
         if (!hasPictures || !hasPictures()) return size;
@@ -133,13 +144,17 @@ public:
     }
 };
 
+// Where the style draws the item's text: its cell less the picture and the margins.
+QRect textRoom(const QStyleOptionViewItem& option, const QWidget* view) {
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, view).adjusted(margin, 0, -margin, 0);
+}
+
 // Whether the item's text shows whole where the style draws it: no line wider than its room, and
 // wrapped, no line below the room's bottom.
 bool showsWhole(const QStyleOptionViewItem& option, const QWidget* view) {
-    const QStyle* style = view->style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const QRect room =
-        style->subElementRect(QStyle::SE_ItemViewItemText, &option, view).adjusted(margin, 0, -margin, 0);
+    const QRect room = textRoom(option, view);
     QTextLayout layout(option.text, option.font);
     QTextOption wrap;
     wrap.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
@@ -156,6 +171,41 @@ bool showsWhole(const QStyleOptionViewItem& option, const QWidget* view) {
     }
     layout.endLayout();
     return whole;
+}
+
+// The text as the item draws it in its room: whole where it fits. A wrapped text shows the lines
+// the room holds, whole, the last ending in "..." where the text goes on (the style would draw the
+// top of the next line below it); a path loses its folder's middle first, keeping its drive and
+// its file's name, as Windows' path ellipsis does. Any other text the style cuts as the view says.
+QString drawnText(const QStyleOptionViewItem& option, const QWidget* view, bool path) {
+    if (option.text.isEmpty() || showsWhole(option, view)) return option.text;
+    const QRect room = textRoom(option, view);
+    const QFontMetrics metrics(option.font);
+    const bool wrapped = option.features & QStyleOptionViewItem::WrapText;
+    if (path && !wrapped) return detail::elidedPath(option.text, metrics, room.width());
+    if (!wrapped) return option.text;
+    QTextLayout layout(option.text, option.font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        if (height > 0 && height + line.height() > room.height()) break;
+        height += line.height();
+        lines.append(option.text.mid(line.textStart(), line.textLength()));
+        lastStart = line.textStart();
+    }
+    layout.endLayout();
+    // The last line shown takes the rest of the text, cut at its end.
+    lines.removeLast();
+    for (QString& line : lines) line = metrics.elidedText(line.trimmed(), Qt::ElideRight, room.width());
+    const QString rest = detail::withoutLineBreaks(option.text.mid(lastStart)).trimmed();
+    lines.append(metrics.elidedText(rest, Qt::ElideRight, room.width()));
+    return lines.join(QChar::LineSeparator);
 }
 
 // A text that its cell cuts (at its end or in its middle, as the view elides; a large icon's label
@@ -267,6 +317,11 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
         const ListView* l = self.get();
         return l && !l->pictures_.empty();
     };
+    labels->isPathColumn = [self](int column) {
+        const ListView* l = self.get();
+        return l && column >= 0 && column < static_cast<int>(l->pathColumns_.size()) &&
+               l->pathColumns_[static_cast<size_t>(column)];
+    };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [self](QTreeWidgetItem* item) {
         if (ListView* l = self.get()) l->trigger("clicked", {l->indexOf(item)});
     });
@@ -323,6 +378,13 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
     t->viewport()->installEventFilter(drag);
     t->installEventFilter(drag);
     forwardInputEvents(t);
+}
+
+void ListView::setPathColumn(int column, bool on) {
+    if (column < 1) return;
+    if (pathColumns_.size() < static_cast<size_t>(column)) pathColumns_.resize(static_cast<size_t>(column));
+    pathColumns_[static_cast<size_t>(column - 1)] = on;
+    tree()->viewport()->update();
 }
 
 bool ListView::keyPressed(int key, int flags) { return trigger("key", {key, flags}).toInt() == 1; }
