@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -611,11 +612,11 @@ TEST_F(ViewsTest, APathColumnLeavesOutTheFoldersMiddleFirst) {
     t->setCurrentItem(nullptr);
     ui_test::settle();
     ui_test::saveScreenshot(t->viewport(), "listview-path-column");
-    const QString hello = detail::elidedPath(QString::fromStdString(paths[0]), metrics,
-                                             metrics.horizontalAdvance(QStringLiteral("C:\\Exa\u2026\\hello.exe")));
+    // The room the list draws a text in: its cell less a margin on either side.
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    const QString hello = detail::elidedPath(QString::fromStdString(paths[0]), metrics, t->columnWidth(0) - 2 * margin);
     EXPECT_TRUE(hello.startsWith(QStringLiteral("C:\\"))) << hello.toStdString();
-    EXPECT_TRUE(hello.endsWith(QStringLiteral("\u2026\\hello.exe")) || hello.contains(QStringLiteral("\u2026")))
-        << hello.toStdString();
+    EXPECT_TRUE(hello.contains(QStringLiteral("\u2026"))) << hello.toStdString();
     EXPECT_TRUE(hello.endsWith(QStringLiteral("\\hello.exe"))) << hello.toStdString();
     // The cells as drawn, against the same cells holding what they should show.
     auto cell = [&](int row) { return t->viewport()->grab(t->visualRect(t->model()->index(row, 0))).toImage(); };
