@@ -148,8 +148,8 @@ TEST_F(WholeDrawnProcess, LabelsFieldsPreviewsAndFileNamesShowWhole) {
     ASSERT_TRUE(ui.waitActive(preview));
     settle(preview);
     const QImage page = keep(preview, "03-welcome-preview");
-    // Above the OK button (the window's last fifth) and inside the margins: no strip of white.
-    const QRect inside(12, 12, page.width() - 24, page.height() * 4 / 5 - 12);
+    // Inside the margins, above the OK button at the window's foot: no strip of white.
+    const QRect inside(12, 12, page.width() - 24, page.height() - 12 - 40);
     EXPECT_LT(whiteStrip(page, inside, true), 3) << "a white strip below the page";
     EXPECT_LT(whiteStrip(page, inside, false), 3) << "a white strip beside the page";
     ui.keys("Return");
