@@ -82,12 +82,6 @@ std::optional<uint32_t> number(std::string_view text) {
 bool isMissing(uint32_t code) { return code == err::FileNotFound || code == err::PathNotFound; }
 
 
-std::string registryName(RegRoot root, std::string_view key, std::string_view value = {}) {
-    std::string out = std::string(rootName(root)) + "\\" + std::string(key);
-    if (!value.empty()) out += "\\" + std::string(value);
-    return out;
-}
-
 }  // namespace
 
 std::string encodeHeader(std::string_view displayName) {
@@ -125,9 +119,11 @@ std::string encodeChange(const Change& c) {
             field(std::to_string(c.type));
             static constexpr char hex[] = "0123456789ABCDEF";
             line += '\t';
+            std::size_t at = line.size();
+            line.resize(at + 2 * c.data.size());
             for (uint8_t b : c.data) {
-                line += hex[b >> 4];
-                line += hex[b & 15];
+                line[at++] = hex[b >> 4];
+                line[at++] = hex[b & 15];
             }
             break;
         }
@@ -156,7 +152,8 @@ std::optional<Change> decodeChange(std::string_view line) {
         return true;
     };
     switch (c.kind) {
-        case change::Complete: return fields.size() == 1 ? std::optional(c) : std::nullopt;
+        case change::Complete:
+        case change::RolledBack: return fields.size() == 1 ? std::optional(c) : std::nullopt;
         case change::TempFile:
         case change::NotOurs:
         case change::NewFile:
@@ -186,10 +183,12 @@ std::optional<Change> decodeChange(std::string_view line) {
             const std::string_view hex = fields[5];
             if (!type || hex.size() % 2 != 0) return std::nullopt;
             c.type = *type;
+            c.data.resize(hex.size() / 2);
+            uint8_t* out = c.data.data();
             for (std::size_t i = 0; i < hex.size(); i += 2) {
                 const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
-                if (hi < 0 || lo < 0) return std::nullopt;
-                c.data.push_back(uint8_t(hi * 16 + lo));
+                if ((hi | lo) < 0) return std::nullopt;
+                *out++ = uint8_t(hi << 4 | lo);
             }
             return c;
         }
@@ -336,110 +335,8 @@ JournalRead readJournal(int fd, uint64_t limit) {
     }
     out.kind = JournalRead::Read;
     out.text = reader.take();
+    out.wholeLines = total - pending.size();
     return out;
-}
-
-std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes,
-                                     const ListedElsewhere& listedElsewhere) {
-    std::vector<std::string> problems;
-    auto note = [&](const Status& s, const std::string& what) {
-        if (!s.ok() && !isMissing(s.code())) problems.push_back(what + ": " + s.error().text);
-    };
-    auto listed = [&](const Change& c) { return listedElsewhere && listedElsewhere(c); };
-    std::unordered_set<std::string> notOurs;
-    // Where the run kept an original of each path, in the journal's order.
-    std::unordered_map<std::string, std::vector<std::size_t>> kept;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const Change& c = changes[i];
-        if (c.kind == change::NotOurs) notOurs.insert(foldPath(c.path));
-        if (c.kind == change::Replaced) kept[foldPath(c.path)].push_back(i);
-    }
-    // Whether an original kept before changes[i] comes back over that path: the nearest one.
-    auto originalWaits = [&](std::size_t i, const Change& c) {
-        auto it = kept.find(foldPath(c.path));
-        if (it == kept.end()) return false;
-        auto after = std::lower_bound(it->second.begin(), it->second.end(), i);
-        return after != it->second.begin() && files.exists(changes[*std::prev(after)].other);
-    };
-    // Every registry change of the undo reaches the hives at once, at the end.
-    auto batch = registry.beginBatch();
-    std::vector<std::pair<RegRoot, std::string>> registryChanges;  // what the batch holds, to name
-    auto noteRegistry = [&](const Status& s, RegRoot root, const std::string& what) {
-        note(s, what);
-        if (s.ok()) registryChanges.emplace_back(root, what);
-    };
-    for (std::size_t i = changes.size(); i-- > 0;) {
-        const Change& c = changes[i];
-        switch (c.kind) {
-            case change::TempFile:
-                if (!notOurs.contains(foldPath(c.path))) note(files.remove(c.path), c.path);
-                break;
-            case change::NewFile: {
-                // The original comes back over it in one step, and another product's stays.
-                if (originalWaits(i, c) || listed(c)) break;
-                // A folder that has taken the name since is not the run's file.
-                auto s = files.remove(c.path);
-                if (s.code() != err::AccessDenied || !files.isFolder(c.path)) note(s, c.path);
-                break;
-            }
-            case change::NewFolder:
-                // Only when empty: what others put there since stays, and the folder with it.
-                if (!listed(c) && files.isFolder(c.path)) {
-                    auto s = files.removeFolder(c.path);
-                    if (s.code() != err::DirNotEmpty) note(s, c.path);
-                }
-                break;
-            case change::NewKey: {
-                if (listed(c)) break;
-                // A new key's default value has no change of its own when an entry set it early.
-                (void)registry.deleteValue(c.root, c.path, "");
-                auto subkeys = registry.subkeys(c.root, c.path);
-                auto values = registry.values(c.root, c.path);
-                if (subkeys && subkeys->empty() && values && values->empty())
-                    noteRegistry(registry.deleteKey(c.root, c.path), c.root, registryName(c.root, c.path));
-                break;
-            }
-            case change::NewValue:
-                if (listed(c)) break;
-                noteRegistry(registry.deleteValue(c.root, c.path, c.other), c.root, registryName(c.root, c.path, c.other));
-                break;
-            case change::OldValue:
-                if (auto exists = registry.keyExists(c.root, c.path); exists && !*exists) {
-                    if (auto made = registry.createKey(c.root, c.path); !made)
-                        problems.push_back(registryName(c.root, c.path) + ": " + made.error().text);
-                }
-                noteRegistry(registry.setValue(c.root, c.path, c.other, c.type, c.data), c.root,
-                             registryName(c.root, c.path, c.other));
-                break;
-            case change::Replaced:
-                // The original comes back over what the run put there, in one step: one that
-                // cannot leaves that file where it is, and waits where it is rather than be lost.
-                if (files.exists(c.other)) {
-                    if (auto s = files.replace(c.other, c.path); !s) {
-                        const std::string copy = c.other.substr(c.other.find_last_of("\\/") + 1);
-                        problems.push_back(c.path + ": its original could not be put back (" + s.error().text +
-                                           "); it waits as " + copy);
-                    }
-                }
-                break;
-            case change::Moved:
-                if (files.exists(c.other) && !files.exists(c.path)) note(files.move(c.other, c.path), c.path);
-                break;
-            case change::Complete:
-            case change::NotOurs: break;
-            default:
-                problems.push_back("line " + std::to_string(lineOfChange(i)) + " of the journal cannot be read");
-                break;
-        }
-    }
-    if (batch) {
-        if (auto s = batch->commit(); !s) {
-            // What the hives that were not written hold of the run stays: each named.
-            for (const auto& [root, what] : registryChanges)
-                if (!batch->reached(root)) problems.push_back(what + ": " + s.error().text);
-        }
-    }
-    return problems;
 }
 
 void removeWorkFiles(Files& files, const std::vector<Change>& changes) {
@@ -540,6 +437,8 @@ std::string setAsideFolder(const Machine& machine) { return journalFolder(machin
 Status registerRun(Registry& registry, std::string_view journalName, std::string_view displayName) {
     constexpr auto hklm = RegRoot::LocalMachine;
     const Machine& machine = registry.machine();
+    // One write of the hive: a run killed meanwhile leaves neither the key nor the value.
+    auto batch = registry.beginBatch();
     // A run that ended but could not unregister left its registration behind its journal.
     if (auto folder = machine.hostPath(journalFolder(machine))) {
         for (const auto& [name, product] : registeredRuns(registry).valueOr({})) {
@@ -550,7 +449,9 @@ Status registerRun(Registry& registry, std::string_view journalName, std::string
         }
     }
     if (auto made = registry.createKey(hklm, RunsKey); !made) return made.error();
-    return registry.setString(hklm, RunsKey, journalName, displayName);
+    Status s = registry.setString(hklm, RunsKey, journalName, displayName);
+    if (batch && s) s = batch->commit();
+    return s;
 }
 
 Status unregisterRun(Registry& registry, std::string_view journalName) {

@@ -1,6 +1,7 @@
 #include "installer/logic/RunJournal.h"
 
 #include "platform/FdIo.h"
+#include "platform/Rollback.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +109,16 @@ void RunJournal::Forget() {
     Close();
 }
 
+void RunJournal::End(bool unregistered) {
+    if (fd_ < 0) return;
+    // Should this fail, the registration names a journal that is gone: the next run drops it.
+    if (!unregistered) (void)platform::journal::unregisterRun(registry_, name_);
+    if (auto host = files_.machine().hostPath(path_)) ::unlink(host->c_str());
+    ::close(fd_);
+    fd_ = -1;
+    changes_.clear();
+}
+
 void RunJournal::Close() {
     if (fd_ < 0) return;
     ::close(fd_);
@@ -126,16 +137,25 @@ void RunJournal::Complete() {
     const std::vector<Change> changes = std::move(changes_);
     if (!marked) Forget();
     platform::journal::removeWorkFiles(files_, changes);
-    Forget();
+    End();
 }
 
-RunJournal::Unfinished RunJournal::RollBack(const ListedElsewhere& listedElsewhere) {
+RunJournal::Unfinished RunJournal::RollBack(const OtherProducts* others) {
     Unfinished out;
     if (fd_ < 0) return out;
-    out.problems = platform::journal::undoChanges(files_, registry_, changes_, listedElsewhere);
-    if (out.problems.empty()) {
-        Forget();
-        return out;
+    {
+        // One batch of the registry for the undo and the unregistration: each hive written once.
+        platform::journal::Rollback rollback(files_, registry_);
+        rollback.undo(changes_, others);
+        bool unregistered = false;
+        if (rollback.problems().empty() && Note(pathChange(change::RolledBack, {})).ok() && Sync().ok())
+            unregistered = platform::journal::unregisterRun(registry_, name_).ok();
+        rollback.commit();
+        out.problems = rollback.problems();
+        if (out.problems.empty()) {
+            End(unregistered);
+            return out;
+        }
     }
     // Told now, at the end of this run: set aside with what it kept, no later start asks again.
     (void)Sync();

@@ -7,6 +7,7 @@
 // that run's rollback from it.
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/OtherProducts.h"
 #include "platform/Registry.h"
 #include "platform/Result.h"
 #include "platform/RunJournal.h"
@@ -20,7 +21,7 @@ namespace setup {
 
 namespace change = platform::journal::change;
 using platform::journal::Change;
-using platform::journal::ListedElsewhere;
+using platform::journal::OtherProducts;
 using platform::journal::UnfinishedRun;
 
 using platform::journal::keyChange;
@@ -50,21 +51,26 @@ public:
     const std::string& Path() const { return path_; }
     const std::vector<Change>& Changes() const { return changes_; }
 
-    // The run is complete: marked so, then the kept originals, the work files and the journal go.
-    // Should the mark not reach the disk, the journal goes first: nothing is undone after all.
+    // The run is complete: marked so, then the kept originals, the work files, the registration
+    // and the journal go. Should the mark not reach the disk, the journal goes first: nothing is
+    // undone after all.
     void Complete();
-    // The run is undone from the journal, newest change first, leaving what `listedElsewhere`
-    // says another product's record lists; the journal goes once all of it is undone. Otherwise
-    // it is set aside with the originals it kept, so that no later start takes it up again: what
-    // could not be undone, one line each, and where it went.
+    // The run is undone from the journal, newest change first, leaving what `others` hold; once
+    // all of it is undone the journal is marked so, and the run unregistered in the same write of
+    // the registry as the undo, then the journal goes. Otherwise it is set aside with the
+    // originals it kept, so that no later start takes it up again: what could not be undone, one
+    // line each, and where it went.
     struct Unfinished {
         std::vector<std::string> problems;
         std::string setAside;  // empty when it could not be set aside (it waits in the journal folder)
     };
-    Unfinished RollBack(const ListedElsewhere& listedElsewhere = {});
+    Unfinished RollBack(const OtherProducts* others = nullptr);
 
 private:
     void Forget();  // closes and deletes the journal, and unregisters the run
+    // Unregisters the run (unless `unregistered`), then deletes the journal, whose last line says
+    // the run ended, and closes it: a start that finds it unregistered knows it ended.
+    void End(bool unregistered = false);
     void Close();   // closes it where it is, and unregisters the run
 
     platform::Files& files_;
