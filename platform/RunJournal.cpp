@@ -4,8 +4,12 @@
 #include "platform/WindowsNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,11 +36,32 @@ void escapeInto(std::string_view text, std::string& out) {
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// The value of each byte as a hexadecimal digit, -1 for any other.
+constexpr auto kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    for (int c = 0; c < 256; ++c)
+        digits[std::size_t(c)] = c >= '0' && c <= '9' ? int8_t(c - '0')
+                                 : c >= 'A' && c <= 'F' ? int8_t(c - 'A' + 10)
+                                 : c >= 'a' && c <= 'f' ? int8_t(c - 'a' + 10)
+                                                        : int8_t(-1);
+    return digits;
+}();
+
+int hexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
+
+// The byte of each pair of hexadecimal digits, -1 for a pair that is none: an old value of
+// megabytes is read a pair at a time.
+const std::array<int16_t, 65536>& hexPairs() {
+    static const auto pairs = [] {
+        std::array<int16_t, 65536> out{};
+        for (int hi = 0; hi < 256; ++hi)
+            for (int lo = 0; lo < 256; ++lo) {
+                const int a = kHexDigits[std::size_t(hi)], b = kHexDigits[std::size_t(lo)];
+                out[std::size_t(hi << 8 | lo)] = a < 0 || b < 0 ? int16_t(-1) : int16_t(a << 4 | b);
+            }
+        return out;
+    }();
+    return pairs;
 }
 
 std::optional<std::string> unescape(std::string_view text) {
@@ -185,11 +210,15 @@ std::optional<Change> decodeChange(std::string_view line) {
             c.type = *type;
             c.data.resize(hex.size() / 2);
             uint8_t* out = c.data.data();
+            const auto& pairs = hexPairs();
+            const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
+            int bad = 0;  // looked at once, at the end: the loop stays free of branches
             for (std::size_t i = 0; i < hex.size(); i += 2) {
-                const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
-                if ((hi | lo) < 0) return std::nullopt;
-                *out++ = uint8_t(hi << 4 | lo);
+                const int byte = pairs[std::size_t(in[i]) << 8 | in[i + 1]];
+                bad |= byte;
+                *out++ = uint8_t(byte);
             }
+            if (bad < 0) return std::nullopt;
             return c;
         }
         case change::Replaced:
@@ -290,11 +319,33 @@ JournalRead readJournal(int fd, uint64_t limit) {
     if (uint64_t(st.st_size) > limit) return tooLarge(uint64_t(st.st_size));
     if (::lseek(fd, 0, SEEK_SET) < 0) return failed(errno);
     LineReader reader;
-    std::string pending;  // a line begun in an earlier read
-    std::vector<char> buffer(64 * 1024);
+    // The bytes read and not yet taken as lines, in one buffer that reads go straight into: a line
+    // begun in an earlier read stays at its start, and a long one (an old value of megabytes) makes
+    // the buffer room for the rest of the file once.
+    std::unique_ptr<char, void (*)(void*)> buffer(nullptr, std::free);
+    std::size_t capacity = 0, begin = 0, end = 0;
+    constexpr std::size_t kRead = 64 * 1024, kFirst = 1024 * 1024;
     uint64_t total = 0;
     while (true) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (capacity - end < kRead) {
+            if (begin > 0) {
+                std::memmove(buffer.get(), buffer.get() + begin, end - begin);
+                end -= begin;
+                begin = 0;
+            }
+            if (capacity - end < kRead) {
+                // Room for the rest of the file only for a line that fills the buffer already.
+                const uint64_t rest = uint64_t(st.st_size) > total ? uint64_t(st.st_size) - total : 0;
+                const std::size_t grown = end > capacity / 2 ? std::max<std::size_t>(2 * capacity, end + std::size_t(rest) + kRead)
+                                                             : std::max<std::size_t>(2 * capacity, kFirst);
+                std::unique_ptr<char, void (*)(void*)> bigger(static_cast<char*>(std::malloc(grown)), std::free);
+                if (!bigger) return failed(ENOMEM);
+                if (end > 0) std::memcpy(bigger.get(), buffer.get(), end);
+                buffer = std::move(bigger);
+                capacity = grown;
+            }
+        }
+        const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
         if (got < 0) {
             if (errno == EINTR) continue;
             return failed(errno);
@@ -302,32 +353,24 @@ JournalRead readJournal(int fd, uint64_t limit) {
         if (got == 0) break;
         total += uint64_t(got);
         if (total > limit) return tooLarge(total);  // it grew as it was read
-        std::string_view chunk(buffer.data(), std::size_t(got));
-        while (!chunk.empty()) {
-            const std::size_t end = chunk.find('\n');
-            if (end == std::string_view::npos) {
-                pending.append(chunk);
-                break;
-            }
-            bool journal;
-            if (pending.empty()) {
-                journal = reader.line(chunk.substr(0, end));
-            } else {
-                pending.append(chunk.substr(0, end));
-                journal = reader.line(pending);
-                pending.clear();
-            }
-            if (!journal) {
+        const std::size_t scanned = end;
+        end += std::size_t(got);
+        std::string_view lines(buffer.get() + begin, end - begin);
+        std::size_t from = scanned - begin;  // no line break before what this read brought
+        for (std::size_t at; (at = lines.find('\n', from)) != std::string_view::npos; from = 0) {
+            if (!reader.line(lines.substr(0, at))) {
                 out.kind = JournalRead::NotAJournal;
                 out.why = "its first line is no journal's";
                 return out;
             }
-            chunk.remove_prefix(end + 1);
+            lines.remove_prefix(at + 1);
+            begin += at + 1;
         }
         // A first line longer than any header is no journal's: nothing more is read.
-        if (!reader.headerRead() && pending.size() > kLongestHeader) break;
+        if (!reader.headerRead() && end - begin > kLongestHeader) break;
     }
     // What follows the last line break was cut off as the process ended: never acted on.
+    const std::string_view pending(buffer.get() + begin, end - begin);
     if (!reader.headerRead()) {
         out.kind = tornInFirstLine(pending, total) ? JournalRead::TornFirstLine : JournalRead::NotAJournal;
         if (out.kind == JournalRead::NotAJournal) out.why = "its first line is no journal's";
