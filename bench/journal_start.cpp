@@ -123,12 +123,14 @@ double valueRatio(const fs::path& work, std::size_t size, const char* name) {
     for (int round = 0; round < 3; ++round) {
         smallValue(started);
         plantRun(started, "RUX1.RUN", line);
+        ::sync();  // the journal on the disk, as a start finds it
         best = std::min(best, timed([&] { start(started, 1); }));
         platform::Registry registry(started);
         auto back = registry.queryValue(RegRoot::LocalMachine, ValueKey, "Big");
         if (!back || back->data != data) die("the old value did not come back");
 
         smallValue(plain);
+        ::sync();
         platform::Registry plainRegistry(plain);
         floor = std::min(floor, timed([&] {
                              if (!plainRegistry.setValue(RegRoot::LocalMachine, ValueKey, "Big", platform::regtype::Binary, data))

@@ -163,27 +163,40 @@ bool isWorkFileName(std::string_view path) {
     return std::all_of(name.begin() + 3, name.end() - 4, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-// Files named like journals set aside one after another: the set-aside folder is looked up and
-// made once, and a name already taken there goes the long way.
+// A host folder held open: its entries are reached by their names alone, in that very folder.
+struct HeldFolder {
+    explicit HeldFolder(const fs::path& host) : fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+};
+
+// Files named like journals set aside one after another: the set-aside folder is looked up, made
+// and opened once, and a name already taken there goes the long way.
 class SetAside {
 public:
     explicit SetAside(Files& files) : files_(files) {}
 
-    // The file `name` of the host folder `folder`, which is `path`'s.
-    Result<std::string> file(const std::string& path, const fs::path& folder, const std::string& name) {
+    // The file `name` of the folder held as `from`, which is `path`'s.
+    Result<std::string> file(const std::string& path, const HeldFolder& from, const std::string& name) {
         if (!aside_) {
-            aside_.emplace(files_.machine().changeablePath(setAsideFolder(files_.machine())));
+            auto host = files_.machine().changeablePath(setAsideFolder(files_.machine()));
             std::error_code ec;
-            if (*aside_) fs::create_directories(**aside_, ec);
+            if (host) fs::create_directories(*host, ec);
+            aside_.emplace(host ? *host : fs::path());
         }
-        if (*aside_ && ::renameat2(AT_FDCWD, (folder / name).c_str(), AT_FDCWD, (**aside_ / name).c_str(), RENAME_NOREPLACE) == 0)
+        if (aside_->fd >= 0 && from.fd >= 0 &&
+            ::renameat2(from.fd, name.c_str(), aside_->fd, name.c_str(), RENAME_NOREPLACE) == 0)
             return setAsideFolder(files_.machine()) + "\\" + name;
         return setAsideFile(files_, path);
     }
 
 private:
     Files& files_;
-    std::optional<Result<fs::path>> aside_;
+    std::optional<HeldFolder> aside_;
 };
 
 }  // namespace
@@ -271,11 +284,11 @@ std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
     }
 
     // No run wrote it: never read as a journal, set aside so that it is told once.
-    auto setAsideForeign = [&](const std::string& path, const fs::path& host, const std::string& name) {
+    auto setAsideForeign = [&](const std::string& path, const HeldFolder& from, const std::string& name) {
         UnfinishedRun found;
         found.journal = path;
         found.foreign = true;
-        auto moved = setAside.file(path, host, name);
+        auto moved = setAside.file(path, from, name);
         if (moved) found.setAside = *moved;
         else found.problems.push_back(path + " cannot be set aside: " + moved.error().text);
         out.push_back(std::move(found));
@@ -283,6 +296,8 @@ std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
     // Deleted while it is still locked, so that no other start takes it up in between.
     auto remove = [&](HeldJournal& held) { ::unlink(held.host.c_str()); };
 
+    std::optional<HeldFolder> folderHeld;
+    if (!journals.empty()) folderHeld.emplace(*folderHost);
     for (const auto& name : journals) {
         const std::string journal = folder + "\\" + name;
         HeldJournal held;
@@ -297,7 +312,7 @@ std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
             } else {
                 ::close(held.fd);
                 held.fd = -1;
-                setAsideForeign(journal, *folderHost, name);
+                setAsideForeign(journal, *folderHeld, name);
             }
             continue;
         }
@@ -364,14 +379,15 @@ std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
     }
 
     // Runs keep their journals in the journal folder alone: in Temp none is alive, and none obeyed.
+    std::optional<HeldFolder> tempHeld;
+    if (!elsewhere.empty()) tempHeld.emplace(*tempHost);
     for (const auto& name : elsewhere) {
-        const fs::path host = *tempHost / name;
-        const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(tempHeld->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st{};
         const bool changesNothing = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && holdsNoChange(fd, uint64_t(st.st_size));
         if (fd >= 0) ::close(fd);
-        if (changesNothing) ::unlink(host.c_str());
-        else setAsideForeign(temp + "\\" + name, *tempHost, name);
+        if (changesNothing) ::unlinkat(tempHeld->fd, name.c_str(), 0);
+        else setAsideForeign(temp + "\\" + name, *tempHeld, name);
     }
     return out;
 }
