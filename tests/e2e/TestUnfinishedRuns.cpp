@@ -374,3 +374,27 @@ TEST(UnfinishedRuns, NoJournalOrRecordTakesAnythingOfAnotherProduct) {
     EXPECT_EQ(uninstaller::uninstall(machine, record).kind, uninstaller::Outcome::Done);
     expectSame(empty, machine);
 }
+
+// A repair whose registration is refused for good is rolled back: the values of the registration
+// it would have written are as they were, and so is everything else, so the rollback has nothing
+// to write there and says nothing of what it could not have written.
+TEST(UnfinishedRuns, ARollbackThatFindsTheMachineAsBeforeSaysNothing) {
+    Sources sources;
+    const Built first(multiProduct(sources, "1.00"));
+    testing_support::TempFolder place{"machine"};
+    const platform::Machine machine = *platform::Machine::openAt(place.path());
+    installMulti(machine, first);
+    const auto installed = testing_support::snapshotMachine(machine);
+
+    SetupRun run(machine);
+    ASSERT_TRUE(run.prepare(first.disc(1)));
+    const std::string key = "HKEY_LOCAL_MACHINE\\" + std::string(setup::UninstallKeyPrefix) + "Multi 1.00";
+    ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryWrite, key).ok());
+    run.ready();
+    run.ui.systemError(key, "Access is denied");
+    EXPECT_EQ(run.install(), setup::result::Error);
+    EXPECT_TRUE(run.ui.done()) << ::testing::PrintToString(run.ui.transcript);
+    ASSERT_TRUE(platform::clearFaults(machine).ok());
+    expectSame(installed, machine);
+    EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty());
+}
