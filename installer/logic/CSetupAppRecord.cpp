@@ -144,9 +144,7 @@ bool CSetupApp::WriteUninstallRecord() {
 
 void CSetupApp::RollBackInstallation() {
     // What another product holds stays for it.
-    std::optional<platform::journal::OtherProducts> others;
-    if (journal_.IsOpen()) others.emplace(registry_, variables ? DisplayName() : std::string());
-    const auto unfinished = journal_.RollBack(others ? &*others : nullptr);
+    const auto unfinished = journal_.RollBack();
     changeLog.Truncate(earlierEntryCount_);
     if (unfinished.problems.empty()) return;
     // Told now, once: the journal and what it kept are set aside, and no later start asks again.

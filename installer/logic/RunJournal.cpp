@@ -66,6 +66,7 @@ platform::Status RunJournal::Begin(std::string_view displayName) {
         }
         fd_ = fd;
         name_ = fileName;
+        displayName_ = std::string(displayName);
         base_ = folder + "\\" + name;
         path_ = folder + "\\" + fileName;
         kept_ = 0;
@@ -140,13 +141,15 @@ void RunJournal::Complete() {
     End();
 }
 
-RunJournal::Unfinished RunJournal::RollBack(const OtherProducts* others) {
+RunJournal::Unfinished RunJournal::RollBack() {
     Unfinished out;
     if (fd_ < 0) return out;
     {
-        // One batch of the registry for the undo and the unregistration: each hive written once.
+        // One batch of the registry for the undo and the unregistration: each hive read and written
+        // once, what the other products hold read from it too.
         platform::journal::Rollback rollback(files_, registry_);
-        rollback.undo(changes_, others);
+        const platform::journal::OtherProducts others(registry_, displayName_);
+        rollback.undo(changes_, &others);
         bool unregistered = false;
         if (rollback.problems().empty() && Note(pathChange(change::RolledBack, {})).ok() && Sync().ok())
             unregistered = platform::journal::unregisterRun(registry_, name_).ok();

@@ -21,7 +21,6 @@ namespace setup {
 
 namespace change = platform::journal::change;
 using platform::journal::Change;
-using platform::journal::OtherProducts;
 using platform::journal::UnfinishedRun;
 
 using platform::journal::keyChange;
@@ -55,16 +54,16 @@ public:
     // and the journal go. Should the mark not reach the disk, the journal goes first: nothing is
     // undone after all.
     void Complete();
-    // The run is undone from the journal, newest change first, leaving what `others` hold; once
-    // all of it is undone the journal is marked so, and the run unregistered in the same write of
-    // the registry as the undo, then the journal goes. Otherwise it is set aside with the
-    // originals it kept, so that no later start takes it up again: what could not be undone, one
-    // line each, and where it went.
+    // The run is undone from the journal, newest change first, leaving what the other registered
+    // products hold (OtherProducts); once all of it is undone the journal is marked so, and the
+    // run unregistered in the same write of the registry as the undo, then the journal goes.
+    // Otherwise it is set aside with the originals it kept, so that no later start takes it up
+    // again: what could not be undone, one line each, and where it went.
     struct Unfinished {
         std::vector<std::string> problems;
         std::string setAside;  // empty when it could not be set aside (it waits in the journal folder)
     };
-    Unfinished RollBack(const OtherProducts* others = nullptr);
+    Unfinished RollBack();
 
 private:
     void Forget();  // closes and deletes the journal, and unregisters the run
@@ -79,6 +78,7 @@ private:
     std::string path_;
     std::string name_;  // its file name, as the run is registered
     std::string base_;  // the journal's path without ".RUN"
+    std::string displayName_;  // of the run's product
     std::string failedAt_;
     unsigned kept_ = 0;
     unsigned sinceSync_ = 0;
