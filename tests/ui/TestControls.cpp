@@ -133,7 +133,7 @@ TEST_F(ControlsTest, FocusKeyAndModifiedEventsOfAnEdit) {
 
 // Shift+F10 and the Menu key in a field show what a right click there shows: a field whose script
 // answers the right button hears rbuttondown once, at its caret, where a menu it shows then
-// opens; a field without one shows its own menu, which no key showed before.
+// opens; a field without one shows its own menu.
 TEST_F(ControlsTest, TheKeysForAContextMenuAskAFieldForWhatARightClickShows) {
     Ref<SingleLineEdit> answered = window->addControl<SingleLineEdit>("sle_answered");
     Ref<MultiLineEdit> lines = window->addControl<MultiLineEdit>("mle_answered");
