@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,9 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include "runtime/core/EventQueue.h"
+#include "runtime/ui/X11KeyDelivery.h"
 
 namespace runtime {
 namespace {
@@ -92,29 +90,6 @@ QWidget* keyboardTarget() {
     return target;
 }
 
-// Under X a key is reported against the window it was typed into. One read after that window has
-// gone (a menu that the key before it closed, a box that closed) would be dropped by the toolkit;
-// it is reported against a window that still exists instead, which hands it on, in its turn, to
-// where the keyboard is.
-class GoneWindowKeys : public QAbstractNativeEventFilter {
-public:
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t") return false;
-        auto* e = static_cast<xcb_generic_event_t*>(message);
-        const int kind = e->response_type & ~0x80;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
-        auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
-        QWindow* alive = nullptr;
-        for (QWindow* w : QGuiApplication::allWindows()) {
-            if (!w->handle()) continue;
-            if (w->winId() == k->event) return false;
-            if (!alive || w == QGuiApplication::focusWindow() || (w->isVisible() && !alive->isVisible())) alive = w;
-        }
-        if (alive) k->event = static_cast<xcb_window_t>(alive->winId());
-        return false;
-    }
-};
-
 }  // namespace
 
 void deferCall(QObject* context, std::function<void()> fn) {
@@ -140,11 +115,8 @@ void InputOrder::attach(bool on) {
     waitOver_ = nullptr;
     held_.clear();
     endWait();
-    static GoneWindowKeys goneWindowKeys;
-    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(&goneWindowKeys);
+    X11KeyDelivery::instance().attach(on);
     if (!on) return;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        QCoreApplication::instance()->installNativeEventFilter(&goneWindowKeys);
     waitOver_ = new QTimer(this);
     waitOver_->setSingleShot(true);
     QObject::connect(waitOver_, &QTimer::timeout, this, [this] { postDrain(); });
@@ -156,6 +128,7 @@ void InputOrder::attach(bool on) {
         });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         activated_ = QObject::connect(app, &QGuiApplication::focusWindowChanged, this, [this] {
+            X11KeyDelivery::instance().release();
             if (opening_ && QApplication::activeWindow() == opening_.data()) endWait();
             if (!held_.empty()) postDrain();
         });
@@ -175,6 +148,7 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
             } else if (QApplication::activeWindow() == w || !QApplication::activeWindow()) {
                 waitingSince_.start();
             }
+            if (e->type() == QEvent::Hide) X11KeyDelivery::instance().release();
             return false;
         }
         case QEvent::Shortcut:

@@ -16,7 +16,8 @@
 // - a menu or dialog that the key or the work opened, which gets the keys still held from its
 //   own loop.
 // Before the window manager moves the keyboard (for a click, say), the keys held before that go
-// where it still is. A mouse press waits for the held keys and the deferred work, then goes as it
+// where it still is. Under X no key is lost on its way here (X11KeyDelivery): not for a window
+// that has gone, nor for one blocked by a modal window that has not been given the focus yet. A mouse press waits for the held keys and the deferred work, then goes as it
 // came. Nothing acts behind a modal window: a shortcut of a window that a modal one blocks does
 // nothing.
 #include <QElapsedTimer>

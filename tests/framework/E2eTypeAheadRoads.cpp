@@ -5,8 +5,9 @@
 // key followed by keys for it (About, the question before a close), Help's contents followed by
 // keys, the Menu key between other keys in a grid and in the tree, and a click into another
 // window after a window opened. Then, on a processor shared with busy loops, rows added by
-// Shift+F10 in the string and registry grids, every character in its cell; and the keyboard's
-// menu in a dialog's text field and in the registry grid's texts.
+// Shift+F10 in the string and registry grids, every character in its cell, and a box opened and
+// closed by keys typed right after each other; and the keyboard's menu in a dialog's text field
+// and in the registry grid's texts.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -305,10 +306,11 @@ private:
     std::vector<std::unique_ptr<setup_test::Child>> loops_;
 };
 
-// Rows added by Shift+F10 and the menu's Add key, then a name, Tab and a value, twenty in a row in
-// the string grid and in the registry grid, while the program shares its processor with busy
-// loops: every character typed reaches its cell.
-TEST_F(TypeAheadRoads, RowsAddedByKeysOnABusyProcessorHoldEveryCharacterInItsCell) {
+// While the program shares its processor with busy loops: rows added by Shift+F10 and the menu's
+// Add key, then a name, Tab and a value, twenty in a row in the string grid and in the registry
+// grid, every character typed in its cell; and About opened by its key, closed by Return typed
+// right after, between letters typed into the product's name, six times over.
+TEST_F(TypeAheadRoads, KeysOnABusyProcessorReachTheNewRowsAndTheBoxTheyOpen) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(openProduct());
     auto number = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
@@ -348,6 +350,27 @@ TEST_F(TypeAheadRoads, RowsAddedByKeysOnABusyProcessorHoldEveryCharacterInItsCel
         ui.keys("alt+s");
         EXPECT_EQ(rowsOnce(grid.query, expected), expected) << ui.transcript;
     }
+
+    ui.keys("alt+p");
+    settle();
+    ui.click(frame, NameField);
+    ui.keys("End");
+    settle();
+    {
+        BusyProcessor busy(pakomo->pid());
+        ASSERT_TRUE(busy.pinned());
+        for (int n = 0; n < 6; ++n) {
+            ui.type("Y");
+            ui.keys("alt+F1 Return");
+            ui.type("Z");
+        }
+        settle(root());
+    }
+    settle(root());
+    keep(root(), "busy-about");
+    EXPECT_FALSE(ui.exists("About...")) << "a Return typed right after About's key did not reach it";
+    ui.keys("alt+s");
+    EXPECT_EQ(rowsOnce(Name, "HelloYZYZYZYZYZYZ"), "HelloYZYZYZYZYZYZ") << ui.transcript;
 }
 
 // Shift+F10 and the Menu key in a dialog's text field open the field's menu, whose Paste reaches
