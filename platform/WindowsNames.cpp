@@ -101,4 +101,11 @@ std::optional<std::string> resolveKeyLevels(std::string_view key) {
     return out;
 }
 
+std::string keyLevelsProblem(std::string_view key) {
+    const auto resolved = resolveKeyLevels(key);
+    if (!resolved) return "climbs above its root with its \"..\" levels";
+    if (resolved->empty()) return "comes to its root itself";
+    return {};
+}
+
 }  // namespace platform

@@ -28,5 +28,10 @@ std::string foldPath(std::string_view path);
 // ("Software\\Maker\\..\\Tool" is "Software\\Tool"). Only "\\" separates levels: "/" is part of a
 // name. Other levels stay as written. nullopt when a ".." would climb above the root.
 std::optional<std::string> resolveKeyLevels(std::string_view key);
+// Why nothing can be made or written under the key once Windows has resolved its levels, as
+// words that follow its name: "climbs above its root with its \"..\" levels", or "comes to its
+// root itself" (empty, or "." and ".." levels that end there: an uninstall record cannot name
+// it); empty when it names a key below its root.
+std::string keyLevelsProblem(std::string_view key);
 
 }  // namespace platform

@@ -57,6 +57,8 @@ TEST(RunJournalFormat, EveryKindOfChangeReadsBackAsWrittenWhateverItsTextsHold) 
         keyChange(change::NewKey, RegRoot::ClassesRoot, ".tool"),
         keyChange(change::NewValue, RegRoot::Users, ".DEFAULT\\Software\\Tool", odd),
         keyChange(change::NewValue, RegRoot::CurrentUser, "Software\\Tool", ""),
+        keyChange(change::NewValue, RegRoot::LocalMachine, "", "On the root itself"),
+        oldValueChange(RegRoot::CurrentUser, "", {"User", 1, {'A', 0}}),
         oldValueChange(RegRoot::LocalMachine, "Software\\Tool", {"", 255, {0, 1, 0xFF, '\n', '\t'}}),
         oldValueChange(RegRoot::LocalMachine, "Software\\Tool", {"Empty", 3, {}}),
         pathChange(change::Replaced, "C:\\Tool\\a.dll", "C:\\Windows\\Temp\\RUX1A.001"),
@@ -100,6 +102,7 @@ TEST(RunJournalFormat, TheLinesOfJournalsOnDiskKeepTheirMeaning) {
         {"K\t1\t.tool", keyChange(change::NewKey, RegRoot::ClassesRoot, ".tool")},
         {"V\t2\tSoftware\\Tool\t", keyChange(change::NewValue, RegRoot::CurrentUser, "Software\\Tool", "")},
         {"V\t4\t.DEFAULT\\Tool\tName", keyChange(change::NewValue, RegRoot::Users, ".DEFAULT\\Tool", "Name")},
+        {"V\t3\t\tName", keyChange(change::NewValue, RegRoot::LocalMachine, "", "Name")},
         {"S\t3\tSoftware\\Tool\tPath\t1\t43003A00", oldValueChange(RegRoot::LocalMachine, "Software\\Tool", {"Path", 1, {'C', 0, ':', 0}})},
         {"R\tC:\\Tool\\a.dll\tC:\\Windows\\Temp\\RUX1A.001", pathChange(change::Replaced, "C:\\Tool\\a.dll", "C:\\Windows\\Temp\\RUX1A.001")},
         {"M\tC:\\a.RUX\tC:\\a.RUX.damaged", pathChange(change::Moved, "C:\\a.RUX", "C:\\a.RUX.damaged")},
@@ -192,8 +195,11 @@ TEST_F(JournalFolder, ARegisteredRunIsUndoneFromItsOwnFolderAndUnregistered) {
     testing_support::writeFile(host("C:\\Tool\\Sub\\new.txt"), "new");
     ASSERT_TRUE(registry.createKey(RegRoot::CurrentUser, "Software\\Tool").ok());
     ASSERT_TRUE(registry.setString(RegRoot::CurrentUser, "Software\\Tool", "Path", "C:\\Tool").ok());
+    // A value on the root itself, as a run wrote it before such keys were refused.
+    ASSERT_TRUE(registry.setString(RegRoot::CurrentUser, "", "Stray", "x").ok());
     plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nR\tC:\\Tool\\a.dll\tC:\\Windows\\RUXRuns\\RUX1.001\n"
-                         "D\tC:\\Tool\\Sub\nF\tC:\\Tool\\Sub\\new.txt\nK\t2\tSoftware\\Tool\nV\t2\tSoftware\\Tool\tPath\n");
+                         "D\tC:\\Tool\\Sub\nF\tC:\\Tool\\Sub\\new.txt\nK\t2\tSoftware\\Tool\nV\t2\tSoftware\\Tool\tPath\n"
+                         "V\t2\t\tStray\n");
     const auto runs = finishUnfinishedRuns(machine);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].displayName, "Tool 1.0");
@@ -201,6 +207,7 @@ TEST_F(JournalFolder, ARegisteredRunIsUndoneFromItsOwnFolderAndUnregistered) {
     EXPECT_EQ(testing_support::readFile(host("C:\\Tool\\a.dll")), "original");
     EXPECT_FALSE(files.exists("C:\\Tool\\Sub"));
     EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Software\\Tool"));
+    EXPECT_FALSE(registry.queryValue(RegRoot::CurrentUser, "", "Stray"));
     EXPECT_EQ(namesIn(journalFolder(machine)), std::vector<std::string>{});
     EXPECT_FALSE(registered());
     EXPECT_TRUE(finishUnfinishedRuns(machine).empty());

@@ -84,7 +84,13 @@ TEST(WindowsNames, RegistryKeysAreResolvedAsWindowsResolvesThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(platform::resolveKeyLevels(c.key), c.resolved);
+        // Nothing is made or written on a key that climbs, nor on the root itself.
+        const std::string why = platform::keyLevelsProblem(c.key);
+        EXPECT_EQ(why.empty(), c.resolved && !c.resolved->empty()) << why;
     }
+    EXPECT_EQ(platform::keyLevelsProblem("Software\\..\\.."), "climbs above its root with its \"..\" levels");
+    EXPECT_EQ(platform::keyLevelsProblem("Software\\.."), "comes to its root itself");
+    EXPECT_EQ(platform::keyLevelsProblem(""), "comes to its root itself");
 }
 
 }  // namespace
