@@ -165,6 +165,8 @@ int CSetupApp::CheckDisc() {
 // ---- Installation ----
 
 int CSetupApp::StartInstallation() {
+    // A key that the run could not write is refused before anything is asked or changed.
+    if (!CheckRegistryKeys()) return result::Error;
     if (ui_.MessageBox(ids::ReadyToInstall, MsgButtons::YesNo, MsgIcon::Exclamation) != answer::Yes)
         return result::Cancelled;
     int outcome = result::Complete;
@@ -182,7 +184,7 @@ int CSetupApp::StartInstallation() {
 
 bool CSetupApp::StoreUserInformation() {
     const auto root = platform::RegRoot::CurrentUser;
-    const auto resolved = ResolveKey(root, userKey);
+    const auto resolved = ResolveKey(root, userKey, "Software\\" + info().user.key);
     if (!resolved) return false;
     userKey = *resolved;
     if (!CheckPathFits(userKey) || !CreateRegistryKeyPath(root, userKey)) return false;

@@ -116,9 +116,15 @@ public:
     // or writes into goes through it before anything is created or logged.
     std::optional<std::string> ResolveFolder(std::string_view path);
     // A registry key as Windows names it once its "." and ".." levels are resolved; nullopt,
-    // after a box naming it, when they climb above its root. Every key Setup makes or writes into
-    // goes through it before anything is created or logged.
-    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key);
+    // after a box naming it (and `written`, the key as the setup writes it, when variables make it),
+    // when they climb above its root or come to the root itself, where no uninstall record could
+    // name what Setup writes. Every key Setup makes or writes into goes through it before
+    // anything is created or logged.
+    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key, std::string_view written = {});
+    // Every key that the installation will write, as its variables come to now (the selected
+    // components' registry entries and the user information key), resolved and within 259
+    // characters; false after a box naming the first that is not. Nothing has been changed then.
+    bool CheckRegistryKeys();
     // Why Setup may not install into a folder typed on the destination page, or empty: not a full
     // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
     // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is

@@ -43,9 +43,11 @@ void CSetupApp::InitDefaults() {
     company.clear();
     userKey = "Software\\" + ExpandVariables(info().user.key);
     // An earlier installation's values lie where Windows resolved the key; one that climbs out of
-    // its root is refused when the values are stored.
-    if (auto resolved = platform::resolveKeyLevels(userKey)) userKey = *resolved;
-    if (registry_.openKey(platform::RegRoot::CurrentUser, userKey)) {
+    // its root, or comes to the root itself, holds none of this product's and is refused before
+    // the installation.
+    const bool keyHoldsValues = platform::keyLevelsProblem(userKey).empty();
+    if (keyHoldsValues) userKey = *platform::resolveKeyLevels(userKey);
+    if (keyHoldsValues && registry_.openKey(platform::RegRoot::CurrentUser, userKey)) {
         if (auto v = readTextValue(registry_, userKey, "User")) userName = *v;
         if (auto v = readTextValue(registry_, userKey, "Company")) company = *v;
     }

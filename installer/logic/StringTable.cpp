@@ -6,7 +6,7 @@
 namespace setup {
 
 namespace {
-constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStrings{{
+constexpr std::array<std::pair<uint32_t, std::string_view>, 21> kStrings{{
     {ids::EnterName, "You have to enter your name."},
     {ids::EnterProgramGroup, "You have to enter a programgroup."},
     {ids::InstallAlsoRequired, "If you install %1, %2 will be installed as well.\nContinue ?"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStrings{{
                                "ended, then start this Setup again."},
     {ids::ProgramGroupRefused, "The programgroup \"%1\" cannot be created:\n%2.\nPlease choose another name."},
     {ids::DestinationRefused, "Setup cannot install into the folder \"%1\":\n%2.\nPlease choose another folder."},
+    {ids::RegistryKeyRefused, "Setup cannot write to the registry key \"%1\":\n%2."},
     {ids::UnfinishedRunUndone,
      "Setup did not finish installing %1 when it last ran.\nThe changes it had made have been undone."},
     {ids::UnfinishedRunNotUndone,

@@ -131,10 +131,13 @@ TEST(HostileSetups, DamagedSetupInformationIsRefusedBeforeAnythingHappens) {
     patched("trailing dot in the destination",
             [=](auto& b) { putText(b, L::header::DefaultDestination, "C:\\Program Files\\Hostile."); });
     patched("device name as the group", [=](auto& b) { putText(b, group + L::programgroup::DefaultGroup, "CON"); });
-    // Keys whose ".." levels climb above their root.
+    // Keys whose ".." levels climb above their root, or come to the root itself.
     const size_t user = ends[7], registry = registryCount + 4;
     patched("registry key that climbs", [=](auto& b) { putText(b, registry + L::registry::Key, "Software\\..\\..\\Evil"); });
     patched("user key that climbs", [=](auto& b) { putText(b, user + L::user::Key, "..\\..\\Evil"); });
+    patched("registry key that comes to its root", [=](auto& b) { putText(b, registry + L::registry::Key, "Software\\.."); });
+    patched("empty registry key", [=](auto& b) { putText(b, registry + L::registry::Key, ""); });
+    patched("user key that comes to its root", [=](auto& b) { putText(b, user + L::user::Key, ".\\.."); });
     patched("question mark in a link", [=](auto& b) {
         putU32(b, files + L::file::Shortcut, 1);
         putText(b, files + L::file::LinkText, "Start?");
