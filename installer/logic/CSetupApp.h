@@ -149,8 +149,9 @@ public:
     std::optional<FolderRefusal> SelectionFolderProblem(
         const std::vector<ComponentSelection>& selection, std::string_view destination,
         const std::function<bool(std::size_t component, std::string_view folder)>& consider);
-    // For the destination page: the selected components installed in `destination` (resolved)
-    // or below it, with the run's selection.
+    // For the destination page: the selected components whose folders `destination` (resolved)
+    // makes, inside it, beside it or above it, with the run's selection. The problem of a folder
+    // that is not inside it names the component and its folder.
     std::optional<FolderRefusal> DestinationFilesProblem(std::string_view destination);
     // A box naming what could not be written ("HKEY_...\\Key\\Value", a path), with the system's text.
     void ShowWriteError(uint32_t code, std::string_view what);
@@ -166,6 +167,9 @@ public:
     bool BuildVariableTable();
     std::string LookupVariable(std::string_view name, VariableIdentity* identity = nullptr) const;
     std::string ExpandVariables(std::string_view text) const;
+    // Whether the text's expansion takes in the destination (SETUPPATH), directly or through the
+    // variables and component folders it names.
+    bool MadeFromDestination(std::string_view text) const;
 
     // ---- Discs ----
     // The disc number of a label; -1 when it cannot be opened (silently), -2 when it cannot be read
