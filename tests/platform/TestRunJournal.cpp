@@ -5,12 +5,14 @@
 // product's record lists.
 #include "platform/RunJournal.h"
 #include "platform/RunRecovery.h"
+#include "platform/WindowsNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "support/TempFolder.h"
@@ -261,6 +263,34 @@ TEST_F(JournalFolder, AJournalNamingWhatSetupWouldNotTouchIsNotObeyedAtAll) {
         EXPECT_FALSE(registered());
         EXPECT_TRUE(finishUnfinishedRuns(machine).empty());
         fs::remove_all(host(setAsideFolder(machine)));
+    }
+}
+
+// Each problem names its path once, and a long one shortened in its middle, so that a box of the
+// first few stays a few lines each: outside the drives, or through a link out of them.
+TEST_F(JournalFolder, EachProblemNamesItsPathOnceShortenedInItsMiddle) {
+    testing_support::TempFolder outside{"outside"};
+    fs::create_directory_symlink(outside.path(), host("C:\\Out"));
+    std::string far = machine.windowsPath(outside.path());
+    std::string deep = "C:\\Out";
+    for (int i = 0; i < 8; ++i) {
+        far += "\\" + std::string(120, char('a' + i));
+        deep += "\\" + std::string(120, char('a' + i));
+    }
+    far += "\\far.txt";
+    deep += "\\deep.txt";
+    plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nF\t" + far + "\nF\t" + deep + "\n");
+    const auto runs = finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].problems.size(), 3u);  // the heading, then one line each
+    for (const auto& [problem, path, said] :
+         {std::tuple{runs[0].problems[1], far, std::string("which Setup may not change: it lies outside this machine's drives")},
+          {runs[0].problems[2], deep,
+           "which Setup may not change: it lies outside this machine's drives: C:\\Out is a link that leads out of them"}}) {
+        EXPECT_LT(problem.size(), 250u) << problem;
+        EXPECT_NE(problem.find(compactPath(path)), std::string::npos) << problem;
+        EXPECT_NE(problem.find(said), std::string::npos) << problem;
+        EXPECT_EQ(problem.find(path.substr(0, 30)), problem.rfind(path.substr(0, 30))) << "named twice: " << problem;
     }
 }
 
