@@ -112,9 +112,10 @@ std::string reasonFor(const Error& error, std::string_view named) {
         detail = std::string(text.substr(system.size() + 2, text.size() - system.size() - 3));
     else if (text != system)
         detail = std::string(text);
-    if (!named.empty())
-        for (std::size_t at = detail.find(named); at != std::string::npos; at = detail.find(named, at + 2))
-            detail.replace(at, named.size(), "it");
+    // A detail about something else (the file a registry key is kept in) says nothing of it.
+    if (named.empty() || detail.find(named) == std::string::npos) detail.clear();
+    for (std::size_t at = detail.find(named); !detail.empty() && at != std::string::npos; at = detail.find(named, at + 2))
+        detail.replace(at, named.size(), "it");
     std::string out = detail.empty() || detail == "it" ? system : detail;
     while (!out.empty() && out.back() == '.') out.pop_back();
     return out;

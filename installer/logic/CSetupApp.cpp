@@ -170,6 +170,8 @@ int CSetupApp::StartInstallation() {
     if (ui_.MessageBox(ids::ReadyToInstall, MsgButtons::YesNo, MsgIcon::Exclamation) != answer::Yes)
         return result::Cancelled;
     int outcome = result::Complete;
+    // The journal first: a run that cannot keep one says so, and changes nothing.
+    if (!testMode && !BeginJournal()) return result::Error;
     if (info().wizard.programGroup && !CreateProgramGroup()) outcome = result::Error;
     if (outcome == result::Complete) {
         CInstallEngine engine(*this);

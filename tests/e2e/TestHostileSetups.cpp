@@ -304,7 +304,23 @@ TEST(HostileSetups, DestinationsOutsideTheMachineAreRefusedAndNothingIsWrittenTh
         {"temporary folder on the host", [&](auto&, SetupRun& run, const HostFolder& host) {
              const std::string z = run.machine.windowsPath(host.path);
              EXPECT_TRUE(run.machine.setEnvironment("TMP", z).ok());
-             run.ui.message(setup::ids::FailedOpenFile, setup::answer::Ok, z);
+             run.ui.message(setup::ids::FailedOpenFile, setup::answer::Ok, z + " (it lies outside this machine's drives)");
+             return std::string();  // scripted here
+         }},
+        {"temporary folder linked out of the machine", [&](auto&, SetupRun& run, const HostFolder& host) {
+             const fs::path temp = *run.machine.hostPath("C:\\Windows\\Temp");
+             fs::remove_all(temp);
+             fs::create_directory_symlink(host.path / "x", temp);
+             run.ui.message(setup::ids::FailedOpenFile, setup::answer::Ok,
+                            "C:\\Windows\\Temp (it lies outside this machine's drives: it is a link that leads out of them)");
+             return std::string();  // scripted here
+         }},
+        {"journal folder linked out of the machine", [&](auto&, SetupRun& run, const HostFolder& host) {
+             const fs::path runs = *run.machine.hostPath("C:\\Windows\\RUXRuns");
+             fs::remove_all(runs);
+             fs::create_directory_symlink(host.path / "x", runs);
+             run.ui.message(setup::ids::WriteError, setup::answer::Ok,
+                            "C:\\Windows\\RUXRuns (it lies outside this machine's drives: it is a link that leads out of them)");
              return std::string();  // scripted here
          }},
     };

@@ -305,6 +305,8 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
     }
     EXPECT_EQ(reasonFor(makeError(err::AccessDenied, "C:\\x"), "C:\\x"), "Access is denied");
     EXPECT_EQ(reasonFor(makeError(err::AccessDenied), "C:\\x"), "Access is denied");
+    EXPECT_EQ(reasonFor(makeError(err::DiskFull, "/host/registry/HKEY_LOCAL_MACHINE.reg"), "HKEY_LOCAL_MACHINE\\Software"),
+              "There is not enough space on the disk");
     EXPECT_EQ(readFile(host / "kept.txt"), "host file");
     EXPECT_TRUE(fs::is_directory(host / "folder"));
     EXPECT_FALSE(fs::exists(host / "made"));
