@@ -29,7 +29,10 @@ Result<InstallerLock> InstallerLock::tryAcquire(const Machine& machine) {
 }
 
 InstallerLock::~InstallerLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    if (fd_ < 0) return;
+    // What it said goes with it; a holder that is killed leaves it to the next, which clears it.
+    (void)::ftruncate(fd_, 0);
+    ::close(fd_);  // closing lets go of the lock
 }
 
 void InstallerLock::tell(std::string_view doing) {

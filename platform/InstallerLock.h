@@ -23,7 +23,8 @@ public:
     ~InstallerLock();
 
     // Says what the holder is doing, for the refusal of a program that starts meanwhile ("Setup
-    // is installing Tool 1.00"); kept in the lock file, one line of at most 300 characters.
+    // is installing Tool 1.00"); kept in the lock file, one line of at most 300 characters, until
+    // the lock is let go.
     void tell(std::string_view doing);
     // What the lock's holder last said; empty when it said nothing yet (or no one holds it).
     static std::string holderSays(const Machine& machine);

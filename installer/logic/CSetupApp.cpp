@@ -40,11 +40,18 @@ bool CSetupApp::TakeInstallerLock() {
         installerLock_.emplace(std::move(*lock));
         return true;
     }
-    if (lock.code() == platform::err::SharingViolation)
-        ui_.MessageBox(ids::SetupAlreadyRunning, MsgButtons::Ok, MsgIcon::Exclamation);
-    else
+    if (lock.code() == platform::err::SharingViolation) {
+        // What the other said it is doing: the product it installs or removes.
+        const std::string holder = platform::InstallerLock::holderSays(machine_);
+        ui_.MessageBox(ids::SetupAlreadyRunning, MsgButtons::Ok, MsgIcon::Exclamation,
+                       holder.empty() ? std::string() : "\n" + holder + ".");
+    } else
         ShowWriteError(lock.code(), ErrorCaption);
     return false;
+}
+
+void CSetupApp::TellWhatTheRunDoes() {
+    if (installerLock_ && variables) installerLock_->tell("Setup is installing " + DisplayName());
 }
 
 void CSetupApp::ShowSystemError(uint32_t code, std::string_view caption) {

@@ -99,6 +99,9 @@ public:
     // the run, or, while another Setup or RUXUninst holds it, says so and answers false; nothing
     // has been changed then. A run in test mode changes nothing and needs no lock.
     bool TakeInstallerLock();
+    // Once the product is known: the lock says which one this run installs, for the refusal of a
+    // Setup or an uninstall started meanwhile.
+    void TellWhatTheRunDoes();
 
     // ---- Boxes ----
     // The system's text for a code in a box with the caption ("An error has occurred." when

@@ -364,6 +364,7 @@ int CSetupProgram::InitInstance() {
     const bool read = app_->ReadSetupInfo() && app_->BuildVariableTable() && app_->LoadUninstallRecord();
     bool programGroupOption = false;
     if (read) {
+        app_->TellWhatTheRunDoes();
         CreateBackgroundWindow();
         app_->InitDefaults();
         outcome = RunWizard();

@@ -88,7 +88,10 @@ TEST(Machine, TheInstallerLockDiesWithItsHolder) {
         ASSERT_TRUE(mine) << mine.error().text;
         EXPECT_EQ(InstallerLock::holderSays(m), "");
         EXPECT_EQ(InstallerLock::tryAcquire(m).code(), err::SharingViolation) << "a second holder in this process";
+        mine->tell("RUXUninst is removing Tool 1.00");
+        EXPECT_EQ(InstallerLock::holderSays(m), "RUXUninst is removing Tool 1.00");
     }
+    EXPECT_EQ(testing_support::readFile(m.root() / InstallerLockFile), "") << "let go, it says nothing";
     EXPECT_TRUE(InstallerLock::tryAcquire(m).ok()) << "let go with its holder";
 }
 

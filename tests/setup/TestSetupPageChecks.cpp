@@ -36,12 +36,13 @@ int countLines(const std::vector<std::string>& lines, const std::string& part) {
     return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return contains(l, part); }));
 }
 
-// Every file below the machine folder with its bytes, but the journal.
+// Every file below the machine folder with its bytes, but the journal and the lock files (which
+// say what holds them).
 std::map<std::string, std::string> snapshot(const platform::Machine& machine) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(machine.root())) {
         auto rel = fs::relative(e.path(), machine.root()).generic_string();
-        if (rel == "journal.log") continue;
+        if (rel == "journal.log" || rel.ends_with(".lock")) continue;
         out[rel] = e.is_directory() ? std::string("<dir>") : testing_support::readFile(e.path());
     }
     return out;
@@ -192,19 +193,21 @@ TEST_F(PageChecks, GroupsAndDestinationsThatCannotBeUsedAreRefusedWhereTyped) {
     EXPECT_EQ(text(registry, "Path"), "C:\\Tools2");
 }
 
-// While one Setup runs, another says so and ends, having changed nothing; a Setup in test mode,
-// which changes nothing, runs all the same.
+// While one Setup runs, another says so, naming the product the first installs, and ends, having
+// changed nothing; a Setup in test mode, which changes nothing, runs all the same.
 TEST_F(PageChecks, ASecondSetupSaysSoAndEnds) {
     auto discs = writeDiscs(product);
     const auto before = snapshot(machine);
     {
         auto running = platform::InstallerLock::tryAcquire(machine);
         ASSERT_TRUE(running) << running.error().text;
+        running->tell("Setup is installing Other 2.0");
         SetupAnswerer answers("second-setup");
         answers.box(setup::ids::SetupAlreadyRunning, QMessageBox::Ok);
         EXPECT_EQ(runSetup(*discs), 1);
         EXPECT_EQ(answers.windowsSeen(), 1) << answers.transcriptText();
         EXPECT_TRUE(contains(answers.transcriptText(), "Another Setup or an uninstall is running on this computer."));
+        EXPECT_TRUE(contains(answers.transcriptText(), "Setup is installing Other 2.0.")) << answers.transcriptText();
         EXPECT_EQ(snapshot(machine), before);
 
         SetupAnswerer test("second-setup-test-mode");
