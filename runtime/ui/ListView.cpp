@@ -37,9 +37,9 @@ using detail::RightClicks;
 // A view that tells how it lays out its items: Qt keeps the option that it gives the delegate to
 // the view itself.
 template <class View>
-class MeasuredView : public detail::EmptyFocusView<View> {
+class MeasuredView : public detail::EmptyFocusView<detail::DoubleClickEditsNoLabel<View>> {
 public:
-    using detail::EmptyFocusView<View>::EmptyFocusView;
+    using detail::EmptyFocusView<detail::DoubleClickEditsNoLabel<View>>::EmptyFocusView;
     QStyleOptionViewItem itemOption() const {
         QStyleOptionViewItem option;
         this->initViewItemOption(&option);

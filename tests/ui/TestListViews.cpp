@@ -678,6 +678,94 @@ TEST_F(ViewsTest, ADoubleClickThatOpensAWindowLeavesTheItemsFolding) {
     EXPECT_FALSE(t->topLevelItem(0)->isExpanded()) << "a double click that opens nothing folds as ever";
 }
 
+// A double click on the item already chosen is no click on it: its label is not edited, neither
+// while the double click's script holds a dialog open (Qt's wait for a second click ends inside
+// the dialog's loop), nor after it, nor when the script opens nothing; keys typed afterwards rename
+// nothing. A single click on the chosen item still edits its label. In the tree and in the list's
+// report and icons.
+TEST_F(ViewsTest, ADoubleClickOnTheChosenItemEditsNoLabel) {
+    list->addColumn("Name", Alignment::Left, 800);
+    list->addItem("Program", 0);
+    list->setEditLabels(true);
+    const long component = tree->insertItemLast(0, "Program", 0);
+    tree->setEditLabels(true);
+    std::vector<std::string> renamed;
+    auto ended = [&](Args a) {
+        renamed.push_back(a[1].toText());
+        return Value();
+    };
+    list->on("endlabeledit", ended);
+    tree->on("endlabeledit", ended);
+    bool holdsDialog = false;
+    auto doubleClicked = [&](Args) {
+        // As a modal dialog does: its own loop runs past the time of a double click.
+        if (holdsDialog) QTest::qWait(QApplication::doubleClickInterval() + 300);
+        return Value();
+    };
+    list->on("doubleclicked", doubleClicked);
+    tree->on("doubleclicked", doubleClicked);
+    const int wait = QApplication::doubleClickInterval() + 300;
+    struct View {
+        const char* name;
+        std::function<QAbstractItemView*()> view;
+        std::function<std::string()> label;
+    };
+    const View views[] = {
+        {"tree", [&] { return static_cast<QAbstractItemView*>(tree->tree()); },
+         [&] {
+             TreeViewItem item;
+             tree->getItem(component, item);
+             return item.label;
+         }},
+        {"report", [&] { return static_cast<QAbstractItemView*>(list->tree()); },
+         [&] { return labels().front(); }},
+        {"icons",
+         [&] {
+             list->setView(ListView::View::LargeIcon);
+             return static_cast<QAbstractItemView*>(list->iconView());
+         },
+         [&] { return labels().front(); }},
+    };
+    for (const View& v : views) {
+        QAbstractItemView* view = v.view();
+        ASSERT_NE(view, nullptr) << v.name;
+        auto editing = [view] {
+            auto* editor = view->findChild<QLineEdit*>();
+            return editor && editor->isVisible();
+        };
+        const QModelIndex first = view->model()->index(0, 0);
+        for (bool dialog : {true, false}) {
+            SCOPED_TRACE(std::string(v.name) + (dialog ? ", a dialog opened" : ", nothing opened"));
+            view->setFocus();
+            view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+            ui_test::settle();
+            holdsDialog = dialog;
+            // A hand's double click: press, release, the second press, release.
+            const QPoint at = view->visualRect(first).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_FALSE(editing()) << "the label is edited behind the dialog";
+            QTest::qWait(wait);
+            ui_test::settle();
+            EXPECT_FALSE(editing()) << "the label is edited after the double click";
+            // Typed where the keys go: to an editor left open they would be a new name.
+            QWidget* typedInto = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClicks(typedInto, "X");
+            QTest::keyClick(typedInto, Qt::Key_Return);
+            ui_test::settle();
+            EXPECT_EQ(v.label(), "Program");
+            EXPECT_EQ(renamed, std::vector<std::string>{});
+        }
+        // One click on the chosen item is a rename.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        EXPECT_TRUE(QTest::qWaitFor(editing, wait + 1000))
+            << v.name << ": a click on the chosen item edits nothing";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ui_test::settle();
+    }
+}
+
 TEST_F(ViewsTest, SortingChildrenIgnoresLetterCaseAsTheSortedInsertDoes) {
     long root = tree->insertItemLast(0, "root", 0);
     for (const char* label : {"Zeta", "alpha", "Beta", "gamma"}) tree->insertItemLast(root, label, 0);

@@ -141,6 +141,26 @@ inline void focusNextStop(QWidget* from, bool back) {
         }
 }
 
+// A click on the chosen item edits its label once the time of a double click has passed: Qt
+// waits for a second click and ends that wait only after the double click's signal. A script
+// that opens a dialog on the double click runs the dialog's loop inside that signal, where the
+// wait would run out and open the editor behind the dialog, for the keys typed after it. The wait
+// ends before the signal, as a double click is never a click on the item.
+template <class View>
+class DoubleClickEditsNoLabel : public View {
+public:
+    using View::View;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        // Ends the wait (Qt does so for an edit by double click, which these views never make) for
+        // the item that the wait would edit.
+        if (const QModelIndex current = this->currentIndex(); current.isValid())
+            View::edit(current, QAbstractItemView::DoubleClicked, nullptr);
+        View::mouseDoubleClickEvent(e);
+    }
+};
+
 // A list or tree that holds no item shows its focus all the same: a dotted frame where its first
 // item would stand, as Windows draws it, so that the keyboard's place is seen.
 template <class View>
