@@ -2,6 +2,7 @@
 // Small helpers shared by the visual runtime's files.
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -85,6 +86,20 @@ inline QString withoutLineBreaks(const QString& text) {
         out += c;
     }
     return out;
+}
+
+// A path no wider than `width`: its file's name whole behind as much of its folder's start and end
+// as the rest holds, the folder's middle left out, as Windows' path ellipsis; a name too long for
+// the room alone is cut at its end.
+inline QString elidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    if (cut <= 0) return metrics.elidedText(path, Qt::ElideRight, width);
+    const QString name = path.mid(cut);  // with its separator
+    const int folderRoom = width - metrics.horizontalAdvance(name);
+    const QString folder = folderRoom > 0 ? metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderRoom) : QString();
+    if (!folder.isEmpty()) return folder + name;
+    return metrics.elidedText(QString(QChar(0x2026)) + name, Qt::ElideRight, width);
 }
 
 // A field whose property "rux_keep_breaks" is true keeps them, for its own check to refuse.
