@@ -127,7 +127,8 @@ public:
         const std::string_view where = folder ? path : path.substr(0, std::max<std::size_t>(last, 3));
         const std::string& problem = folderProblem(where);
         if (!problem.empty() || folder) return problem;
-        if (std::string why = windowsNameProblem(name); !why.empty()) return "its level \"" + std::string(name) + "\" " + why;
+        if (std::string why = windowsNameProblem(name); !why.empty())
+            return "its level \"" + compactPath(name, 60) + "\" " + why;
         return {};
     }
 
@@ -141,11 +142,13 @@ private:
             std::size_t end = folder.find_first_of("\\/", start);
             if (end == std::string_view::npos) end = folder.size();
             const std::string_view level = folder.substr(start, end - start);
-            if (std::string bad = windowsNameProblem(level); !bad.empty()) why = "its level \"" + std::string(level) + "\" " + bad;
+            if (std::string bad = windowsNameProblem(level); !bad.empty())
+                why = "its level \"" + compactPath(level, 60) + "\" " + bad;
             start = end + 1;
         }
+        // The path is named beside it: said once.
         if (why.empty()) {
-            if (auto host = machine_.changeablePath(folder); !host) why = host.error().text;
+            if (auto host = machine_.changeablePath(folder); !host) why = reasonFor(host.error(), folder);
         }
         if (why.empty() && (key + "\\").starts_with(journalFolder_)) why = "it lies where runs keep their journals";
         return folders_.emplace(std::move(key), std::move(why)).first->second;
@@ -207,14 +210,17 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
     for (std::size_t i = 0; i < text.changes.size(); ++i) {
         const Change& c = text.changes[i];
         auto line = [&] { return "line " + std::to_string(lineOfChange(i)) + " of the journal"; };
+        // Paths shortened in their middle: a box names each problem in a few lines.
+        const auto shown = [](std::string_view path) { return compactPath(path); };
         auto checkPath = [&](const std::string& path) {
             if (std::string why = paths.problem(path, c.kind == change::NewFolder); !why.empty())
-                problems.push_back(line() + " names " + path + ", which Setup may not change: " + why);
+                problems.push_back(line() + " names " + shown(path) + ", which Setup may not change: " + why);
         };
         switch (c.kind) {
             case change::TempFile:
                 checkPath(c.path);
-                if (!isWorkFileName(c.path)) problems.push_back(line() + " names " + c.path + " as a work file, which no run makes");
+                if (!isWorkFileName(c.path))
+                    problems.push_back(line() + " names " + shown(c.path) + " as a work file, which no run makes");
                 break;
             case change::NotOurs:
             case change::NewFile:
@@ -225,7 +231,8 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
                 const bool damagedRecord = c.kind == change::Moved && foldPath(c.other) == foldPath(c.path + ".damaged");
                 if (damagedRecord) checkPath(c.other);
                 else if (!isOwnCopy(journal, c.other))
-                    problems.push_back(line() + " keeps " + c.path + " as " + c.other + ", which is no copy of this journal's own");
+                    problems.push_back(line() + " keeps " + shown(c.path) + " as " + shown(c.other) +
+                                       ", which is no copy of this journal's own");
                 break;
             }
             case change::NewKey:
@@ -233,7 +240,7 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
             case change::OldValue: {
                 const std::string& key = c.path;
                 if (key.starts_with('\\') || key.ends_with('\\') || key.find("\\\\") != std::string::npos)
-                    problems.push_back(line() + " names the key " + std::string(rootName(c.root)) + "\\" + key +
+                    problems.push_back(line() + " names the key " + shown(std::string(rootName(c.root)) + "\\" + key) +
                                        ", which Windows cannot hold");
                 break;
             }

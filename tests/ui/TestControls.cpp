@@ -6,9 +6,11 @@
 #include "runtime/ui/Colors.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/ListView.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/Services.h"
+#include "runtime/ui/Units.h"
 #include "runtime/ui/Window.h"
 #include "support/runtime/UiDoubles.h"
 #include "support/WidgetChecks.h"
@@ -32,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,6 +131,70 @@ TEST_F(ControlsTest, FocusKeyAndModifiedEventsOfAnEdit) {
     EXPECT_EQ(sle->parentWindow(), window.get());
 }
 
+// Shift+F10 and the Menu key in a field show what a right click there shows: a field whose script
+// answers the right button hears rbuttondown once, at its caret, where a menu it shows then
+// opens; a field without one shows its own menu.
+TEST_F(ControlsTest, TheKeysForAContextMenuAskAFieldForWhatARightClickShows) {
+    Ref<SingleLineEdit> answered = window->addControl<SingleLineEdit>("sle_answered");
+    Ref<MultiLineEdit> lines = window->addControl<MultiLineEdit>("mle_answered");
+    Ref<SingleLineEdit> plain = window->addControl<SingleLineEdit>("sle_plain");
+    answered->resize(1800, 88);
+    lines->move(0, 120);
+    lines->resize(1800, 300);
+    plain->move(0, 460);
+    std::vector<std::pair<int64_t, int64_t>> clicks;
+    std::optional<QPoint> placed;
+    for (Ref<TextControl> field : {Ref<TextControl>(answered.get()), Ref<TextControl>(lines.get())})
+        field->on("rbuttondown", [&](Args a) {
+            clicks.emplace_back(a[1].toInt(), a[2].toInt());
+            placed = keyboardPointer();
+            return Value();
+        });
+    window->open();
+    QApplication::setActiveWindow(window->widget());
+    answered->setText("a text to the caret");
+    lines->setText("first line\nsecond");
+    struct Case {
+        TextControl* field;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{answered.get(), Qt::Key_F10, Qt::ShiftModifier},
+                          Case{answered.get(), Qt::Key_Menu, Qt::NoModifier},
+                          Case{lines.get(), Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(c.field->className() + (c.key == Qt::Key_Menu ? " Menu" : " Shift+F10"));
+        c.field->setFocus();
+        QTest::keyClick(c.field->widget(), Qt::Key_End, Qt::ControlModifier);
+        clicks.clear();
+        placed.reset();
+        QTest::keyClick(c.field->widget(), c.key, c.modifiers);
+        ui_test::settle();
+        ASSERT_EQ(clicks.size(), 1u);
+        ASSERT_TRUE(placed.has_value());
+        // At the caret: after the line's text, on the last line.
+        QWidget* w = c.field->widget();
+        const QPoint at = w->mapFromGlobal(*placed);
+        EXPECT_TRUE(w->rect().contains(at));
+        const std::pair<int64_t, int64_t> inUnits{units::toUnitsX(at.x()), units::toUnitsY(at.y())};
+        EXPECT_EQ(clicks[0], inUnits);
+        if (c.field == lines.get()) {
+            EXPECT_GT(at.y(), w->height() / 8);
+        } else {
+            EXPECT_GT(at.x(), w->width() / 4);
+        }
+    }
+    // Without a script, the field's own menu, as for a right click.
+    plain->setFocus();
+    clicks.clear();
+    QTest::keyClick(plain->widget(), Qt::Key_F10, Qt::ShiftModifier);
+    ui_test::settle();
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->metaObject()->className(), "QMenu");
+    menu->close();
+    EXPECT_TRUE(clicks.empty());
+}
+
 // The arrows of a spin field step by the increment within the range, each step a finished
 // change; they take no focus from the Tab order.
 TEST_F(ControlsTest, SpinArrowsStepWithinTheRangeAndReportEachStep) {
@@ -207,6 +274,116 @@ TEST_F(ControlsTest, AFieldShowsTheWholeOfACutTextAsItsTip) {
     sle->setText(longText);
     ui_test::settle();
     EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "") << "a password shows as its tip";
+}
+
+// A field that the program fills shows the start of its text, as Windows' fields do, and the
+// whole as its tip; the keyboard coming to it by the program finds the caret after the text, a
+// click where it clicks. Each kind of one-line field, the data window's among them.
+struct FilledFieldCase {
+    const char* name;
+    // Makes the field; answers its edit line and how the program gives it a text.
+    std::function<std::pair<QLineEdit*, std::function<void(const std::string&)>>(Window&)> make;
+};
+
+const FilledFieldCase kFilledFields[] = {
+    {"singlelineedit",
+     [](Window& w) {
+         Ref<SingleLineEdit> f = w.addControl<SingleLineEdit>("sle_filled");
+         f->resize(600, 88);
+         return std::make_pair(f->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) { f->setText(t); }));
+     }},
+    {"editmask",
+     [](Window& w) {
+         Ref<EditMask> f = w.addControl<EditMask>("em_filled");
+         f->setMask(std::string(120, 'x'));
+         f->resize(600, 88);
+         return std::make_pair(f->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) { f->setText(t); }));
+     }},
+    {"dropdownlistbox",
+     [](Window& w) {
+         Ref<DropDownListBox> f = w.addControl<DropDownListBox>("ddlb_filled");
+         f->setAllowEdit(true);
+         f->resize(600, 88);
+         return std::make_pair(f->comboBox()->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) { f->setText(t); }));
+     }},
+    {"dropdownlistbox_entry",
+     [](Window& w) {
+         Ref<DropDownListBox> f = w.addControl<DropDownListBox>("ddlb_entry");
+         f->setAllowEdit(true);
+         f->resize(600, 88);
+         return std::make_pair(f->comboBox()->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) {
+                                   f->reset();
+                                   f->addItem(t);
+                                   f->selectItem(1);
+                               }));
+     }},
+    {"datawindow",
+     [](Window& w) {
+         DataLayout l;
+         l.name = "d_filled_field";
+         ColumnLayout path;
+         path.name = "path";
+         path.type = "char(255)";
+         path.attributes["width"] = "600";
+         l.columns = {path};
+         registerLayout(l);
+         Ref<DataWindow> f = w.addControl<DataWindow>("dw_filled");
+         f->resize(1200, 400);
+         f->setDataObject("d_filled_field");
+         f->store().insertRow(0);
+         f->setRow(1);
+         f->setColumn("path");
+         return std::make_pair(qobject_cast<QLineEdit*>(f->editField()),
+                               std::function<void(const std::string&)>([f](const std::string& t) { f->setEditText(t); }));
+     }},
+};
+
+TEST_F(ControlsTest, AFieldTheProgramFillsShowsTheStartOfItsTextAndTheWholeAsItsTip) {
+    const std::string longText = "C:\\Program Files\\Northern Region Customers\\Accounting and Ledgers\\Reports of the year";
+    for (const FilledFieldCase& c : kFilledFields) {
+        SCOPED_TRACE(c.name);
+        window = create<Window>("w_filled");
+        Ref<CommandButton> other = window->addControl<CommandButton>("cb_other");
+        other->move(0, 600);
+        auto [edit, give] = c.make(*window);
+        window->open();
+        QApplication::setActiveWindow(window->widget());
+        other->setFocus();
+        ui_test::settle();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isVisible());
+        give(longText);
+        ui_test::settle();
+        EXPECT_EQ(edit->text().toStdString(), longText);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        const QImage shown = edit->grab().toImage();
+        edit->end(false);
+        EXPECT_FALSE(edit->grab().toImage() == shown) << "the text fits: nothing to show of its start";
+        edit->home(false);
+        EXPECT_TRUE(edit->grab().toImage() == shown) << "the field does not show its text's start";
+        EXPECT_EQ(edit->toolTip().toStdString(), longText);
+        ui_test::saveScreenshot(window->widget(), std::string("filled-field-") + c.name);
+
+        // The keyboard brought to the field by the program: what is typed goes after the text.
+        give(longText);
+        edit->setFocus(Qt::OtherFocusReason);
+        ui_test::settle();
+        QTest::keyClicks(edit, "!");
+        EXPECT_EQ(edit->text().toStdString(), longText + "!");
+        // Given a text while the keyboard is in it, the caret stays after the text.
+        give("Short");
+        EXPECT_EQ(edit->cursorPosition(), 5);
+        // A click into the field puts the caret where it clicks.
+        other->setFocus();
+        give(longText);
+        ui_test::settle();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->contentsMargins().left() + 3, edit->height() / 2));
+        ui_test::settle();
+        EXPECT_LT(edit->cursorPosition(), 3);
+        window->close();
+        ui_test::settle();
+    }
+    window = create<Window>("w_controls");
 }
 
 // An entry picked from an editable list's drop-down is a finished change: modified, once, and

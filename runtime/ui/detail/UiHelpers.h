@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the visual runtime's files.
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -85,6 +87,20 @@ inline QString withoutLineBreaks(const QString& text) {
         out += c;
     }
     return out;
+}
+
+// A path no wider than `width`: its file's name whole behind as much of its folder's start and end
+// as the rest holds, the folder's middle left out, as Windows' path ellipsis; a name too long for
+// the room alone is cut at its end.
+inline QString elidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    if (cut <= 0) return metrics.elidedText(path, Qt::ElideRight, width);
+    const QString name = path.mid(cut);  // with its separator
+    const int folderRoom = width - metrics.horizontalAdvance(name);
+    const QString folder = folderRoom > 0 ? metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderRoom) : QString();
+    if (!folder.isEmpty()) return folder + name;
+    return metrics.elidedText(QString(QChar(0x2026)) + name, Qt::ElideRight, width);
 }
 
 // A field whose property "rux_keep_breaks" is true keeps them, for its own check to refuse.
@@ -200,21 +216,25 @@ protected:
 // answered once. The answer is deferred: the second half of the pair, which comes right behind
 // the first, is not answered again, and the keys typed after it wait for it and so reach the
 // menu it shows. Installed on several widgets (a grid and its fields), it answers them as one.
+// While `answers` says no, the widget's own menu comes, as for a right click: the Menu key's
+// request goes on, and Shift+F10 asks for it in the same way.
 class ContextKeys : public QObject {
 public:
-    ContextKeys(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    ContextKeys(QObject* parent, std::function<void()> fn, std::function<bool()> answers = {})
+        : QObject(parent), fn_(std::move(fn)), answers_(std::move(answers)) {}
     static bool isShiftF10(const QKeyEvent* k) {
         return k->key() == Qt::Key_F10 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
     }
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (isShiftF10(k)) return answer();
+            if (isShiftF10(k)) return answers() ? answer() : askWidget(watched);
             if (k->key() != Qt::Key_Menu) return false;
             if (skipKey_) {
                 skipKey_ = false;
                 return true;
             }
+            if (!answers()) return false;
             skipEvent_ = true;
             return answer();
         }
@@ -233,6 +253,7 @@ public:
                 skipEvent_ = false;
                 return true;
             }
+            if (!answers()) return false;
             skipKey_ = true;
             return answer();
         }
@@ -240,11 +261,25 @@ public:
     }
 
 private:
+    bool answers() const { return !answers_ || answers_(); }
     bool answer() {
         deferCall(this, fn_);
         return true;
     }
+    // The widget's own menu, asked for as the Menu key asks: at its caret.
+    bool askWidget(QObject* watched) {
+        if (!watched->isWidgetType()) return false;
+        QPointer<QWidget> w(static_cast<QWidget*>(watched));
+        deferCall(w, [w] {
+            if (!w || !w->isEnabled()) return;
+            const QPoint at = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent asked(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+            QCoreApplication::sendEvent(w, &asked);
+        });
+        return true;
+    }
     std::function<void()> fn_;
+    std::function<bool()> answers_;
     bool skipKey_ = false, skipEvent_ = false;
 };
 
