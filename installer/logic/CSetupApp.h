@@ -20,6 +20,7 @@
 #include "platform/InstallerLock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/TestRunFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,9 @@ public:
     // the run, or, while another Setup or RUXUninst holds it, says so and answers false; nothing
     // has been changed then. A run in test mode changes nothing and needs no lock.
     bool TakeInstallerLock();
+    // Once the product is known: the lock says which one this run installs, for the refusal of a
+    // Setup or an uninstall started meanwhile.
+    void TellWhatTheRunDoes();
 
     // ---- Boxes ----
     // The system's text for a code in a box with the caption ("An error has occurred." when
@@ -116,9 +120,15 @@ public:
     // or writes into goes through it before anything is created or logged.
     std::optional<std::string> ResolveFolder(std::string_view path);
     // A registry key as Windows names it once its "." and ".." levels are resolved; nullopt,
-    // after a box naming it, when they climb above its root. Every key Setup makes or writes into
-    // goes through it before anything is created or logged.
-    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key);
+    // after a box naming it (and `written`, the key as the setup writes it, when variables make it),
+    // when they climb above its root or come to the root itself, where no uninstall record could
+    // name what Setup writes. Every key Setup makes or writes into goes through it before
+    // anything is created or logged.
+    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key, std::string_view written = {});
+    // Every key that the installation will write, as its variables come to now (the selected
+    // components' registry entries and the user information key), resolved and within 259
+    // characters; false after a box naming the first that is not. Nothing has been changed then.
+    bool CheckRegistryKeys();
     // Why Setup may not install into a folder typed on the destination page, or empty: not a full
     // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
     // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is
@@ -143,8 +153,9 @@ public:
     std::optional<FolderRefusal> SelectionFolderProblem(
         const std::vector<ComponentSelection>& selection, std::string_view destination,
         const std::function<bool(std::size_t component, std::string_view folder)>& consider);
-    // For the destination page: the selected components installed in `destination` (resolved)
-    // or below it, with the run's selection.
+    // For the destination page: the selected components whose folders `destination` (resolved)
+    // makes, inside it, beside it or above it, with the run's selection. The problem of a folder
+    // that is not inside it names the component and its folder.
     std::optional<FolderRefusal> DestinationFilesProblem(std::string_view destination);
     // A box naming what could not be written ("HKEY_...\\Key\\Value", a path), with the system's text.
     void ShowWriteError(uint32_t code, std::string_view what);
@@ -160,6 +171,9 @@ public:
     bool BuildVariableTable();
     std::string LookupVariable(std::string_view name, VariableIdentity* identity = nullptr) const;
     std::string ExpandVariables(std::string_view text) const;
+    // Whether the text's expansion takes in the destination (SETUPPATH), directly or through the
+    // variables and component folders it names.
+    bool MadeFromDestination(std::string_view text) const;
 
     // ---- Discs ----
     // The disc number of a label; -1 when it cannot be opened (silently), -2 when it cannot be read
@@ -234,14 +248,16 @@ public:
     // ---- The run's journal ----
     // Finishes the runs that died, before anything else: rolled back from the journals they
     // registered, or cleared away when they had completed; what cannot be finished, and what no
-    // run wrote, is set aside. The caller tells the user.
+    // run wrote, is set aside. The caller tells the user. In test mode it finishes no run (that
+    // is for the next start that takes the installer lock) and only removes the work files of
+    // test runs that died.
     std::vector<UnfinishedRun> RecoverUnfinishedRuns();
     // Notes a change in the journal (begun at the first) before the caller makes it; false, after
-    // a box, when the journal cannot be written: the change is then not to be made. In test mode
-    // only the run's work files are noted.
+    // a box, when the journal cannot be written: the change is then not to be made. Test mode
+    // notes nothing: it keeps no journal.
     bool NoteChange(const Change& change);
     // A work file of the run, "<folder>\RUX<number>.TMP", made empty where nothing stood and noted
-    // first; nullopt when none can be made.
+    // first (in test mode a TestRunFile, held while the run lives); nullopt when none can be made.
     std::optional<std::string> MakeRunTempFile(std::string_view folder);
     // Before an existing file is written over, it is moved aside beside the journal; false,
     // reported, when that fails.
@@ -262,8 +278,6 @@ private:
     bool BeginJournal();  // false after a box
     // The entries of the records of the other products registered for removal.
     void LoadOtherRecords();
-    // Whether a new file, folder, key or value of the journal is one that such a record lists.
-    bool ListedElsewhere(const Change& change) const;
 
     platform::Machine machine_;
     std::optional<platform::InstallerLock> installerLock_;
@@ -276,6 +290,7 @@ private:
     uint16_t nextTempNumber_ = 0;
     std::unordered_set<std::string> otherRecordEntries_;  // as ListedKey makes them
     std::unordered_set<std::string> countedShared_;       // folded paths this record has counted
+    std::vector<platform::journal::TestRunFile> testRunFiles_;  // a test run's work files, held
 };
 
 }  // namespace setup

@@ -176,6 +176,7 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     keepFitting();
     connectModified(e, this, &dirty_);
     forwardInputEvents(e);
+    answerKeyboardMenus(e);
     detail::keepFieldText(e);
 }
 
@@ -356,6 +357,7 @@ MultiLineEdit::MultiLineEdit(std::string className) : TextControl(std::move(clas
     e->installEventFilter(new Leave(e, self));
     forwardInputEvents(e);
     forwardInputEvents(e->viewport(), false);
+    answerKeyboardMenus(e);
 }
 
 QPlainTextEdit* MultiLineEdit::editor() const { return static_cast<QPlainTextEdit*>(widget()); }
@@ -397,6 +399,7 @@ RichTextEdit::RichTextEdit(std::string className) : TextControl(std::move(classN
     setWidget(e);
     forwardInputEvents(e);
     forwardInputEvents(e->viewport(), false);
+    answerKeyboardMenus(e);
 }
 
 QTextEdit* RichTextEdit::editor() const { return static_cast<QTextEdit*>(widget()); }
@@ -439,6 +442,7 @@ DropDownListBox::DropDownListBox(std::string className, std::string typeName)
         d->trigger("selectionchanged", {index + 1});
     });
     forwardInputEvents(c);
+    answerKeyboardMenus(c);
 }
 
 QComboBox* DropDownListBox::comboBox() const { return static_cast<QComboBox*>(widget()); }
