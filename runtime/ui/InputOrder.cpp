@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <iterator>
+
 #include "runtime/core/EventQueue.h"
 #include "runtime/ui/X11KeyDelivery.h"
 
@@ -90,6 +93,19 @@ QWidget* keyboardTarget() {
     return target;
 }
 
+// The widget whose window the toolkit made for it.
+QWidget* topLevelOf(const QWindow* window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
+// The window that has the keyboard as the window system says, whatever the toolkit was told.
+QWidget* activeWidgetWindow() {
+    QWindow* focus = QGuiApplication::focusWindow();
+    return focus ? topLevelOf(focus) : nullptr;
+}
+
 }  // namespace
 
 void deferCall(QObject* context, std::function<void()> fn) {
@@ -114,22 +130,54 @@ void InputOrder::attach(bool on) {
     delete waitOver_;
     waitOver_ = nullptr;
     held_.clear();
+    movesHeld_ = 0;
+    moveDone();
+    lent_ = false;
+    requested_.clear();
+    overtaken_.clear();
+    overtakenByMove_.clear();
     endWait();
     X11KeyDelivery::instance().attach(on);
     if (!on) return;
     waitOver_ = new QTimer(this);
     waitOver_->setSingleShot(true);
     QObject::connect(waitOver_, &QTimer::timeout, this, [this] { postDrain(); });
-    // Drained from the loop's queue, not from inside its wait: what the keys then do is sent to
-    // the window system before the loop waits again.
+    // Drained from the loop's queue, not from inside its wait: what the input then does is sent
+    // to the window system before the loop waits again.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (!held_.empty() && !awaitingWindow()) postDrain();
+            if (canDrain()) postDrain();
         });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         activated_ = QObject::connect(app, &QGuiApplication::focusWindowChanged, this, [this] {
             X11KeyDelivery::instance().release();
-            if (opening_ && QApplication::activeWindow() == opening_.data()) endWait();
+            QWidget* active = QApplication::activeWindow();
+            if (opening_ && active == opening_.data()) endWait();
+            // The window manager activates a window that a click overtook, for what the program
+            // asked before the click reached it.
+            const bool stale = overtaken_ && active == overtaken_.data() && movedTo_ && movedTo_->isVisible() &&
+                               overtakenSince_.elapsed() < activationWaitMs;
+            const bool asked = takeRequest(active);
+            // The move it has just made, held among the input: none when it only does what the
+            // program asked.
+            for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+                if (it->kind != Held::Kind::Move || it->moveKnown) continue;
+                if (asked || stale) {
+                    held_.erase(std::next(it).base());
+                    if (--movesHeld_ == 0) moveDone();
+                } else {
+                    it->movedTo = active;
+                    it->moveKnown = true;
+                }
+                break;
+            }
+            if (stale) {
+                // The keyboard goes back to the window clicked, and the keys typed after the click
+                // wait for it there.
+                movedTo_->activateWindow();
+                opening_ = movedTo_;
+                waitingSince_.start();
+            }
             if (!held_.empty()) postDrain();
         });
 }
@@ -145,6 +193,7 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::Show) {
                 opening_ = w;
                 waitingSince_.start();
+                requested(w);
             } else if (QApplication::activeWindow() == w || !QApplication::activeWindow()) {
                 waitingSince_.start();
             }
@@ -158,40 +207,37 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
         default:
             break;
     }
-    // Keys and clicks come again through here when they are delivered late (not spontaneous).
+    // Input comes again through here when it is delivered late (not spontaneous).
     if (!e->spontaneous()) return false;
     switch (e->type()) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return holdKey(watched, e);
-        case QEvent::ContextMenu:
+        case QEvent::ContextMenu: {
             // The Menu key's request for a context menu waits among the keys, as the key itself.
             if (!isKeyboardMenu(e) || watched->isWidgetType()) return false;
-            held_.push_back({std::unique_ptr<QEvent>(e->clone()), nullptr, false});
+            Held menu;
+            menu.event.reset(e->clone());
+            hold(std::move(menu));
             postDrain();
             return true;
+        }
         case QEvent::FocusAboutToChange:
-            // The window manager moves the keyboard from this window: the keys typed before that
-            // go first, where it still is (unless they wait for another window).
-            if (!watched->isWidgetType() && !held_.empty()) drain();
+            // The window manager moves the keyboard from this window: the move waits behind the
+            // input before it.
+            if (!watched->isWidgetType() && !held_.empty()) {
+                Held move;
+                move.kind = Held::Kind::Move;
+                hold(std::move(move));
+            }
             return false;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            // The click says where the user is: the keys before it go now, wherever the keyboard
-            // is, and no window is waited for any longer. A window those keys opened came after
-            // the click was made, which leaves the keyboard in the window clicked.
-            QWidget* clicked = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
-            for (QWidget* w : clicked ? QWidgetList() : QApplication::topLevelWidgets())
-                if (w->windowHandle() == watched) clicked = w;
-            const QPointer<QWidget> before = opening_;
-            if (!held_.empty()) drain(true);
-            if (workPending()) flush();
-            if (clicked && opening_ && opening_ != before && opening_ != clicked && clicked->isVisible())
-                clicked->activateWindow();
-            endWait();
-            return false;
-        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return holdMouse(watched, e);
         default:
             return false;
     }
@@ -201,6 +247,22 @@ void InputOrder::awaitActivation(QWidget* window) {
     if (!window || !window->isVisible() || QApplication::activeWindow() == window) return;
     opening_ = window;
     waitingSince_.start();
+    requested(window);
+}
+
+void InputOrder::requested(QWidget* window) {
+    std::erase_if(requested_, [window](const auto& r) { return !r.first || r.first == window; });
+    QElapsedTimer since;
+    since.start();
+    requested_.emplace_back(window, since);
+}
+
+bool InputOrder::takeRequest(QWidget* window) {
+    std::erase_if(requested_, [](const auto& r) { return !r.first || r.second.elapsed() >= activationWaitMs; });
+    const auto it = std::find_if(requested_.begin(), requested_.end(), [window](const auto& r) { return r.first == window; });
+    if (!window || it == requested_.end()) return false;
+    requested_.erase(it);
+    return true;
 }
 
 bool InputOrder::holdKey(QObject* watched, QEvent* e) {
@@ -211,7 +273,7 @@ bool InputOrder::holdKey(QObject* watched, QEvent* e) {
     if (going_ == key) return false;  // on its way already: the rest of it goes too
     // One the window system brings is always held: it goes from the loop, after the rest of its
     // batch has been held too. One sent to a widget of its own goes at once, as its sender expects,
-    // unless keys or work wait before it (a release only behind the keys held before it).
+    // unless input or work waits before it (a release only behind the input held before it).
     const bool fromWindowSystem = !watched->isWidgetType();
     if (!fromWindowSystem && held_.empty() && (e->type() == QEvent::KeyRelease || !workPending())) {
         going_ = key;
@@ -223,11 +285,45 @@ bool InputOrder::holdKey(QObject* watched, QEvent* e) {
         e->accept();
         return true;
     }
-    held_.push_back({std::unique_ptr<QEvent>(e->clone()),
-                     fromWindowSystem ? nullptr : static_cast<QWidget*>(watched), !fromWindowSystem});
+    Held held;
+    held.event.reset(e->clone());
+    if (!fromWindowSystem) {
+        held.sentTo = static_cast<QWidget*>(watched);
+        held.sentToWidget = true;
+    }
+    hold(std::move(held));
     if (fromWindowSystem) postDrain();
     else drain();
     return true;
+}
+
+bool InputOrder::holdMouse(QObject* watched, QEvent* e) {
+    // It comes first for its window, then for the widgets under it: held or let go there.
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window) return false;
+    const bool click = e->type() == QEvent::MouseButtonPress;
+    if (held_.empty() && !(click && workPending())) {
+        // Nothing waits before it: it goes as it came.
+        if (click) moveKeyboard(topLevelOf(window), true);
+        return false;
+    }
+    Held held;
+    held.kind = Held::Kind::Mouse;
+    held.event.reset(e->clone());
+    held.window = window;
+    hold(std::move(held));
+    postDrain();
+    return true;
+}
+
+void InputOrder::hold(Held held) {
+    if ((held.kind == Held::Kind::Move || held.isClick()) && movesHeld_++ == 0) {
+        // From here the keys held before the move go where the keyboard would be at their turn
+        // had it not moved: where it is now, or is to be.
+        virtual_ = opening_ && opening_->isVisible() ? opening_.data() : activeWidgetWindow();
+        trail_.clear();
+    }
+    held_.push_back(std::move(held));
 }
 
 void InputOrder::postDrain() {
@@ -267,25 +363,134 @@ bool InputOrder::awaitingWindow() {
     return false;
 }
 
-void InputOrder::drain(bool anyway) {
-    while (!held_.empty()) {
-        // The work may run a loop that delivers the held keys itself.
-        if (workPending() && flush()) continue;
-        if (held_.empty()) break;
-        const bool fromWindowSystem = !held_.front().sentToWidget;
-        if (!anyway && fromWindowSystem && awaitingWindow()) {
-            // Again once the window manager has activated it, or once the wait is over.
-            if (waitOver_ && !waitOver_->isActive())
-                waitOver_->start(activationWaitMs - static_cast<int>(waitingSince_.elapsed()) + 1);
-            return;
-        }
-        Held next = std::move(held_.front());
-        held_.pop_front();
-        replay(next);
-    }
+bool InputOrder::canDrain() {
+    if (held_.empty()) return false;
+    const Held& front = held_.front();
+    if (front.kind == Held::Kind::Move) return front.moveKnown;
+    return front.kind == Held::Kind::Mouse || front.sentToWidget || movesHeld_ > 0 || !awaitingWindow();
 }
 
-void InputOrder::replay(Held& held) {
+void InputOrder::moveKeyboard(QWidget* to, bool click) {
+    // The window the keys before the move were to reach, still to be activated: the move
+    // overtakes it.
+    QWidget* left = opening_ && opening_->isVisible() && opening_ != to ? opening_.data() : nullptr;
+    endWait();
+    if (movesHeld_ > 0 && virtual_ != to) {
+        trail_.push_back(virtual_);
+        virtual_ = to;
+    }
+    if (!click) {
+        if (left) {
+            overtakenByMove_ = left;
+            movedSince_.start();
+        }
+        return;
+    }
+    // The user clicked: should the window manager activate the overtaken window after the click
+    // (its activation asked before the click reached it), the keyboard goes back to the window
+    // clicked.
+    if (!left && overtakenByMove_ && movedSince_.elapsed() < activationWaitMs) left = overtakenByMove_.data();
+    overtakenByMove_.clear();
+    const bool contested = overtaken_ || left;
+    if (left && left != to && left->isVisible()) {
+        overtaken_ = left;
+        movedTo_ = to;
+        overtakenSince_.start();
+    } else if (overtaken_) {
+        // One overtaken before stays behind the window the user is now in, unless clicked.
+        if (to == overtaken_.data()) overtaken_.clear();
+        else movedTo_ = to;
+    }
+    // Asked after whatever the program asked for the window overtaken.
+    if (contested && to && to->isVisible()) to->activateWindow();
+}
+
+void InputOrder::moveDone() {
+    virtual_.clear();
+    trail_.clear();
+}
+
+QWidget* InputOrder::keyboardAtTurn() {
+    // A window that the keys before opened, or brought forward, has the keyboard by now.
+    if (opening_ && opening_->isVisible() && opening_ != virtual_) {
+        trail_.push_back(virtual_);
+        virtual_ = opening_;
+    }
+    // One that has closed gives it back to the one before.
+    while (!(virtual_ && virtual_->isVisible()) && !trail_.empty()) {
+        virtual_ = trail_.back();
+        trail_.pop_back();
+    }
+    return virtual_ && virtual_->isVisible() ? virtual_.data() : nullptr;
+}
+
+void InputOrder::lend(QWidget* window) {
+    if (!window) {
+        restoreKeyboard();
+        return;
+    }
+    if (QApplication::activeWindow() == window) return;
+    QApplication::setActiveWindow(window);
+    lent_ = true;
+}
+
+void InputOrder::restoreKeyboard() {
+    if (!lent_) return;
+    lent_ = false;
+    QWidget* real = activeWidgetWindow();
+    if (QApplication::activeWindow() != real) QApplication::setActiveWindow(real);
+}
+
+void InputOrder::drain() {
+    while (!held_.empty()) {
+        // The work may run a loop that delivers the held input itself.
+        if (workPending() && flush()) continue;
+        if (held_.empty()) break;
+        Held& front = held_.front();
+        if (front.kind == Held::Kind::Move) {
+            if (!front.moveKnown) return;  // still being made: again once it is
+            QPointer<QWidget> to = front.movedTo;
+            held_.pop_front();
+            --movesHeld_;
+            moveKeyboard(to, false);
+            if (movesHeld_ == 0) moveDone();
+            continue;
+        }
+        if (front.kind == Held::Kind::Mouse) {
+            Held input = std::move(front);
+            held_.pop_front();
+            if (input.isClick()) {
+                --movesHeld_;
+                moveKeyboard(input.window ? topLevelOf(input.window) : nullptr, true);
+                if (movesHeld_ == 0) moveDone();
+            }
+            if (movesHeld_ == 0) restoreKeyboard();
+            replayMouse(input);
+            continue;
+        }
+        if (!front.sentToWidget) {
+            if (movesHeld_ > 0) {
+                // A move still held comes after it: it goes where the keyboard would be at its
+                // turn had the move not come yet, and waits for nothing.
+                lend(keyboardAtTurn());
+            } else {
+                restoreKeyboard();
+                if (awaitingWindow()) {
+                    // Again once the window manager has activated it, or once the wait is over.
+                    if (waitOver_ && !waitOver_->isActive())
+                        waitOver_->start(activationWaitMs - static_cast<int>(waitingSince_.elapsed()) + 1);
+                    return;
+                }
+            }
+        }
+        Held next = std::move(front);
+        held_.pop_front();
+        replayKey(next);
+    }
+    if (movesHeld_ == 0) restoreKeyboard();
+}
+
+void InputOrder::replayKey(Held& held) {
     QEvent& e = *held.event;
     QWidget* target = held.sentToWidget ? held.sentTo.data() : keyboardTarget();  // none when that widget is gone
     if (!target) return;
@@ -302,6 +507,17 @@ void InputOrder::replay(Held& held) {
     e.setAccepted(true);
     // Sent, not spontaneous: the toolkit tries the shortcuts for it first, as for a key typed.
     QCoreApplication::sendEvent(target, &e);
+}
+
+void InputOrder::replayMouse(Held& held) {
+    // To its window, as the toolkit sends it, which hands it on to the widgets under it as input
+    // of the window system's; not to a window that has gone or that a modal window now blocks.
+    QWindow* window = held.window;
+    if (!window || !window->isVisible()) return;
+    QWidget* w = topLevelOf(window);
+    if (w && !QApplication::activePopupWidget() && behindModal(w)) return;
+    held.event->setAccepted(true);
+    QCoreApplication::sendEvent(window, held.event.get());
 }
 
 }  // namespace runtime

@@ -250,9 +250,45 @@ TEST_F(TypeAheadRoads, KeysTypedAheadOfABusyProgramLeaveWhatTheyLeaveTypedSlowly
          },
          {"type A", "click 300 95", "type Z", "alt+s"},
          [this] { return rowsOnce(Name, "HelloZ"); }, "HelloZ"},
+        // The help opens over the middle of the frame; the click lands on the frame's left edge,
+        // beside it, where the name keeps the keyboard.
+        {"keys-for-a-window-then-a-click-beside-it", [this] { inProductName(); },
+         {"alt+h", "c", "Tab", "Return", "click 20 300", "type Z", "alt+s"},
+         [this] { return windows() + " | " + rowsOnce(Name, "HelloZ"); },
+         "Help - Pakomo; Pakomo - [Project - HelloZ 1.00.00 Example] | HelloZ"},
+        {"box-then-a-click-into-another-window",
+         [this] {
+             inProductName();
+             ui.keys("alt+h c");
+             const std::string help = ui.waitFor("Help - Contents");
+             ASSERT_FALSE(help.empty());
+             ASSERT_TRUE(ui.waitActive(help));
+             setup_test::runOn(x.display, "xdotool windowsize --sync " + help + " 300 200 windowmove --sync " +
+                                                help + " 700 520");
+             ui.click(frame, NameField);
+             settle(root());
+         },
+         {"alt+F1", "Return", "type Y", "alt+s", "click 550 620", "Tab", "Return"},
+         [this] { return windows() + " | " + rowsOnce(Name, "HelloY"); },
+         "Help - Pakomo; Pakomo - [Project - HelloY 1.00.00 Example] | HelloY"},
+        {"click-behind-a-box-a-key-closes",
+         [this] {
+             inProductName();
+             ui.type("Q");
+             ui.keys("alt+F1");
+             const std::string about = ui.waitFor("About...");
+             ASSERT_FALSE(about.empty());
+             ASSERT_TRUE(ui.waitActive(about));
+             settle(root());
+         },
+         {"Return", "click 690 48"},
+         [this] { return windows() + " | " + rowsOnce(Name, "HelloQ"); },
+         "Pakomo - [Project - HelloQ 1.00.00 Example] | HelloQ"},
     };
     bool first = true;
     for (const Road& road : roads) {
+        if (const char* only = std::getenv("ROAD_ONLY"); only && std::string(road.name).find(only) == std::string::npos)
+            continue;
         SCOPED_TRACE(road.name);
         std::string slowly;
         for (bool whileStopped : {false, true}) {

@@ -303,4 +303,33 @@ TEST_F(InputOrderTest, AClickElsewhereEndsTheWaitForAWindowThatOpened) {
     EXPECT_EQ(first->text(), "q");
 }
 
+// Keys typed before a click, while the window they opened is not active yet, reach that window as
+// they would have once it was; the click then goes where it was made, and the keys after it stay
+// in the window clicked though the window manager activates the other one late.
+TEST_F(InputOrderTest, KeysBeforeAClickReachTheWindowTheyOpenedAndTheKeysAfterItTheWindowClicked) {
+    QWidget other;
+    auto* inOther = new QLineEdit(&other);
+    (new QVBoxLayout(&other))->addWidget(inOther);
+    auto* open = new QAction(top.get());
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    top->addAction(open);
+    QObject::connect(open, &QAction::triggered, [&other] { other.show(); });
+    // All at once, as the window system hands them to a program that was busy: the click comes
+    // before the window manager has activated the window.
+    windowKey(Qt::Key_H, Qt::ControlModifier);
+    windowText("ab");
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, second->geometry().center());
+    ui_test::settle();
+    EXPECT_EQ(inOther->text(), "ab");
+    EXPECT_EQ(first->text(), "");
+    EXPECT_TRUE(settleUntil([this] { return QApplication::activeWindow() == top.get(); }));
+    // The window manager activates the window that opened only now.
+    other.activateWindow();
+    ui_test::settle();
+    windowText("cd");
+    EXPECT_TRUE(settleUntil([this] { return !second->text().isEmpty(); }));
+    EXPECT_EQ(second->text(), "cd");
+    EXPECT_EQ(inOther->text(), "ab");
+}
+
 }  // namespace
