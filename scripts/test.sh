@@ -22,6 +22,6 @@ if [ "$status" -eq 0 ]; then
 elif [ "$status" -ne 3 ]; then  # 3: not installed, and the PostgreSQL runs skip themselves
   exit "$status"
 fi
-# Twice as many tests as cores: the process tests, each on an X server of its own, spend most of
-# their time waiting for the program to draw.
-ctest --preset ci -j "$(( $(nproc) * 2 ))"
+# As many tests at once as processors: each test tells CTest the processors it takes (PROCESSORS;
+# a process test, with its X server, window manager and program, mostly waits and takes one).
+ctest --preset ci -j "$(nproc)"

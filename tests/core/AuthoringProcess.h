@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,14 @@ namespace fs = std::filesystem;
 
 class AuthoringProcess : public ProfileScript {
 protected:
+    using Clock = std::chrono::steady_clock;
+    // The end of a wait of `seconds` on a machine at rest, later on a slower one (the sanitizer
+    // build's programs): a wait ends when what it waits for has come, or at its deadline.
+    static Clock::time_point deadline(double seconds) {
+        return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000 * process_test::timeScale()));
+    }
+    static bool before(Clock::time_point until) { return Clock::now() < until; }
+
     void SetUp() override {
         ASSERT_TRUE(fs::exists("/usr/bin/Xvfb") && fs::exists("/usr/bin/openbox") &&
                     fs::exists("/usr/bin/xdotool"))
@@ -101,10 +110,10 @@ protected:
     // "<no row>" or "<null>" for none.
     std::string queried(const std::string& sql, const std::string& expected) {
         std::string now;
-        for (int i = 0; i < 100; ++i) {
+        for (const auto until = deadline(10);;) {
             const runtime::SqlRow row = query(sql);
             now = row.empty() ? "<no row>" : row[0].value_or("<null>");
-            if (now == expected) break;
+            if (now == expected || !before(until)) break;
             ::usleep(100000);
         }
         return now;
@@ -172,8 +181,8 @@ protected:
     // The frame's status bar, its lowest line: waits, at most `seconds`, until it shows this text.
     bool statusShows(const std::string& text, const std::string& shot, int seconds = 10) {
         QImage now;
-        for (int i = 0; i <= seconds * 5; ++i) {
-            if (i > 0) ::usleep(200000);
+        for (auto [until, first] = std::pair(deadline(seconds), true); first || before(until); first = false) {
+            if (!first) ::usleep(200000);
             now = ui.screenshot(frame);
             if (!findText(now, QRect(0, now.height() - 26, now.width(), 26), text).isNull()) {
                 keep(now, shot);
@@ -204,7 +213,7 @@ protected:
     // Waits, at most five seconds, for a context menu, which must then stay the one shown (a key
     // answered twice would show a second menu in the first one's place).
     std::optional<Menu> waitForMenu() {
-        for (int i = 0; i < 50; ++i) {
+        for (const auto until = deadline(5); before(until);) {
             if (auto first = shownMenu()) {
                 ::usleep(300000);
                 auto again = shownMenu();
@@ -215,7 +224,7 @@ protected:
         return std::nullopt;
     }
     bool menuGone() {
-        for (int i = 0; i < 50; ++i, ::usleep(100000))
+        for (const auto until = deadline(5); before(until); ::usleep(100000))
             if (!shownMenu()) return true;
         return false;
     }
@@ -244,7 +253,7 @@ protected:
     // A window with the caption of `window` other than it (a box that a dialog shows over itself
     // under its own caption), waited for up to `seconds` and active; "" when none came.
     std::string boxOver(const std::string& window, const std::string& caption, int seconds = 10) {
-        for (int i = 0; i < seconds * 10; ++i) {
+        for (const auto until = deadline(seconds); before(until);) {
             for (const std::string& w : windowsNamed(caption))
                 if (w != window) {
                     if (!ui.waitActive(w, seconds)) return {};
@@ -257,7 +266,7 @@ protected:
     }
     // Waits, at most ten seconds, until `window` is the only one with its caption again.
     bool boxGone(const std::string& window, const std::string& caption) {
-        for (int i = 0; i < 100; ++i) {
+        for (const auto until = deadline(10); before(until);) {
             if (windowsNamed(caption) == std::vector<std::string>{window}) return true;
             ::usleep(100000);
         }
@@ -289,11 +298,11 @@ protected:
     }
     // Waits, at most ten seconds (or `seconds`), until the window shows something else than it
     // did; the shot to compare the next change with is kept in `before`.
-    bool changed(const std::string& window, QImage& before, int seconds = 10) {
-        for (int i = 0; i < seconds * 10; ++i) {
+    bool changed(const std::string& window, QImage& shown, int seconds = 10) {
+        for (const auto until = deadline(seconds); before(until);) {
             QImage now = ui.screenshot(window);
-            if (!now.isNull() && now != before) {
-                before = now;
+            if (!now.isNull() && now != shown) {
+                shown = now;
                 return true;
             }
             ::usleep(100000);
@@ -304,12 +313,12 @@ protected:
     bool screenChanged() { return changed(root(), screenShot); }
     // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart.
     void settle(const std::string& window) {
-        QImage before = ui.screenshot(window);
-        for (int i = 0; i < 16; ++i) {
+        QImage shown = ui.screenshot(window);
+        for (const auto until = deadline(5); before(until);) {
             ::usleep(300000);
             QImage now = ui.screenshot(window);
-            if (now == before) return;
-            before = now;
+            if (now == shown) return;
+            shown = now;
         }
     }
     void settle() { settle(frame); }
@@ -392,7 +401,7 @@ protected:
         ASSERT_TRUE(ui.waitActive(ask));
         keep(ask, shot + "-folder");
         ui.keys("Return");
-        for (int i = 0; i < 600 && !built(); ++i) ::usleep(100000);
+        for (const auto until = deadline(60); !built() && before(until);) ::usleep(100000);
         keep(frame, shot);
         ASSERT_TRUE(built()) << "F7 did not build the product";
         ASSERT_TRUE(fs::exists(disc() / "Setup.exe"));
@@ -416,7 +425,7 @@ protected:
 
     // The first of these captions that shows, waited for up to a minute; "" when none came.
     std::string nextOf(const std::vector<std::string>& captions, std::string& which) {
-        for (int i = 0; i < 600; ++i) {
+        for (const auto until = deadline(60); before(until);) {
             for (const std::string& c : captions)
                 if (ui.exists(c)) {
                     which = c;
@@ -450,8 +459,8 @@ protected:
             if (seen) seen->push_back(which);
             // The progress dialog takes no input while it works; Enter closes it once the run has ended.
             if (which == "Progress") {
-                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
-                    if (i == 0) keep(w, std::to_string(n++) + "-setup-progress");
+                keep(w, std::to_string(n++) + "-setup-progress");
+                for (const auto until = deadline(60); ui.exists("Progress") && before(until);) {
                     ui.keys(w, "Return");
                     ::usleep(100000);
                 }

@@ -23,6 +23,11 @@ namespace {
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
+// A wait of `seconds` on a machine at rest ends this much later on a slower one.
+std::chrono::steady_clock::time_point deadline(int seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(seconds * process_test::timeScale());
+}
+
 std::string shellQuote(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -71,12 +76,13 @@ QImage decodeXwd(const std::string& bytes) {
 
 // A search fails now and then when a window goes away while it looks: it is asked again.
 std::string Driver::waitFor(const std::string& caption, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (const auto until = deadline(seconds);;) {
         auto [code, out] = runOn(display, "xdotool search --onlyvisible --name " + shellQuote("^" + caption + "$"));
         if (code == 0 && !out.empty()) {
             transcript += "window " + caption + "\n";
             return out.substr(0, out.find('\n'));
         }
+        if (std::chrono::steady_clock::now() >= until) break;
         pause();
     }
     transcript += "window " + caption + " did not come\n";
@@ -90,14 +96,18 @@ bool Driver::exists(const std::string& caption) {
 }
 
 bool Driver::waitGone(const std::string& caption, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (const auto until = deadline(seconds);;) {
         if (!exists(caption)) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
         pause();
     }
-    return false;
 }
 
-void Driver::focus(const std::string& window) { runOn(display, "xdotool windowfocus --sync " + window); }
+void Driver::focus(const std::string& window) {
+    runOn(display, "xdotool windowfocus --sync " + window);
+    // Keys typed before the window manager has made it the active window go to the one before.
+    if (!window.empty()) waitActive(window, 5);
+}
 
 void Driver::keys(const std::string& keys) {
     transcript += "  keys " + keys + "\n";
@@ -120,13 +130,13 @@ void Driver::type(const std::string& window, const std::string& text) {
 }
 
 bool Driver::waitActive(const std::string& window, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (const auto until = deadline(seconds);;) {
         const std::string out = runOn(display, "xprop -root _NET_ACTIVE_WINDOW").second;
         const auto at = out.find("0x");
         if (at != std::string::npos && std::stoul(out.substr(at), nullptr, 16) == windowNumber(window)) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
         pause();
     }
-    return false;
 }
 
 void Driver::click(const std::string& window, QPoint at) {

@@ -23,10 +23,12 @@ struct Driver {
     std::string transcript;
 
     // A visible window with exactly this caption, waited for up to `seconds`; "" when none came.
+    // Every wait's seconds are those of a machine at rest, times process_test::timeScale().
     std::string waitFor(const std::string& caption, int seconds = 30);
     bool exists(const std::string& caption);
     // Waits up to `seconds` until no visible window has this caption.
     bool waitGone(const std::string& caption, int seconds = 30);
+    // The window focused, once the window manager has made it the active one (five seconds at most).
     void focus(const std::string& window);
     // Keys and text go to whichever window has the focus, as a user's do.
     void keys(const std::string& keys);

@@ -198,9 +198,15 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     EXPECT_EQ(state(w), std::string("Normal")) << "the page was minimised";
     EXPECT_EQ(state(background), std::string("Normal")) << "minimising the page minimised Setup";
     runOn(ui.display, "xdotool windowminimize " + background);
-    for (int i = 0; i < 50 && state(background) != std::string("Iconic"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(state(background), std::string("Iconic"));
+    const auto becomes = [&](const std::string& window, const std::string& wanted) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5 * process_test::timeScale());
+        while (state(window) != wanted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return state(window) == wanted;
+    };
+    EXPECT_TRUE(becomes(background, "Iconic"));
+    // The page stands alone meanwhile; the background is activated once it does.
+    EXPECT_TRUE(becomes(w, "Normal")) << "the page went with the background";
     runOn(ui.display, "xdotool windowactivate " + background);
     ASSERT_TRUE(ui.waitActive(w)) << "the page did not come back active\n" << ui.transcript;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
