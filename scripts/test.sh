@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test (also the build of the fuzz targets).
+# Usage: scripts/test.sh [preset]: `ci` by default; `asan` runs the whole suite under the address
+# and undefined-behaviour sanitizers (the fuzz targets' build is the ci run's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+preset="${1:-ci}"
 scripts/install-deps.sh
-scripts/build.sh ci
-if [ -d fuzz ]; then
+scripts/build.sh "$preset"
+if [ "$preset" = ci ] && [ -d fuzz ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz --target fuzzers -j "$(nproc)"
 fi
@@ -24,4 +27,4 @@ elif [ "$status" -ne 3 ]; then  # 3: not installed, and the PostgreSQL runs skip
 fi
 # As many tests at once as processors: each test tells CTest the processors it takes (PROCESSORS;
 # a process test, with its X server, window manager and program, mostly waits and takes one).
-ctest --preset ci -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)"
