@@ -312,15 +312,7 @@ protected:
     bool frameChanged() { return changed(frame, frameShot); }
     bool screenChanged() { return changed(root(), screenShot); }
     // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart.
-    void settle(const std::string& window) {
-        QImage shown = ui.screenshot(window);
-        for (const auto until = deadline(5); before(until);) {
-            ::usleep(300000);
-            QImage now = ui.screenshot(window);
-            if (now == shown) return;
-            shown = now;
-        }
-    }
+    void settle(const std::string& window) { ui.settle(window); }
     void settle() { settle(frame); }
     // The example product chosen in the chooser by a click on its icon.
     void chooseProduct() {

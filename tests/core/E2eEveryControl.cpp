@@ -288,7 +288,7 @@ TEST_F(EveryControlProcess, PagesTipsLabelsAndCellsShowWhatTheyHold) {
     ui.keys("alt+g");
     settle();
     ui.click(frame, QPoint(225, 95));  // the page list: Welcome
-    ::usleep(300000);
+    settle(root());
     ui.keys("Escape");
     ui.keys("alt+v");
     const std::string preview = ui.waitFor("Preview: Welcome.*", 20);
@@ -302,7 +302,7 @@ TEST_F(EveryControlProcess, PagesTipsLabelsAndCellsShowWhatTheyHold) {
 
     // A progress text longer than its field shows whole as the field's tip.
     ui.click(frame, QPoint(225, 95));
-    ::usleep(300000);
+    settle(root());
     for (int i = 0; i < 6; ++i) ui.keys("Down");
     ui.keys("Return");
     settle();

@@ -201,8 +201,8 @@ TEST_F(ProfileScript, TheExampleProductIsBuiltAndTestedByItsKeys) {
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(driver.name(order.back()), "Welcome") << "Setup's first page is behind another window";
     driver.screenshot(welcome).save(QString::fromStdString((artefacts / "setup-test-mode.png").string()));
-    setup_test::runOn(x.display, "xdotool search --name '^Setup of Hello$' windowkill");
-    setup_test::runOn(x.display, "xdotool search --name '^Welcome$' windowkill");
+    driver.endProgram("Setup of Hello");
+    driver.endProgram("Welcome");
     EXPECT_FALSE(fs::exists(machine / "drive_c" / "Program Files" / "Hello")) << "test mode installs nothing";
     driver.focus(frame);
     driver.keys("alt+F4");
@@ -240,7 +240,7 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
     driver.keys("alt+f");
     ASSERT_TRUE(driver.waitGone("New product")) << "Finish did not end the wizard";
     // The chooser lists it after the example product.
-    ::usleep(500000);
+    driver.settle(frame);
     const QImage chooser = keep(frame, "chooser-after-wizard.png");
     ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 1);
     runtime::Transaction t;
@@ -275,7 +275,7 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
     project.save(QString::fromStdString((artefacts / "project-window.png").string()));
     EXPECT_GT(changed * 20, chooser.width() * chooser.height()) << "Enter opened no project window";
     driver.keys("alt+c");
-    ::usleep(500000);
+    driver.settle(frame);
 
     // Build: where the discs go is the product's setting, as a publisher sets it once.
     {
@@ -313,9 +313,9 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
     const std::string background = driver.waitFor("Gamma Setup", 60);
     if (background.empty()) keep(frame, "no-setup-after-F8.png");
     ASSERT_FALSE(background.empty()) << "F8 started no Setup";
-    ::usleep(1000000);
+    driver.settle(background);
     keep(background, "setup-of-wizard-product.png");
-    setup_test::runOn(x.display, "xdotool search --name '^Gamma Setup$' windowkill");
+    driver.endProgram("Gamma Setup");
     EXPECT_FALSE(fs::exists(machine / "drive_c" / "Program Files" / "Gamma")) << "test mode installs nothing";
     driver.focus(frame);
     driver.keys("alt+F4");

@@ -139,7 +139,15 @@ XServer::XServer(bool withWindowManager, Output output) {
     // A program that the program under test starts (Setup run by Test) is left to this process
     // when its parent ends, so that it is ended with the display it shows on.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    start(withWindowManager, output);
+    // Now and then (a few times in a thousand starts on a loaded machine) openbox says it cannot
+    // open a display that its server has just announced, and ends: it is told, and the start is
+    // made again on a fresh server.
+    for (int attempt = 0; attempt < 3 && (display.empty() || (withWindowManager && !managed)); ++attempt) {
+        windowManager.reset();
+        server.reset();
+        display.clear();
+        start(withWindowManager, output);
+    }
 }
 
 XServer::~XServer() {

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -184,6 +185,36 @@ std::string Driver::name(unsigned long window) {
 }
 
 QImage Driver::screenshot(const std::string& window) { return decodeXwd(runOn(display, "xwd -silent -id " + window).second); }
+
+void Driver::settle(const std::string& window) {
+    // A window mapped but not yet drawn shows one colour (black) as long as it likes.
+    const auto drawn = [](const QImage& shot) {
+        if (shot.isNull()) return false;
+        const QRgb first = shot.pixel(0, 0);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != first) return true;
+        return false;
+    };
+    QImage shown = screenshot(window);
+    for (const auto until = deadline(5); std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QImage now = screenshot(window);
+        if (now == shown && drawn(now)) return;
+        shown = now;
+    }
+}
+
+bool Driver::endProgram(const std::string& caption) {
+    const std::string search = "xdotool search --onlyvisible --name " + shellQuote("^" + caption + "$");
+    const std::string pids = runOn(display, search + " getwindowpid %@").second;
+    std::istringstream in(pids);
+    bool any = false;
+    for (int pid = 0; in >> pid;)
+        if (pid > 0) any = ::kill(pid, SIGTERM) == 0 || any;
+    transcript += "  ended the program of " + caption + "\n";
+    return any && waitGone(caption, 10);
+}
 
 std::vector<QImage> Driver::screenshotBurst(const std::string& caption, int count) {
     std::vector<QImage> shots;

@@ -50,6 +50,13 @@ struct Driver {
     std::string allowedActions(const std::string& window);
     // The window's client area as it is on the screen.
     QImage screenshot(const std::string& window);
+    // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart,
+    // and more than one colour: drawn to its end, to be kept or worked on.
+    void settle(const std::string& window);
+    // Ends the program that shows a visible window with this caption (by its _NET_WM_PID, as a
+    // user ends it from a task list) and waits until its windows have gone; false when none
+    // showed or they stayed. Its X connection is not cut, so it does not report it broken.
+    bool endProgram(const std::string& caption);
     // The window with the frame the window manager draws round it: its title bar too.
     QImage screenshotWithFrame(const std::string& window);
     // As fast as they come: `count` pictures of the window with this caption, from the moment it

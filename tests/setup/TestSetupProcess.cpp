@@ -209,6 +209,7 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     EXPECT_TRUE(becomes(w, "Normal")) << "the page went with the background";
     runOn(ui.display, "xdotool windowactivate " + background);
     ASSERT_TRUE(ui.waitActive(w)) << "the page did not come back active\n" << ui.transcript;
+    // Both stay shown.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(state(w), std::string("Normal"));
     EXPECT_EQ(state(background), std::string("Normal"));

@@ -316,7 +316,7 @@ TEST_F(SetupWindows, ANewUserGoesThroughEveryPageByItsAccessKeys) {
     const std::string page = ui.waitFor("Components");
     ASSERT_FALSE(page.empty()) << "Alt+U did not choose Custom\n" << ui.transcript;
     ASSERT_TRUE(ui.waitActive(page));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ui.settle(page);
     const QImage list = keep(ui.screenshot(page), "components-whole.png");
     // The lines' area, right of the check boxes, up to the list's scroll bar but the column of the
     // current line's dotted focus mark (a list 176 pixels wide ended at 311).
