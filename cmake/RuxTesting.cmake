@@ -126,11 +126,13 @@ function(rux_process_test_properties)
   endif()
 endfunction()
 
-# rux_add_process_test(<name> <exe> <source> [LABELS l...] [DEPENDS targets...] [LIBS targets...]
-#                      [SECONDS s] [TIMEOUT s] [PROCESSORS n] [RESOURCE_LOCK r...]): one executable,
-# one CTest test (labels "authoring;e2e" unless given), its screenshots under test-artefacts.
+# rux_add_process_test(<name> <exe> <source> [EACH_CASE] [LABELS l...] [DEPENDS targets...]
+#                      [LIBS targets...] [SECONDS s] [TIMEOUT s] [PROCESSORS n] [RESOURCE_LOCK r...]):
+# one executable, one CTest test (labels "authoring;e2e" unless given), its screenshots under
+# test-artefacts. With EACH_CASE every GoogleTest case is a CTest test of its own (named
+# <suite>.<case>), so that the cases run side by side; SECONDS is then the longest case's.
 function(rux_add_process_test name exe source)
-  cmake_parse_arguments(P "" "SECONDS;TIMEOUT;PROCESSORS" "LABELS;DEPENDS;LIBS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(P "EACH_CASE" "SECONDS;TIMEOUT;PROCESSORS" "LABELS;DEPENDS;LIBS;RESOURCE_LOCK" ${ARGN})
   if(NOT P_LABELS)
     set(P_LABELS authoring e2e)
   endif()
@@ -139,6 +141,12 @@ function(rux_add_process_test name exe source)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(P_DEPENDS)
     add_dependencies(${exe} ${P_DEPENDS})
+  endif()
+  if(P_EACH_CASE)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+    rux_process_test_cases(${exe} SECONDS "${P_SECONDS}" TIMEOUT "${P_TIMEOUT}" PROCESSORS "${P_PROCESSORS}"
+                           RESOURCE_LOCK ${P_RESOURCE_LOCK} LABELS ${P_LABELS})
+    return()
   endif()
   add_test(NAME ${name} COMMAND ${exe})
   rux_process_test_properties(${name} SECONDS "${P_SECONDS}" TIMEOUT "${P_TIMEOUT}" PROCESSORS "${P_PROCESSORS}"

@@ -196,9 +196,11 @@ void Driver::settle(const std::string& window) {
                 if (shot.pixel(x, y) != first) return true;
         return false;
     };
+    // A slower program pauses longer within its drawing.
+    const auto interval = std::chrono::milliseconds(300 * process_test::timeScale());
     QImage shown = screenshot(window);
     for (const auto until = deadline(5); std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(interval);
         QImage now = screenshot(window);
         if (now == shown && drawn(now)) return;
         shown = now;

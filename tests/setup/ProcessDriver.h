@@ -50,8 +50,9 @@ struct Driver {
     std::string allowedActions(const std::string& window);
     // The window's client area as it is on the screen.
     QImage screenshot(const std::string& window);
-    // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart,
-    // and more than one colour: drawn to its end, to be kept or worked on.
+    // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart
+    // (both times the time scale), and more than one colour: drawn to its end, to be kept or
+    // worked on.
     void settle(const std::string& window);
     // Ends the program that shows a visible window with this caption (by its _NET_WM_PID, as a
     // user ends it from a task list) and waits until its windows have gone; false when none
