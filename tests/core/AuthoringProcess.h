@@ -127,6 +127,18 @@ protected:
                                          std::to_string(screen.y()) + " click 3");
     }
 
+    // The font the program draws its labels in, as this process knows it: its own application
+    // is made on the offscreen platform for that (fonts, no screen), whichever test asks first.
+    static QFont applicationFont() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "process-test";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        return QGuiApplication::font();
+    }
+
     // Where in `area` of the shot this text stands, drawn as the program draws a label: in the
     // application's font, black on the area's own background; a null rectangle when it is not
     // there. Every pixel must agree within a few grey levels, so another text, even one that
@@ -136,12 +148,7 @@ protected:
     }
     // The same drawn in a font of its own (a preview's page font), not the application's.
     static QRect findText(const QImage& shot, QRect area, const std::string& text, const std::optional<QFont>& font) {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "process-test";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // the offscreen platform: fonts, no screen
-        }
+        const QFont drawnIn = font.value_or(applicationFont());
         area &= shot.rect();
         if (area.isEmpty()) return {};
         // The background: the area's most frequent colour.
@@ -151,7 +158,6 @@ protected:
         const QRgb background =
             std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
         const QString t = QString::fromStdString(text);
-        const QFont drawnIn = font.value_or(QGuiApplication::font());
         const QFontMetrics metrics(drawnIn);
         QImage drawn(metrics.horizontalAdvance(t) + 8, metrics.height() + 8, QImage::Format_RGB32);
         drawn.fill(background);

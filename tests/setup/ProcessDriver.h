@@ -23,11 +23,12 @@ struct Driver {
     std::string transcript;
 
     // A visible window with exactly this caption, waited for up to `seconds`; "" when none came.
-    // Every wait's seconds are those of a machine at rest, times process_test::timeScale().
-    std::string waitFor(const std::string& caption, int seconds = 30);
+    // Every wait's seconds are times process_test::timeScale(); a wait ends as soon as what it
+    // waits for has come, so its limit is generous: a minute unless given.
+    std::string waitFor(const std::string& caption, int seconds = 60);
     bool exists(const std::string& caption);
     // Waits up to `seconds` until no visible window has this caption.
-    bool waitGone(const std::string& caption, int seconds = 30);
+    bool waitGone(const std::string& caption, int seconds = 60);
     // The window focused, once the window manager has made it the active one (five seconds at most).
     void focus(const std::string& window);
     // Keys and text go to whichever window has the focus, as a user's do.
@@ -36,7 +37,7 @@ struct Driver {
     void keys(const std::string& window, const std::string& keys);
     void type(const std::string& window, const std::string& text);
     // Waits until the window manager has made the window the active one; false when it did not.
-    bool waitActive(const std::string& window, int seconds = 30);
+    bool waitActive(const std::string& window, int seconds = 60);
     // A left click at a point of the window's client area.
     void click(const std::string& window, QPoint at);
     // The client area on the screen.
