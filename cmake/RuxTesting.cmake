@@ -15,9 +15,9 @@ if(RUX_SANITIZE)
 else()
   set(RUX_TEST_TIME_SCALE 1 CACHE STRING "How many times longer the tests' waits and process tests' limits are")
 endif()
-# A process test's time limit: this many times its time measured alone, plus a minute; room for a
-# machine that other work loads (a load of three times its processors runs it about three times
-# slower).
+# A process test's time limit: this many times its measured time, plus a minute; room for a machine
+# that other work loads (at a load of six times its processors the longest ran 1.8 times as long
+# as at three).
 set(RUX_PROCESS_TEST_ROOM 4)
 
 function(rux_add_test name)
@@ -85,8 +85,8 @@ endfunction()
 # Process tests: a program run as its own process under an X server of its own (Xvfb, openbox),
 # worked by real input. Each tells CTest what it takes, so that `ctest -j <processors>` never starts
 # more than the machine carries:
-#   SECONDS <s>          its time alone on a machine at rest, as measured (60 unless given); its
-#                        TIMEOUT is RUX_PROCESS_TEST_ROOM times that plus a minute,
+#   SECONDS <s>          its time as measured in the test command on eight processors (60 unless
+#                        given); its TIMEOUT is RUX_PROCESS_TEST_ROOM times that plus a minute,
 #   TIMEOUT <s>          or a limit of its own; either is multiplied by RUX_TEST_TIME_SCALE,
 #   PROCESSORS <n>       the processors it keeps busy at once (1 unless given: the test, its X
 #                        server, window manager and program mostly wait for one another),
