@@ -9,9 +9,10 @@ include(GoogleTest)
 
 # How many times longer than on a machine at rest a test may take in this build: its waits for a
 # window or a file (RUX_TEST_TIME_SCALE in its environment) and its process tests' time limits.
-# The sanitized debug build's programs start and draw several times slower.
+# The sanitized debug build's programs start and draw several times slower (a Setup process test
+# took 32 times as long there on a loaded machine).
 if(RUX_SANITIZE)
-  set(RUX_TEST_TIME_SCALE 4 CACHE STRING "How many times longer the tests' waits and process tests' limits are")
+  set(RUX_TEST_TIME_SCALE 6 CACHE STRING "How many times longer the tests' waits and process tests' limits are")
 else()
   set(RUX_TEST_TIME_SCALE 1 CACHE STRING "How many times longer the tests' waits and process tests' limits are")
 endif()

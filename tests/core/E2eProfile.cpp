@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,8 @@ TEST_F(ProfileScript, TheProgramStartsReadsItsSettingsAndEndsAfterItsBox) {
     setup_test::Driver driver{x.display, {}};
     // The database's box, or, while the splash window is not built, the fatal-error box about it.
     std::string caption;
-    for (int i = 0; i < 300 && caption.empty() && !pakomo.poll(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60 * process_test::timeScale());
+    while (caption.empty() && !pakomo.poll() && std::chrono::steady_clock::now() < until) {
         for (const char* c : {"Error opening database", "Fatal error"})
             if (driver.exists(c)) caption = c;
         if (caption.empty()) ::usleep(100000);
