@@ -30,9 +30,9 @@ function(rux_add_test name)
     set(T_TIMEOUT 120)
   endif()
   # The sanitized debug build runs the heavier cases (a megabyte of expanded text, thousands of
-  # files) several times slower.
+  # files) many times slower: one of 17 s in the ci build took 428 s there on a loaded machine.
   if(RUX_SANITIZE)
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 10")
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE rux_test_support rux_test_database ${T_LIBS})
