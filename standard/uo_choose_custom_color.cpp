@@ -108,19 +108,36 @@ void uo_choose_custom_color::part(const char* changed, int16_t& value, Ref<u_em_
         return Value();
     });
     // The field's own handler has kept the text within 0 to 255 already.
-    field->extend("modified", [this, event, &field](Args) {
+    field->extend("modified", [this, event, &value, &field](Args) {
+        bring_into_range(&value);
         post(event, {Value(static_cast<int>(static_cast<int16_t>(Value(field->text()).toInt())))});
         return Value();
     });
-    slider->extend("ue_moved", [this, event, &field, &slider](Args) {
+    slider->extend("ue_moved", [this, event, &value, &field, &slider](Args) {
         int16_t in_field = static_cast<int16_t>(Value(field->text()).toInt());
         int16_t position = slider->fu_get_position();
         if (in_field != position) {
+            bring_into_range(&value);
             field->setText(std::to_string(position));
             trigger(event, {Value(static_cast<int>(position))});
         }
         return Value();
     });
+}
+
+// A colour beyond the 24 colour bits is shown as its sliders stand, each part at the end of its
+// range; the first change the user makes mixes into that colour, so the other parts take the
+// places their sliders show and the mix is a colour.
+void uo_choose_custom_color::bring_into_range(const int16_t* changing) {
+    const struct {
+        const char* event;
+        int16_t* value;
+    } parts[] = {{"ue_red_changed", &r}, {"ue_green_changed", &g}, {"ue_blue_changed", &b}};
+    for (const auto& part : parts) {
+        if (part.value == changing) continue;
+        const int16_t shown = std::clamp<int16_t>(*part.value, 0, 255);
+        if (shown != *part.value) trigger(part.event, {Value(static_cast<int>(shown))});
+    }
 }
 
 int32_t uo_choose_custom_color::rgb(int16_t red, int16_t green, int16_t blue) {

@@ -53,6 +53,8 @@ public:
     runtime::Ref<colour_rectangle> r_result;
 
 private:
+    // Sets every part but `changing` that lies outside 0 to 255 to where its slider stands.
+    void bring_into_range(const int16_t* changing);
     void part(const char* changed, int16_t& value, runtime::Ref<u_em_color_component>& field,
               runtime::Ref<uo_slider>& slider);
 };

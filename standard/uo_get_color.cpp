@@ -18,11 +18,12 @@ using runtime::Value;
 namespace {
 
 // A colour is red + 256 x green + 65536 x blue, each part 0 to 255: a whole number from 0 to
-// 16777215, in digits alone.
+// 16777215, in digits alone (leading zeros among them).
 bool is_color(const std::string& typed) {
     const std::string t = runtime::trim(typed);
-    return !t.empty() && t.size() <= 8 && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); }) &&
-           std::stol(t) <= 16777215;
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
+    const std::string digits = t.substr(std::min(t.find_first_not_of('0'), t.size()));
+    return digits.size() <= 8 && (digits.empty() || std::stol(digits) <= 16777215);
 }
 
 }  // namespace

@@ -209,6 +209,9 @@ void w_choose_product::ue_choice_made(const runtime::Value& ai_prod_id) {
         post("ue_start_wizard", {"new"});
         return;
     }
+    // A product that another program deleted since the list was read is said so here, before a
+    // project window is asked to close for it.
+    if (!fw_load_product(ai_prod_id)) return;
     pakomo& a = app();
     a.gi_prod_id = static_cast<int16_t>(ai_prod_id.toInt());
     a.g_str_pass.string[1] = "project";

@@ -3,6 +3,7 @@
 #include "authoring/core/pakomo.h"
 #include "authoring/project/nv_create_setup.h"
 #include "runtime/services/Text.h"
+#include "runtime/ui/Units.h"
 #include "standard/nv_winapi.h"
 
 namespace pakomo {
@@ -43,8 +44,14 @@ w_datawindow_zoom::w_datawindow_zoom(std::string className) : w_ok_cancel(std::m
         const bool lb_zoom = app().gnv_create_setup.as<nv_create_setup>()->fnv_get_zoom_args(*dw_1, li_dw_w, li_dw_h,
                                                                                              li_zoom, title);
         setTitle(title);
-        resize(li_dw_w + 128, li_dw_h + 224 + cb_1->height());
         if (lb_zoom) dw_1->modify("datawindow.zoom=" + std::to_string(li_zoom));
+        // The window is the page with the margins round it, so that the page fills dw_1: the page
+        // as drawn at its zoom (which drops fractions the sizes above keep), with dw_1's border.
+        // A window's size here is its inside, without the frame that the sums li_dw_w + 128 and
+        // li_dw_h + 224 keep room for.
+        const QSize page = dw_1->fitSize();
+        resize(fit_units(page.width(), ii_marge, runtime::units::toUnitsX, runtime::units::toPixelsX),
+               fit_units(page.height(), cb_1->height() + ii_marge, runtime::units::toUnitsY, runtime::units::toPixelsY));
         fw_center();
         return Value();
     });
@@ -58,6 +65,14 @@ w_datawindow_zoom::w_datawindow_zoom(std::string className) : w_ok_cancel(std::m
         dw_1->setFocus();
         return Value();
     });
+}
+
+// The window's size in layout units that leaves dw_1 `inner` pixels once the control positioning
+// has taken `marge` units from the window's size, as it reads it back (in units, then pixels).
+int w_datawindow_zoom::fit_units(int inner, int marge, int (*to_units)(int), int (*to_pixels)(int)) {
+    int units = to_units(inner + to_pixels(marge));
+    while (to_pixels(to_units(to_pixels(units))) - to_pixels(marge) < inner) ++units;
+    return units;
 }
 
 std::string w_datawindow_zoom::fw_get_toptext(const Value& as_in) {

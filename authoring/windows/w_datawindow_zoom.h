@@ -23,6 +23,9 @@ public:
     runtime::Ref<nv_a> inv_nv;
 
     std::string fw_get_toptext(const runtime::Value& as_in);
+
+private:
+    static int fit_units(int inner, int marge, int (*to_units)(int), int (*to_pixels)(int));
 };
 
 }  // namespace pakomo

@@ -74,10 +74,8 @@ uo_project_files::uo_project_files(std::string className) : uo_project_pane(std:
     if (app().gnv_registry) app().gnv_registry->fnv_get_positions_fileview(widths);
     ii_widths = widths;
     lv_files->fu_set_columns(widths[0], widths[1], widths[2]);
-    if (auto* tree = lv_files->tree()) {
-        tree->header()->setStretchLastSection(false);
-        tree->setTextElideMode(Qt::ElideMiddle);  // a path keeps its drive and its file's name
-    }
+    if (auto* tree = lv_files->tree()) tree->header()->setStretchLastSection(false);
+    lv_files->setPathColumn(1);  // a path too long keeps its drive and its file's name
     cb_properties = addControl<runtime::CommandButton>("cb_properties");
     cb_properties->move(margin, content_top + 740);
     cb_properties->resize(600, 100);

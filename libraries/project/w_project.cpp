@@ -233,6 +233,16 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         // The text being typed is an edit like any other: taken, or the window stays to mend it.
         if (runtime::acceptPendingEdits(*this)) return Value(1);
         if (!fw_is_modified()) return Value(0);
+        const std::string closing_for = ii_closing_for > 0 ? "This project window closes to open " +
+                                                                 fw_listed_fullname(ii_closing_for) + ".\n\n"
+                                                           : std::string();
+        // A save cannot store the changes any more: the question is whether to drop them.
+        if (!is_unsaveable.empty()) {
+            const int answer = runtime::messageBox(
+                BoxTitle, closing_for + is_unsaveable + "\n\nClose the window and lose the changes?",
+                runtime::MessageIcon::Question, runtime::MessageButtons::YesNo);
+            return Value(answer == 1 ? 0 : 1);
+        }
         // Closed to open another product, the window says so, and what each answer does.
         const std::string question =
             ii_closing_for > 0
@@ -297,7 +307,7 @@ std::string w_project::fw_saved_fullname() {
 std::string w_project::fw_closed_text() {
     nv_create_setup* s = service();
     const long row = product_row();
-    if (!s || row < 1) return {};
+    if (!s || row < 1 || !ib_opened) return {};
     std::string text = "\"" + fw_saved_fullname() + "\" is closed" + (fw_is_modified() ? "; its changes are not saved." : ".");
     // The service may hold another product by now; unread, its built state goes untold.
     runtime::QuietDatabaseErrors quiet;
@@ -391,7 +401,25 @@ bool w_project::fw_open_product() {
     s->fnv_share_all_products(*ids_products);
     const long row = ii_prod_id > 0 ? product_row() : 0;
     if (row < 1) return report("The product cannot be found: it may have been deleted.");
-    s->fnv_retrieve_product_stringtable(ii_prod_id);
+    {
+        // Another program may have deleted it since the list was read: nothing that is not
+        // there is taken into editing.
+        runtime::QuietDatabaseErrors quiet;
+        const long found = s->fnv_retrieve_product_stringtable(ii_prod_id);
+        const std::string named = "\"" + fw_listed_fullname(ii_prod_id) + "\"";
+        if (found == 0) {
+            if (w_mdi* frame = a.g_w_frame.get())
+                frame->setStatusText("Nothing was opened: " + named +
+                                     " is no longer in the project database.");
+            return report(named +
+                          " is no longer in the project database; another program may have deleted it. "
+                          "Nothing was opened.\n\nThe list of products is read anew: choose a product "
+                          "from it.");
+        }
+        if (found < 0)
+            return report(named + " could not be read from the project database: " + quiet.firstError() +
+                          "\n\nNothing was opened. Check the database, then open the product again.");
+    }
     s->fnv_retrieve_stringtable(ii_prod_id);
     sle_prodname->setText(ids_products->getItemString(row, "prodname"));
     sle_prodvers->setText(ids_products->getItemString(row, "prodvers"));
@@ -401,6 +429,7 @@ bool w_project::fw_open_product() {
     for (auto& pane : i_panes)
         if (!pane->fu_load(ii_prod_id)) return false;
     fw_show_reserved();
+    ib_opened = true;
     return true;
 }
 
@@ -443,7 +472,7 @@ void w_project::fw_show_fullname() {
 
 bool w_project::fw_is_modified() const {
     const long row = product_row();
-    if (row < 1) return false;
+    if (row < 1 || !ib_opened) return false;
     for (const auto& pane : i_panes)
         if (pane->fu_is_modified()) return true;
     return runtime::trim(sle_prodname->text()) != runtime::trim(ids_products->getItemString(row, "prodname")) ||
@@ -501,16 +530,19 @@ bool w_project::fw_save() {
     std::vector<Value> saved_values;
     for (const char* column : product_columns) saved_values.push_back(ids_products->getItem(row, column));
     const runtime::ItemStatus saved_status = ids_products->getItemStatus(row, 0);
-    bool ok;
-    std::string error;
+    bool ok, gone;
+    std::string error, refused;  // the transaction's error, and the reason of what refused first
     {
         // A refused statement is told once, below, with what to do; not also by the row set. The
         // first one refused ends the save: each further one would wait out the database's timeout
         // again for the same lock.
         runtime::QuietDatabaseErrors quiet;
         // The service may hold another product since this window opened (the chooser loads the
-        // one it shows): the rename and the built state below are this product's.
-        ok = s->fnv_retrieve_product_stringtable(ii_prod_id) >= 0;
+        // one it shows): the rename and the built state below are this product's. No row is
+        // written for a product that another program deleted meanwhile.
+        const long found = s->fnv_retrieve_product_stringtable(ii_prod_id);
+        gone = found == 0;
+        ok = found > 0;
         if (ok) {
             ids_products->setItem(row, "prodname", Value(name));
             ids_products->setItem(row, "prodvers", Value(vers));
@@ -522,8 +554,16 @@ bool w_project::fw_save() {
                     ids_products->setItem(row, "readme", Value(0));
             ok = s->fnv_update_all_products() == 1;
             for (auto& pane : i_panes) ok = ok && pane->fu_save();
+            // Deleted while the rows were written (a wait for a lock is long enough): none of
+            // them is committed.
+            if (ok) {
+                const long still = fw_product_found();
+                gone = still == 0;
+                ok = still > 0;
+            }
         }
         error = a.sqlca.sqlErrText;
+        refused = quiet.firstError();
         if (ok && a.sqlca.commit() < 0) {
             ok = false;
             error = a.sqlca.sqlErrText;
@@ -535,14 +575,45 @@ bool w_project::fw_save() {
         // may still be held. The edits stay in this window for the next save.
         for (size_t i = 0; i < saved_values.size(); ++i) ids_products->setItem(row, product_columns[i], saved_values[i]);
         ids_products->setItemStatus(row, 0, runtime::Buffer::Primary, saved_status);
-        if (error.find(runtime::Transaction::busyAdvice) != std::string::npos) {
+        if ((error + refused).find(runtime::Transaction::busyAdvice) != std::string::npos) {
             report("The product could not be saved. " + std::string(runtime::Transaction::busyAdvice) +
                    "\nYour changes stay in this window: save them again then.");
             return false;
         }
-        report("The product could not be saved: " + error + "\nCheck the database, then save again.");
+        // Why, in the user's words: another program deleted the product, or changed rows that
+        // this window would write. Saving again cannot help either.
+        if (!gone) gone = fw_product_found() == 0;
+        const std::string named = "\"" + fw_saved_fullname() + "\"";
+        const std::string kept =
+            "\n\nYour changes stay in this window until you close it, so that you can still read or "
+            "copy them; ";
+        if (gone) {
+            is_unsaveable = named + " cannot be saved: another program deleted it from the project database.";
+            report(named +
+                   " could not be saved: another program deleted it from the project database after this "
+                   "window opened it. Nothing was saved." +
+                   kept + "they cannot be saved, as the product is gone.");
+            return false;
+        }
+        if (refused == runtime::DataStore::rowChangedError) {
+            is_unsaveable = named +
+                            " cannot be saved: another program changed or deleted some of its rows in the "
+                            "project database after this window read them.";
+            report(named +
+                   " could not be saved: another program changed or deleted some of its rows (components, "
+                   "files, string variables or others) in the project database after this window read "
+                   "them. Nothing was saved." +
+                   kept +
+                   "they cannot be saved over the other program's changes. To go on, close this window and "
+                   "open the product again: it then shows the product as it is now.");
+            return false;
+        }
+        const std::string why = refused.empty() ? error : refused;
+        report("The product could not be saved" + (why.empty() ? std::string(".") : ": " + why) +
+               "\nCheck the database, then save again.");
         return false;
     }
+    is_unsaveable.clear();
     // Only a committed rename drops the settings of the old name (build folder, built state).
     auto edited = runtime::create<runtime::DataStore>(edited_layout());
     edited->insertRow(0);
@@ -562,6 +633,14 @@ bool w_project::fw_save() {
         frame->setStatusText("\"" + s->fnv_get_trimmed(name, vers, label) + "\" is saved." +
                              (s->fnv_get_compiled() ? "" : " Build it before a test."));
     return true;
+}
+
+// Read without the service's row, which holds the saved name that a rename compares with.
+long w_project::fw_product_found() {
+    runtime::SqlRow found;
+    const Value id[] = {Value(int{ii_prod_id})};
+    const long code = app().sqlca.selectIntoValues("SELECT ID FROM PRODUCT WHERE ID = ?", id, found);
+    return code == 0 ? 1 : code == 100 ? 0 : -1;
 }
 
 bool w_project::fw_refuse_destination(const std::string& as_message) {

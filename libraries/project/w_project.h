@@ -98,11 +98,18 @@ private:
     // The string-variable tab's reserved values, for the name, version and folder as typed.
     void fw_show_reserved();
     long product_row() const;
+    // Whether the product's row is in the database now: 1, 0 when it is gone, -1 when it could
+    // not be read (the transaction tells why).
+    long fw_product_found();
     bool report(const std::string& text);
     bool ib_editing = false;  // ue_start_edit was raised: ue_end_edit is owed
     bool ib_told_modified = false;  // the status bar says the window holds unsaved edits
     int16_t ii_closing_for = 0;     // the product the window closes to open, while it closes
     bool ib_destination_refused = false;  // a pane's check refused the destination folder
+    bool ib_opened = false;               // the product's rows were read for editing
+    // Why no save can store the changes (another program deleted the product or changed its rows
+    // meanwhile), once a save found it; empty while a save may work.
+    std::string is_unsaveable;
 };
 
 // Registers the project library's classes with the runtime's class registry, and its layouts.

@@ -86,6 +86,9 @@ public:
     // delete buffer emptied, updateEnd raised. Failure: -1, lastError() tells why, every row,
     // value and status kept so that the caller can roll back and try again.
     long update(bool resetFlags = true);
+    // update()'s reason when a row to update or delete was no longer there: another program
+    // deleted it, or changed its key, since it was retrieved.
+    static constexpr const char* rowChangedError = "Row changed between retrieve and update.";
     // Clears every status, makes the stored values the current ones and empties the delete buffer.
     void resetUpdate();
     const std::string& lastError() const { return lastError_; }

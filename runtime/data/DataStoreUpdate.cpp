@@ -50,18 +50,26 @@ bool bindArguments(std::string_view select, std::string& sql, std::vector<int>& 
 }  // namespace
 
 namespace {
-int g_quiet = 0;  // the user-interface thread's count of live QuietDatabaseErrors
+QuietDatabaseErrors* g_quiet = nullptr;  // the user-interface thread's innermost live scope
 }  // namespace
 
-QuietDatabaseErrors::QuietDatabaseErrors() { ++g_quiet; }
-QuietDatabaseErrors::~QuietDatabaseErrors() { --g_quiet; }
-bool QuietDatabaseErrors::active() { return g_quiet > 0; }
+QuietDatabaseErrors::QuietDatabaseErrors() : outer_(g_quiet) { g_quiet = this; }
+QuietDatabaseErrors::~QuietDatabaseErrors() { g_quiet = outer_; }
+bool QuietDatabaseErrors::active() { return g_quiet != nullptr; }
+void QuietDatabaseErrors::quieted(const std::string& error) {
+    for (QuietDatabaseErrors* q = g_quiet; q; q = q->outer_)
+        if (q->first_.empty()) q->first_ = error;
+}
 
 void DataStore::reportDatabaseError(long dbCode, const std::string& statement, Buffer buffer, long row) {
     const int bufferCode = buffer == Buffer::Primary ? 0 : buffer == Buffer::Delete ? 1 : 2;
     Ref<DataStore> self(this);
     Value handled = trigger("dberror", {dbCode, lastError_, statement, bufferCode, row});
-    if (!self || handled.toInt() == 1 || QuietDatabaseErrors::active()) return;
+    if (!self || handled.toInt() == 1) return;
+    if (QuietDatabaseErrors::active()) {
+        QuietDatabaseErrors::quieted(lastError_);
+        return;
+    }
     Application* app = Application::instance();
     messageBox(app ? app->dwMessageTitle() : Application::defaultDwMessageTitle(), lastError_, MessageIcon::StopSign);
 }
@@ -241,7 +249,7 @@ long DataStore::update(bool resetFlags) {
             return -1;
         }
         if (code == 100 && s.mustTouch) {
-            lastError_ = "Row changed between retrieve and update.";
+            lastError_ = rowChangedError;
             reportDatabaseError(0, s.text(), s.buffer, s.row);
             return -1;
         }

@@ -2,6 +2,7 @@
 #include "runtime/ui/Pictures.h"
 
 #include "runtime/ui/Colors.h"
+#include "runtime/ui/detail/FieldText.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
 #include "runtime/services/System.h"
@@ -166,27 +167,6 @@ void CommandButton::click() {
 
 // --- SingleLineEdit --------------------------------------------------------------------------
 
-namespace {
-
-// A text wider than its field shows whole as the field's tip (never a hidden one).
-void tipWhenCut(QLineEdit* e) {
-    const int room = e->contentsRect().width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
-    const bool cut = e->echoMode() == QLineEdit::Normal && e->fontMetrics().horizontalAdvance(e->text()) > room;
-    const QString tip = cut ? e->text() : QString();
-    if (e->toolTip() != tip) e->setToolTip(tip);
-}
-
-class TipWhenCut : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange) tipWhenCut(static_cast<QLineEdit*>(o));
-        return false;
-    }
-};
-
-}  // namespace
-
 SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     : TextControl(std::move(className), std::move(typeName)) {
     auto* e = new QLineEdit;
@@ -195,14 +175,14 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     detail::keepOneLine(e);
     connectModified(e, this, &dirty_);
     forwardInputEvents(e);
-    QObject::connect(e, &QLineEdit::textChanged, e, [e] { tipWhenCut(e); });
-    e->installEventFilter(new TipWhenCut(e));
+    detail::keepFieldText(e);
 }
 
 QLineEdit* SingleLineEdit::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
 std::string SingleLineEdit::text() const { return lineEdit()->text().toStdString(); }
 void SingleLineEdit::setText(std::string_view text) {
     lineEdit()->setText(qs(text));
+    detail::showFieldTextStart(lineEdit());
     dirty_ = false;
 }
 std::string SingleLineEdit::selectedText() const { return lineEdit()->selectedText().toStdString(); }
@@ -444,6 +424,7 @@ void DropDownListBox::setAllowEdit(bool on) {
             if (d && !d->programmatic_ && d->text() != d->committed_) d->commit();
         });
         forwardInputEvents(c->lineEdit(), false);
+        detail::keepFieldText(c->lineEdit());
     }
 }
 
@@ -464,6 +445,7 @@ void DropDownListBox::setText(std::string_view text) {
         c->setEditText(qs(text));
     else
         c->setCurrentIndex(c->findText(qs(text)));
+    detail::showFieldTextStart(c->lineEdit());
     programmatic_ = false;
     committed_ = this->text();
     dirty_ = false;
@@ -543,6 +525,7 @@ int DropDownListBox::selectItem(std::string_view text, int start) {
         if (c->itemText(i).startsWith(t, Qt::CaseInsensitive)) {
             programmatic_ = true;
             c->setCurrentIndex(i);
+            detail::showFieldTextStart(c->lineEdit());
             programmatic_ = false;
             committed_ = this->text();
             return i + 1;
@@ -556,6 +539,7 @@ int DropDownListBox::selectItem(int index) {
     if (index < 0 || index > c->count()) return -1;
     programmatic_ = true;
     c->setCurrentIndex(index - 1);
+    detail::showFieldTextStart(c->lineEdit());
     programmatic_ = false;
     committed_ = text();
     return index;

@@ -182,6 +182,12 @@ int DataWindow::headerHeight() const {
     return h;
 }
 
+QSize DataWindow::fitSize() const {
+    auto* v = static_cast<DataWindowView*>(widget());
+    if (!v) return {};
+    return v->rowsSize() + QSize(2 * v->frameWidth(), 2 * v->frameWidth());
+}
+
 std::vector<DataWindow::ColumnBox> DataWindow::columnBoxes() const {
     std::vector<ColumnBox> out;
     const auto& cols = store_->layout().columns;

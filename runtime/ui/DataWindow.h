@@ -31,6 +31,7 @@
 #include "runtime/ui/VisualObject.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStyleOptionSlider>
 
@@ -162,6 +163,9 @@ public:
     // Geometry of the layout, in layout units.
     int rowHeight() const;
     int headerHeight() const;
+    // The control's size in pixels that shows its header and rows whole at the zoom with nothing
+    // beside or below them: what they take as drawn, and the control's border round them.
+    QSize fitSize() const;
     QWidget* editField() const;
 
 private:

@@ -2,6 +2,7 @@
 #include "runtime/ui/DataWindow.h"
 
 #include "runtime/ui/detail/DataWindowView.h"
+#include "runtime/ui/detail/FieldText.h"
 #include "runtime/core/Dispatch.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
@@ -53,7 +54,10 @@ void DataWindow::loadEditor() {
         // A new edit line stands at the end of the window's focus chain: chained again behind the list.
         QLineEdit* before = v->combo_->lineEdit();
         v->combo_->setEditable(style == "dddw");
-        if (QLineEdit* line = v->combo_->lineEdit()) detail::keepOneLine(line);
+        if (QLineEdit* line = v->combo_->lineEdit()) {
+            detail::keepOneLine(line);
+            detail::keepFieldText(line);
+        }
         if (v->combo_->lineEdit() && v->combo_->lineEdit() != before) {
             v->combo_->lineEdit()->installEventFilter(v);  // its right clicks are the data window's
             refreshTabOrder();
@@ -81,6 +85,7 @@ void DataWindow::loadEditor() {
         std::string shown = displayText(row_, column_);
         v->combo_->setCurrentIndex(v->combo_->findText(qs(shown)));
         if (v->combo_->isEditable()) v->combo_->setEditText(qs(shown));
+        detail::showFieldTextStart(v->combo_->lineEdit());
         loadedText_ = v->combo_->currentText().toStdString();
     } else {
         loadedText_ = displayText(row_, column_);
@@ -98,6 +103,7 @@ void DataWindow::loadEditor() {
         // break cannot stand) keeps it, so that its check refuses it and says so.
         v->edit_->setProperty("rux_keep_breaks", columnAttributeText(0, column_, "edit.linebreaks") == "keep");
         v->edit_->setText(qs(loadedText_));
+        detail::showFieldTextStart(v->edit_);
     }
     loading_ = false;
     colorField();
@@ -208,10 +214,12 @@ int DataWindow::setEditText(std::string_view text) {
     if (!v->combo_->isHidden()) {
         v->combo_->setCurrentIndex(v->combo_->findText(qs(text)));
         if (v->combo_->isEditable()) v->combo_->setEditText(qs(text));
+        detail::showFieldTextStart(v->combo_->lineEdit());
         return 1;
     }
     if (!v->edit_->isHidden()) {
         v->edit_->setText(qs(text));
+        detail::showFieldTextStart(v->edit_);
         return 1;
     }
     return -1;

@@ -2,6 +2,7 @@
 #include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/detail/ListItem.h"
+#include "runtime/ui/detail/ListLabels.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
 #include "runtime/ui/Units.h"
@@ -14,11 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStyle>
-#include <QStyledItemDelegate>
-#include <QTextLayout>
 #include <QMouseEvent>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -30,6 +27,9 @@ namespace {
 using detail::qs;
 
 using detail::ContextKeys;
+using detail::CutTextTips;
+using detail::FixedCell;
+using detail::ListLabels;
 using detail::RankedItem;
 using detail::RightClicks;
 
@@ -37,9 +37,9 @@ using detail::RightClicks;
 // A view that tells how it lays out its items: Qt keeps the option that it gives the delegate to
 // the view itself.
 template <class View>
-class MeasuredView : public detail::EmptyFocusView<View> {
+class MeasuredView : public detail::EmptyFocusView<detail::DoubleClickEditsNoLabel<View>> {
 public:
-    using detail::EmptyFocusView<View>::EmptyFocusView;
+    using detail::EmptyFocusView<detail::DoubleClickEditsNoLabel<View>>::EmptyFocusView;
     QStyleOptionViewItem itemOption() const {
         QStyleOptionViewItem option;
         this->initViewItemOption(&option);
@@ -107,114 +107,6 @@ private:
     QWidget* child_;
 };
 
-// The labels of a list, which also tell where they are drawn.
-class ListLabels : public detail::OneLineLabels {
-public:
-    using OneLineLabels::OneLineLabels;
-    // Whether the list has pictures: then every row has room for one, whether or not its own item
-    // shows one, for the report's rows all take the height of its first.
-    std::function<bool()> hasPictures;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QSize size = OneLineLabels::sizeHint(option, index);
-        if (!hasPictures || !hasPictures()) return size;
-        QStyleOptionViewItem pictured = option;
-        initStyleOption(&pictured, index);
-        if (pictured.features & QStyleOptionViewItem::HasDecoration) return size;
-        pictured.features |= QStyleOptionViewItem::HasDecoration;
-        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        const int high = style->sizeFromContents(QStyle::CT_ItemViewItem, &pictured, QSize(), option.widget).height();
-        return QSize(size.width(), std::max(size.height(), high));
-    }
-    // An item laid out in `option` as this delegate draws it: its text, its picture at the size
-    // drawn, their places.
-    QStyleOptionViewItem laidOut(QStyleOptionViewItem option, const QModelIndex& index) const {
-        initStyleOption(&option, index);
-        return option;
-    }
-};
-
-// Whether the item's text shows whole where the style draws it: no line wider than its room, and
-// wrapped, no line below the room's bottom.
-bool showsWhole(const QStyleOptionViewItem& option, const QWidget* view) {
-    const QStyle* style = view->style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const QRect room =
-        style->subElementRect(QStyle::SE_ItemViewItemText, &option, view).adjusted(margin, 0, -margin, 0);
-    QTextLayout layout(option.text, option.font);
-    QTextOption wrap;
-    wrap.setWrapMode(option.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
-                                                                      : QTextOption::ManualWrap);
-    layout.setTextOption(wrap);
-    layout.beginLayout();
-    bool whole = true;
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); whole && line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room.width());
-        whole = line.naturalTextWidth() <= room.width() &&
-                (height == 0 || height + line.height() <= room.height());
-        height += line.height();
-    }
-    layout.endLayout();
-    return whole;
-}
-
-// A text that its cell cuts (at its end or in its middle, as the view elides; a large icon's label
-// below its picture, in the lines the cell has room for) shows whole as the item's tip, as the
-// pointer rests on it. The room is what the view really draws: the cell less the picture at the
-// size it is drawn.
-class CutTextTips : public QObject {
-public:
-    CutTextTips(QAbstractItemView* view, std::function<QStyleOptionViewItem()> viewOption)
-        : QObject(view), view_(view), viewOption_(std::move(viewOption)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::ToolTip) return false;
-        auto* help = static_cast<QHelpEvent*>(e);
-        const QModelIndex index = view_->indexAt(help->pos());
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (!index.isValid() || text.isEmpty() || fits(index)) {
-            QToolTip::hideText();
-            return true;
-        }
-        QToolTip::showText(help->globalPos(), text, view_->viewport(), view_->visualRect(index));
-        return true;
-    }
-
-private:
-    bool fits(const QModelIndex& index) const {
-        QStyleOptionViewItem option = viewOption_();
-        option.rect = view_->visualRect(index);
-        // The list's own labels lay the item out; another delegate is measured as the plain one.
-        if (const auto* labels = dynamic_cast<const ListLabels*>(view_->itemDelegateForIndex(index)))
-            return showsWhole(labels->laidOut(option, index), view_);
-        return showsWhole(ListLabels().laidOut(option, index), view_);
-    }
-    QAbstractItemView* view_;
-    std::function<QStyleOptionViewItem()> viewOption_;
-};
-
-// Every icon the same size, the grid's cell: the view then lays out thousands of items without
-// measuring each label.
-class FixedCell : public ListLabels {
-public:
-    FixedCell(const QSize* cell, QObject* parent) : ListLabels(parent), cell_(cell) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return cell_->isValid() ? *cell_ : QStyledItemDelegate::sizeHint(option, index);
-    }
-
-protected:
-    // The label centred under its picture, whatever the report column's alignment.
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!cell_->isValid()) return;
-        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
-        option->decorationAlignment = Qt::AlignHCenter;
-        option->decorationPosition = QStyleOptionViewItem::Top;
-    }
-
-private:
-    const QSize* cell_;
-};
-
 }  // namespace
 
 // While a list's items are dragged: the pointer's moves and the release are the drag's, Esc ends it.
@@ -266,6 +158,11 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
     labels->hasPictures = [self] {
         const ListView* l = self.get();
         return l && !l->pictures_.empty();
+    };
+    labels->isPathColumn = [self](int column) {
+        const ListView* l = self.get();
+        return l && column >= 0 && column < static_cast<int>(l->pathColumns_.size()) &&
+               l->pathColumns_[static_cast<size_t>(column)];
     };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [self](QTreeWidgetItem* item) {
         if (ListView* l = self.get()) l->trigger("clicked", {l->indexOf(item)});
@@ -323,6 +220,13 @@ ListView::ListView(std::string className) : Control(std::move(className), "listv
     t->viewport()->installEventFilter(drag);
     t->installEventFilter(drag);
     forwardInputEvents(t);
+}
+
+void ListView::setPathColumn(int column, bool on) {
+    if (column < 1) return;
+    if (pathColumns_.size() < static_cast<size_t>(column)) pathColumns_.resize(static_cast<size_t>(column));
+    pathColumns_[static_cast<size_t>(column - 1)] = on;
+    tree()->viewport()->update();
 }
 
 bool ListView::keyPressed(int key, int flags) { return trigger("key", {key, flags}).toInt() == 1; }

@@ -97,6 +97,10 @@ public:
     // Sorts by a column's text, or through the sort event. Answers 1.
     int sort(SortType type, int column = 1);
 
+    // The texts of a report column (from 1) are paths: one too long for its cell loses its
+    // folder's middle first, keeping its drive and its file's name, as Windows' path ellipsis.
+    void setPathColumn(int column, bool on = true);
+
     void setExtendedSelect(bool on);
     void setEditLabels(bool on);
     // DeleteItems: the Del key removes the selected items, each through deleteItem().
@@ -140,6 +144,7 @@ private:
     QListView* icons_ = nullptr;
     QSize iconCell_;  // the size of every item in the large-icon view
     std::vector<Qt::Alignment> aligns_;
+    std::vector<bool> pathColumns_;  // by column from 0
     int columns_ = 0;
     bool editLabels_ = false;
     bool deleteItems_ = false;

@@ -35,7 +35,7 @@ public:
 }  // namespace
 
 // Asks the tree view before a label edit starts, whatever started it.
-class LabelEditingTree : public detail::EmptyFocusView<QTreeWidget> {
+class LabelEditingTree : public detail::EmptyFocusView<detail::DoubleClickEditsNoLabel<QTreeWidget>> {
 public:
     explicit LabelEditingTree(TreeView* view) : view_(view) {}
 

@@ -200,6 +200,9 @@ TEST_F(StringVariablesTest, NamesWithApostrophesAreFoundExpandedAndShown) {
 #include "authoring/windows/w_datawindow_zoom.h"
 #include "support/WidgetChecks.h"
 #include "runtime/data/DataLayout.h"
+#include "runtime/ui/Units.h"
+
+#include <QAbstractScrollArea>
 
 namespace {
 
@@ -244,8 +247,23 @@ TEST_F(StringVariablesTest, PreviewsFitTheirPageShrinkingOnlyWhatIsTooLarge) {
             EXPECT_EQ(p.title(), c.title);
             EXPECT_EQ(p.dw_1->describe("datawindow.zoom"), c.zoom);
             EXPECT_EQ(p.dw_1->rowCount(), 1);
-            EXPECT_EQ(p.width(), c.windowW + 128);
-            EXPECT_EQ(p.height(), c.windowH + 224 + p.cb_1->height());
+            // The window is the page with the margins round it: the page at its zoom fills dw_1,
+            // which the window's margins leave their room round. (A window's size here is its
+            // inside: the sums windowW + 128 and windowH + 224 + the button's height keep room for
+            // a frame as well, which left a strip beside and below the page.)
+            auto* area = qobject_cast<QAbstractScrollArea*>(p.dw_1->widget());
+            ASSERT_NE(area, nullptr);
+            core_test::settle();
+            const double zoom = std::stoi(c.zoom) / 100.0;
+            const QSize page(static_cast<int>(runtime::units::toPixelsX(c.width) * zoom),
+                             static_cast<int>((runtime::units::toPixelsY(c.header) + runtime::units::toPixelsY(c.detail)) * zoom));
+            EXPECT_EQ(area->viewport()->size(), page);
+            EXPECT_NEAR(page.width(), runtime::units::toPixelsX(c.windowW), 1);
+            EXPECT_NEAR(page.height(), runtime::units::toPixelsY(c.windowH), 1);
+            EXPECT_NEAR(runtime::units::toPixelsX(p.width()) - p.dw_1->widget()->width(),
+                        runtime::units::toPixelsX(pakomo::w_datawindow_zoom::ii_marge), 1);
+            EXPECT_EQ(runtime::units::toPixelsY(p.height()) - p.dw_1->widget()->height(),
+                      runtime::units::toPixelsY(p.cb_1->height() + pakomo::w_datawindow_zoom::ii_marge));
             EXPECT_FALSE(p.cb_2->visible());
             EXPECT_EQ(testing_support::clippedTexts(p.widget()), std::vector<std::string>{});
             EXPECT_EQ(testing_support::accessKeyClashes(p.widget()), std::vector<std::string>{});

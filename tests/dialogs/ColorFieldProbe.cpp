@@ -1,6 +1,7 @@
-// A small program for the colour field's process test: it opens the colour dialog and then the
-// font chooser, each on yellow, to be worked by real keys. Into the file named by its argument it
-// writes, line by line, where each picker's field stands ("field <dialog> <x> <y> <width>
+// A small program for the colour field's process tests: it opens the colour dialog and then the
+// font chooser, each on yellow, to be worked by real keys; with a second argument "beyond", the
+// colour dialog on 16777216 and on 67108864 and the font chooser on 16777216, colours beyond the
+// 24 colour bits. Into the file named by its first argument it writes, line by line, where each picker's field stands ("field <dialog> <x> <y> <width>
 // <height>" in the dialog's client area), where the mixer's red field is once the mixer shows
 // ("spot red <x> <y>"), every colour a picker tells its owner of ("color <number>") and what each
 // dialog gave back ("result <dialog> <button> <colour>").
@@ -60,9 +61,9 @@ void watchForMixer() {
     timer->start(100);
 }
 
-void colorDialog(pakomo::pakomo& application) {
+void colorDialog(pakomo::pakomo& application, long start) {
     application.g_str_pass.number.clear();
-    application.g_str_pass.number[1] = 65535;
+    application.g_str_pass.number[1] = start;
     auto w = runtime::create<pakomo::w_get_color>();
     hear(*w->uo_color);
     w->extend("ue_init", [&d = *w](Args) {
@@ -76,12 +77,12 @@ void colorDialog(pakomo::pakomo& application) {
           std::to_string(application.g_str_pass.number.get(1)));
 }
 
-void fontDialog(pakomo::pakomo& application) {
+void fontDialog(pakomo::pakomo& application, long start) {
     pakomo::s_pass& p = application.g_str_pass;
     p.string[1] = "DejaVu Sans";
     p.number.clear();
     p.number[1] = 12;
-    p.number[2] = 65535;
+    p.number[2] = start;
     auto w = runtime::create<pakomo::w_choose_font>();
     hear(*w->uo_color);
     w->extend("ue_init", [&d = *w](Args) {
@@ -108,8 +109,14 @@ int main(int argc, char** argv) {
     runtime::Ref<runtime::Window> main = runtime::create<runtime::Window>("w_probe_main");
     main->setTitle("Probe main");
     main->open();
-    colorDialog(application);
-    fontDialog(application);
+    if (argc > 2 && std::string(argv[2]) == "beyond") {
+        colorDialog(application, 16777216);
+        colorDialog(application, 67108864);
+        fontDialog(application, 16777216);
+    } else {
+        colorDialog(application, 65535);
+        fontDialog(application, 65535);
+    }
     main->close();
     runtime::processPendingEvents();
     return 0;

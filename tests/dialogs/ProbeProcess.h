@@ -20,8 +20,10 @@ namespace dialogs_test {
 
 class ProbeProcess : public ::testing::Test {
 protected:
-    // `program`: the probe's executable in the build's tests folder; `hint`: its work folder's name.
-    ProbeProcess(std::string program, std::string_view hint) : program_(std::move(program)), folder(hint) {}
+    // `program`: the probe's executable in the build's tests folder; `hint`: its work folder's name;
+    // `arguments`: given to the probe after its result file's name.
+    ProbeProcess(std::string program, std::string_view hint, std::vector<std::string> arguments = {})
+        : program_(std::move(program)), arguments_(std::move(arguments)), folder(hint) {}
 
     void SetUp() override {
         namespace fs = std::filesystem;
@@ -30,8 +32,10 @@ protected:
         ASSERT_TRUE(x.managed) << "Xvfb or openbox did not start";
         ui.display = x.display;
         const fs::path program = fs::path(std::getenv("RUX_BUILD_DIR")) / "tests" / program_;
+        std::vector<std::string> command{program.string(), result.string()};
+        command.insert(command.end(), arguments_.begin(), arguments_.end());
         probe = std::make_unique<setup_test::Child>(
-            std::vector<std::string>{program.string(), result.string()},
+            command,
             std::vector<std::string>{"DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb",
                                      "RUX_MACHINE=" + testing_support::machineFolder().string()});
     }
@@ -46,6 +50,7 @@ protected:
 
 private:
     std::string program_;
+    std::vector<std::string> arguments_;
 
 protected:
     testing_support::TempFolder folder;

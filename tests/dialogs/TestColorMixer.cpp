@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, ColorMixerOutOfRange,
     ::testing::Values(OutOfRange{"blue_above_255", 16777216 + 5, "5", "0", "256", 5, 0, 255, 5 + 65536 * 255},
                       OutOfRange{"largest", 2147483647, "255", "255", "32767", 255, 255, 255, 16777215},
+                      // A system colour of an earlier version: blue 1024.
+                      OutOfRange{"system_colour", 67108864, "0", "0", "1024", 0, 0, 255, 65536 * 255},
                       OutOfRange{"minus_one", -1, "-1", "0", "0", 0, 0, 0, 0},
                       OutOfRange{"below_minus_white", -16777217, "-1", "0", "-256", 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -182,6 +184,55 @@ TEST_F(ColorMixer, AMoveOfASliderUnderAnOutOfRangePartSetsThePartFromTheSlider) 
     EXPECT_TRUE(ok);
     EXPECT_EQ(color, 65536 * 191);
 }
+
+// The first change the user makes to a colour beyond the 24 colour bits mixes into the colour
+// shown: every part outside 0 to 255 takes the place its slider stands at, so the mix is a colour,
+// and OK gives it back.
+struct MixBeyond {
+    const char* name;
+    int32_t start;
+    std::function<void(uo_choose_custom_color&)> change;
+    int red, green, blue;  // what the fields show after it
+};
+void PrintTo(const MixBeyond& c, std::ostream* os) { *os << c.name; }
+
+void typeRed(uo_choose_custom_color& m, const char* keys) {
+    QLineEdit* e = m.em_rood->lineEdit();
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, keys);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+class ColorMixerMixBeyond : public ColorMixer, public ::testing::WithParamInterface<MixBeyond> {};
+
+TEST_P(ColorMixerMixBeyond, AChangeMixesIntoTheColourShownAndGivesAColour) {
+    const MixBeyond& c = GetParam();
+    int32_t color = c.start;
+    bool ok = mix(color, [&c](w_choose_custom_color& w) {
+        uo_choose_custom_color& m = *w.uo_1;
+        c.change(m);
+        core_test::settle();
+        expectShows(m, c.red, c.green, c.blue);
+        w.cb_1->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(color, c.red + 256 * c.green + 65536 * c.blue);
+    EXPECT_TRUE(color >= 0 && color <= 16777215) << color;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ColorMixerMixBeyond,
+    ::testing::Values(
+        MixBeyond{"red_typed_on_blue_256", 16777216, [](uo_choose_custom_color& m) { typeRed(m, "10"); }, 10, 0, 255},
+        MixBeyond{"red_typed_on_system_colour", 67108864, [](uo_choose_custom_color& m) { typeRed(m, "10"); }, 10, 0, 255},
+        MixBeyond{"green_paged_on_system_colour", 67108864,
+                  [](uo_choose_custom_color& m) { m.uo_slider_green->post("ue_page", {1}); }, 0, 64, 255},
+        MixBeyond{"green_paged_on_minus_one", -1, [](uo_choose_custom_color& m) { m.uo_slider_green->post("ue_page", {1}); },
+                  0, 64, 0},
+        // The same value typed again is a change too: the colour it gives is one.
+        MixBeyond{"red_retyped_on_blue_256", 16777216 + 5, [](uo_choose_custom_color& m) { typeRed(m, "5"); }, 5, 0, 255}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Counts the part events of the mixer.
 struct PartEvents {

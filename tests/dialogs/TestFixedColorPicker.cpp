@@ -335,8 +335,8 @@ TEST_P(ColorPickerIn, AColourThatIsNoColourIsRefusedWhereItIsTyped) {
         EXPECT_NE(text.find("0 to 16777215"), std::string::npos) << text;
         EXPECT_NE(text.find("\"" + std::string(typed) + "\""), std::string::npos) << text;
     }
-    // The colours at the ends of the range are taken.
-    for (const char* typed : {"0", "16777215"}) {
+    // The colours at the ends of the range are taken, and leading zeros are digits.
+    for (const char* typed : {"0", "16777215", "000000255", "00000000016777215"}) {
         open({}, [&](uo_get_color& p, w_ok_cancel& w) {
             line(p)->selectAll();
             QTest::keyClicks(line(p), typed);
@@ -372,6 +372,49 @@ TEST_P(ColorPickerIn, ARefusedOkWritesNothingSoCancelLeavesTheCallersValues) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ColorPickerIn, ::testing::Values("w_get_color", "w_choose_font", "w_choose_font_with_text"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A colour beyond the 24 colour bits (one an earlier version stored, or a system colour): OK
+// gives it back untouched, also after the mixer was left untouched; a mix of it is a colour, which
+// the field takes without a word.
+TEST_F(FixedColorPicker, AColourBeyondTheColourBitsIsKeptUntouchedAndMixedIntoAColour) {
+    for (int32_t start : {16777216, 67108864}) {
+        SCOPED_TRACE(start);
+        const size_t before = boxes.shown().size();
+        int32_t color = start;
+        EXPECT_TRUE(pick(color, [&](w_get_color& w) {
+            uo_get_color& p = *w.uo_color;
+            ASSERT_EQ(p.fu_get_color(), start);
+            whenOpenMixer([](w_choose_custom_color& mixer) { mixer.cb_1->click(); });
+            p.cb_rgb->click();
+            core_test::settle();
+            EXPECT_EQ(p.fu_get_color(), start) << "the mixer left untouched";
+            w.cb_1->click();
+        }));
+        EXPECT_EQ(color, start);
+
+        color = start;
+        EXPECT_TRUE(pick(color, [&](w_get_color& w) {
+            uo_get_color& p = *w.uo_color;
+            whenOpenMixer([](w_choose_custom_color& mixer) {
+                QLineEdit* red = mixer.uo_1->em_rood->lineEdit();
+                red->setFocus();
+                red->selectAll();
+                QTest::keyClicks(red, "10");
+                QTest::keyClick(red, Qt::Key_Return);  // commits the field; the mixer stays open
+                core_test::settle();
+                mixer.cb_1->click();
+            });
+            p.cb_rgb->click();
+            core_test::settle();
+            EXPECT_EQ(p.fu_get_color(), 10 + 65536 * 255);
+            EXPECT_EQ(p.dw_color->getText(), std::to_string(10 + 65536 * 255));
+            screenshot(w, "w_get_color_mixed_from_" + std::to_string(start));
+            w.cb_1->click();
+        }));
+        EXPECT_EQ(color, 10 + 65536 * 255);
+        EXPECT_EQ(boxes.shown().size(), before) << "a colour the dialogs made was refused: " << boxes.shown().back().text;
+    }
+}
 
 TEST_F(FixedColorPicker, WithoutAnArgumentThePickerStartsAtBlack) {
     application().g_str_pass.number[1] = 77;

@@ -2,6 +2,8 @@
 // read from the project database, previewed, built and its pages made by Setup; each text the
 // preview shows is the one Setup's page shows. The previews' base fits a layout into its area,
 // and the background window places its texts and sizes its fonts as Setup does.
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -141,6 +143,25 @@ protected:
         EXPECT_TRUE(seen) << window << " did not open";
     }
 
+    // The page fills its data window: no scroll bar, and no row or column at the foot or the
+    // right edge left in the data window's own white.
+    static void expectPageFills(runtime::DataWindow& dw) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(dw.widget());
+        ASSERT_NE(area, nullptr);
+        core_test::settle();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible());
+        const QImage shown = area->viewport()->grab().toImage();
+        auto white = [&](QPoint from, QPoint step, int count) {
+            for (int i = 0; i < count; ++i)
+                if ((shown.pixel(from + step * i) & 0xFFFFFF) != 0xFFFFFF) return false;
+            return true;
+        };
+        for (int edge = 1; edge <= 3; ++edge) {
+            EXPECT_FALSE(white(QPoint(0, shown.height() - edge), QPoint(1, 0), shown.width())) << "a strip at the foot";
+            EXPECT_FALSE(white(QPoint(shown.width() - edge, 0), QPoint(0, 1), shown.height())) << "a strip at the right";
+        }
+    }
+
     runtime::Ref<pakomo::u_ds_a> rows, texts;
     runtime::Ref<editing_test::Frame> frame;
 };
@@ -171,6 +192,7 @@ TEST_P(EachPage, ShowsTheProductsTextsExpandedAsSetupsPageShowsThem) {
         for (const auto& [object, id] : c.texts)
             shown[object] = w.dw_1->describe(std::string(object) + ".text");
         EXPECT_EQ(w.dw_1->describe("datawindow.zoom"), "100") << "a page fits the preview unreduced";
+        expectPageFills(*w.dw_1);
         editing_test::screenshot(w.dw_1->widget(), std::string(c.window) + "-preview");
     });
 
@@ -343,6 +365,7 @@ TEST_F(PagePreviewTest, TheBackgroundWindowShowsSetupsCaptionAndTextsWhereSetupD
         const int zoom = std::stoi(dw.describe("datawindow.zoom"));
         EXPECT_LT(zoom, 100);
         EXPECT_EQ(w.title(), "Preview: Background window (" + std::to_string(100 - zoom) + "% zoomed)");
+        expectPageFills(dw);
         editing_test::screenshot(dw.widget(), "w_wmain_preview-preview");
     });
 }
@@ -416,7 +439,20 @@ TEST_P(ZoomFitting, ReducesOnlyWhatIsTooLargeAndSizesTheWindowToIt) {
         const int w_expected =
             c.zoom == 100 ? c.width
                           : static_cast<int>(c.width * std::min(2423.0 / c.width, 1468.0 / c.height));
-        EXPECT_EQ(z.width(), w_expected + 128);
+        // The window is the page with the margins round it: dw_1 shows the page as drawn at its
+        // zoom whole, nothing beside or below it, and the window is ii_marge wider. (A window's
+        // size here is its inside: the sums w_expected + 128 and the height + 224 keep room for a
+        // frame as well, which left a strip beside and below the page.)
+        const double zoom = c.zoom / 100.0;
+        const QSize page(static_cast<int>(runtime::units::toPixelsX(c.width) * zoom),
+                         static_cast<int>((runtime::units::toPixelsY(40) + runtime::units::toPixelsY(c.height - 40)) * zoom));
+        auto* area = qobject_cast<QAbstractScrollArea*>(z.dw_1->widget());
+        ASSERT_NE(area, nullptr);
+        core_test::settle();
+        EXPECT_EQ(area->viewport()->size(), page);
+        EXPECT_NEAR(page.width(), runtime::units::toPixelsX(w_expected), page.width() / 100 + 1);
+        EXPECT_NEAR(runtime::units::toPixelsX(z.width()) - z.dw_1->widget()->width(),
+                    runtime::units::toPixelsX(pakomo::w_datawindow_zoom::ii_marge), 1);
         EXPECT_EQ(z.dw_1->rowCount(), 1);
         z.cb_1->trigger("clicked");
     });

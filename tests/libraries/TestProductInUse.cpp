@@ -3,11 +3,15 @@
 // and no open transaction, and a product open in the project window is not deleted under it.
 #include <QMainWindow>
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "EditingFixture.h"
 #include "authoring/ChooserFixture.h"
+#include "libraries/project/uo_project_files.h"
 #include "runtime/data/QuietDatabaseErrors.h"
 #include "runtime/db/Transaction.h"
+#include "runtime/ui/Menu.h"
 
 namespace {
 
@@ -55,6 +59,18 @@ protected:
         other.disconnect();
         return held;
     }
+
+    // A second program's statement, committed at once.
+    void secondProgramRuns(const std::string& sql) {
+        runtime::Transaction other;
+        other.dbms = "ODBC";
+        other.dbParm = application().sqlca.dbParm;
+        other.autoCommit = true;
+        ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
+        ASSERT_EQ(other.executeImmediate(sql), 0) << sql << ": " << other.sqlErrText;
+        other.disconnect();
+    }
+    runtime::Menu& entry(const char* name) { return *chooser().menu()->findItem(name); }
 
     pakomo::w_project& project() { return *frame->w_project.as<pakomo::w_project>(); }
     // Product 3 open in the project window, and the chooser again beside it (File > Open).
@@ -235,15 +251,7 @@ TEST_P(ProductInUseTest, ACommandOnAProductDeletedMeanwhileSaysSoAndReadsTheList
         chooser().fw_refresh();
         ASSERT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty", "Delta 1 Old"}));
         click("clicked", 3);
-        {
-            runtime::Transaction other;
-            other.dbms = "ODBC";
-            other.dbParm = application().sqlca.dbParm;
-            other.autoCommit = true;
-            ASSERT_EQ(other.connect(), 0) << other.sqlErrText;
-            ASSERT_EQ(other.executeImmediate("DELETE FROM PRODUCT WHERE ID = 4"), 0) << other.sqlErrText;
-            other.disconnect();
-        }
+        ASSERT_NO_FATAL_FAILURE(secondProgramRuns("DELETE FROM PRODUCT WHERE ID = 4"));
         takeCreated();
         takeRuns();
         const size_t before = boxes.shown().size();
@@ -259,6 +267,166 @@ TEST_P(ProductInUseTest, ACommandOnAProductDeletedMeanwhileSaysSoAndReadsTheList
         EXPECT_EQ(takeRuns(), std::vector<std::string>{});
         EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty"}));
         EXPECT_EQ(count("PRODUCT"), 1);
+    }
+}
+
+// Open on a product that another program deleted since the list was read, by the button, a double
+// click, the menu and the list's context menu: the chooser says so, naming it, reads the list anew
+// and opens nothing; a project window beside it, holding unsaved edits, is asked nothing and keeps
+// them.
+TEST_P(ProductInUseTest, OpenOnAProductDeletedMeanwhileSaysSoAndOpensNothing) {
+    executeSql(everyTable(3));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the button", [&] { chooser().cb_ok->click(); }},
+        {"a double click", [&] { click("doubleclicked", 3); }},
+        {"the menu's key",
+         [&] { ASSERT_TRUE(entry("m_product_openen").choose(runtime::Menu::ChosenBy::Shortcut)); }},
+        {"the context menu", [&] { list().post("ue_popup_open"); }},
+    };
+    openChooser();
+    for (bool beside : {false, true}) {
+        if (beside) {
+            // Product 3 opened, the chooser again beside its window, which holds an edit.
+            click("doubleclicked", 2);
+            ASSERT_TRUE(frame->w_project.isValid());
+            application().g_str_pass.string[1] = "choose_product";
+            frame->post("ue_fileopen");
+            core_test::settle();
+            ASSERT_TRUE(frame->w_choose_product.isValid());
+            project().sle_label->setText("Edited");
+        }
+        for (const auto& [way, open] : ways) {
+            SCOPED_TRACE(std::string(way) + (beside ? ", beside an edited project window" : ""));
+            executeSql({productRow(4, "Delta", "1", "Old")});
+            chooser().fw_refresh();
+            click("clicked", 3);
+            ASSERT_NO_FATAL_FAILURE(secondProgramRuns("DELETE FROM PRODUCT WHERE ID = 4"));
+            const size_t before = boxes.shown().size();
+            boxes.answer(1);
+            open();
+            core_test::settle();
+            ASSERT_EQ(boxes.shown().size(), before + 1) << "a question before the product was known gone";
+            const runtime::MessageBoxRequest& told = boxes.shown().back();
+            EXPECT_EQ(told.title, "Product selection");
+            EXPECT_NE(told.text.find("\"Delta 1 Old\" is no longer in the project database"),
+                      std::string::npos)
+                << told.text;
+            EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty"}));
+            if (beside) {
+                ASSERT_TRUE(frame->w_project.isValid());
+                EXPECT_EQ(project().trigger("fw_get_prod_id").toInt(), 3);
+                EXPECT_EQ(project().sle_label->text(), "Edited");
+                EXPECT_EQ(application().gi_prod_id, 3);
+            } else {
+                EXPECT_FALSE(frame->w_project.isValid() && frame->w_project->isOpen())
+                    << "a window for no product";
+                EXPECT_EQ(application().gi_prod_id, 0);
+            }
+            EXPECT_EQ(boxes.unansweredCount(), 0u);
+        }
+    }
+    EXPECT_EQ(count("PRODUCT WHERE ID = 3 AND LABEL = 'Empty'"), 1);
+}
+
+// A product deleted by another program between the chooser's look and the window's opening: the
+// window says so, naming it, and closes; the chooser comes back without it.
+TEST_P(ProductInUseTest, AProjectWindowForAProductGoneMeanwhileSaysSoAndCloses) {
+    executeSql(everyTable(3));
+    executeSql({productRow(4, "Delta", "1", "Old")});
+    openChooser();
+    click("clicked", 3);
+    ASSERT_NO_FATAL_FAILURE(secondProgramRuns("DELETE FROM PRODUCT WHERE ID = 4"));
+    application().gi_prod_id = 4;
+    application().g_str_pass.string[1] = "project";
+    boxes.answer(1);
+    frame->post("ue_fileopen");
+    core_test::settle();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Project");
+    EXPECT_NE(boxes.shown()[0].text.find("\"Delta 1 Old\" is no longer in the project database"),
+              std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_FALSE(frame->w_project.isValid() && frame->w_project->isOpen());
+    ASSERT_TRUE(frame->w_choose_product.isValid());
+    EXPECT_EQ(labels(), (std::vector<std::string>{"New product", "Product 3 1.00.00 Empty"}));
+    EXPECT_EQ(application().gi_prod_id, 0);
+}
+
+// Save of a window whose product another program deleted, or whose rows it changed, meanwhile:
+// nothing is written (no row of a product that is not there), the box says why in the user's
+// words and that the changes stay in the window, and advises no Save again; the close question
+// then offers no save that cannot work, and No keeps the window with its changes.
+TEST_P(ProductInUseTest, ASaveRefusedBecauseAnotherProgramDeletedOrChangedTheProductSaysWhy) {
+    struct Case {
+        const char* label;
+        const char* otherProgram;
+        std::function<void(pakomo::w_project&)> edit;
+        const char* why;
+        std::string restore;  // what the other program took, put back for the next case
+    };
+    const std::vector<std::string> rows = everyTable(3);
+    const Case cases[] = {
+        {"product deleted, its row edited", "DELETE FROM PRODUCT WHERE ID = 3",
+         [](pakomo::w_project& w) { w.sle_label->setText("Edited"); }, "another program deleted it", rows[0]},
+        {"product deleted, only its pages edited", "DELETE FROM PRODUCT WHERE ID = 3",
+         [](pakomo::w_project& w) { w.fw_set_setuptext("A new title"); }, "another program deleted it",
+         rows[0]},
+        {"a component deleted, its name edited", "DELETE FROM PROGGRP WHERE PRODID = 3",
+         [](pakomo::w_project& w) {
+             for (auto& pane : w.i_panes)
+                 if (auto* files = dynamic_cast<pakomo::uo_project_files*>(pane.get()))
+                     files->ids_proggrp->setItem(1, "name", runtime::Value("Renamed"));
+         },
+         "another program changed or deleted", rows[1]},
+    };
+    executeSql(rows);
+    openChooser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(frame->w_choose_product.isValid());
+        chooser().fw_refresh();
+        click("doubleclicked", 2);
+        ASSERT_TRUE(frame->w_project.isValid());
+        c.edit(project());
+        ASSERT_TRUE(project().fw_is_modified());
+        ASSERT_NO_FATAL_FAILURE(secondProgramRuns(c.otherProgram));
+        const long wmain = count("WMAIN"), components = count("PROGGRP");
+        const size_t before = boxes.shown().size();
+        boxes.answer(1);
+        EXPECT_FALSE(project().fw_save());
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        const runtime::MessageBoxRequest told = boxes.shown().back();
+        EXPECT_EQ(told.title, "Project");
+        EXPECT_NE(told.text.find("\"Product 3 1.00.00 Empty\" could not be saved"), std::string::npos)
+            << told.text;
+        EXPECT_NE(told.text.find(c.why), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find("Nothing was saved."), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find("Your changes stay in this window until you close it"), std::string::npos)
+            << told.text;
+        EXPECT_EQ(told.text.find("save again"), std::string::npos) << told.text;
+        EXPECT_EQ(told.text.find("Check the database"), std::string::npos) << told.text;
+        EXPECT_EQ(count("PRODUCT WHERE LABEL = 'Edited'"), 0);
+        EXPECT_EQ(count("WMAIN"), wmain) << "a page row written for a product that is not there";
+        EXPECT_EQ(count("PROGGRP"), components);
+        EXPECT_TRUE(project().fw_is_modified()) << "the changes left the window";
+
+        // Closing asks whether to drop the changes, not whether to save them: No keeps the window.
+        boxes.answer(2);
+        project().cb_close->click();
+        core_test::settle();
+        ASSERT_EQ(boxes.shown().size(), before + 2);
+        const runtime::MessageBoxRequest asked = boxes.shown().back();
+        EXPECT_EQ(asked.buttons, runtime::MessageButtons::YesNo);
+        EXPECT_NE(asked.text.find("cannot be saved"), std::string::npos) << asked.text;
+        EXPECT_NE(asked.text.find("Close the window and lose the changes?"), std::string::npos) << asked.text;
+        ASSERT_TRUE(frame->w_project.isValid() && frame->w_project->isOpen());
+        EXPECT_TRUE(project().fw_is_modified());
+        boxes.answer(1);
+        project().cb_close->click();
+        core_test::settle();
+        EXPECT_FALSE(frame->w_project.isValid() && frame->w_project->isOpen());
+        EXPECT_EQ(boxes.unansweredCount(), 0u);
+        executeSql({c.restore});
     }
 }
 

@@ -1,14 +1,14 @@
 // The row set against real databases through unixODBC, SQLite and PostgreSQL: retrieve and update.
-#include "DataStoreFixture.h"
-
-#include "runtime/core/Application.h"
-#include "runtime/db/Transaction.h"
-#include "support/runtime/RuntimeDoubles.h"
-#include "support/ProjectDatabase.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "DataStoreFixture.h"
+#include "runtime/core/Application.h"
+#include "runtime/data/QuietDatabaseErrors.h"
+#include "runtime/db/Transaction.h"
+#include "support/ProjectDatabase.h"
+#include "support/runtime/RuntimeDoubles.h"
 
 using namespace runtime;
 using rowset_fixture::fileLayout;
@@ -394,12 +394,32 @@ TEST_P(DataStoreDatabaseTest, TextsComeBackAsWrittenAndAreFoundByThemselves) {
     }
 }
 
+// A row gone behind the row set fails the update with the row set's own reason, which the
+// transaction does not hold; quieted, that reason reaches the caller's scope and every scope around
+// it, where a later error does not replace it, and no box is shown.
 TEST_P(DataStoreDatabaseTest, ARowChangedBehindTheRowSetFailsTheUpdate) {
+    ScriptedMessageBoxes boxes;
     ASSERT_EQ(retrieve(1), 3);
     exec("DELETE FROM FILE WHERE ID = 2 AND PRODID = 1");
     ds.setItem(2, "path", Value("C:\\x"));
-    EXPECT_EQ(ds.update(), -1);
+    QuietDatabaseErrors outer;
+    {
+        QuietDatabaseErrors inner;
+        EXPECT_EQ(ds.update(), -1);
+        EXPECT_EQ(ds.lastError(), DataStore::rowChangedError);
+        EXPECT_EQ(inner.firstError(), DataStore::rowChangedError);
+    }
+    EXPECT_EQ(sqlca.sqlErrText, "");
     EXPECT_EQ(ds.getItemStatus(2, 0), ItemStatus::DataModified);
+    DataLayout broken = *fileLayout();
+    broken.select = "SELECT NOSUCH FROM FILE WHERE PRODID = :1";
+    DataStore other(std::make_shared<const DataLayout>(broken));
+    other.setTransObject(&sqlca);
+    const Value arg(1);
+    EXPECT_EQ(other.retrieve(std::span<const Value>(&arg, 1)), -1);
+    EXPECT_EQ(outer.firstError(), DataStore::rowChangedError);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(sqlca.rollback(), 0);
 }
 
 // A database error that no dberror script handles is shown in a box titled as the application

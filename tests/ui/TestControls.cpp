@@ -209,6 +209,116 @@ TEST_F(ControlsTest, AFieldShowsTheWholeOfACutTextAsItsTip) {
     EXPECT_EQ(sle->lineEdit()->toolTip().toStdString(), "") << "a password shows as its tip";
 }
 
+// A field that the program fills shows the start of its text, as Windows' fields do, and the
+// whole as its tip; the keyboard coming to it by the program finds the caret after the text, a
+// click where it clicks. Each kind of one-line field, the data window's among them.
+struct FilledFieldCase {
+    const char* name;
+    // Makes the field; answers its edit line and how the program gives it a text.
+    std::function<std::pair<QLineEdit*, std::function<void(const std::string&)>>(Window&)> make;
+};
+
+const FilledFieldCase kFilledFields[] = {
+    {"singlelineedit",
+     [](Window& w) {
+         Ref<SingleLineEdit> f = w.addControl<SingleLineEdit>("sle_filled");
+         f->resize(600, 88);
+         return std::make_pair(f->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) { f->setText(t); }));
+     }},
+    {"editmask",
+     [](Window& w) {
+         Ref<EditMask> f = w.addControl<EditMask>("em_filled");
+         f->setMask(std::string(120, 'x'));
+         f->resize(600, 88);
+         return std::make_pair(f->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) { f->setText(t); }));
+     }},
+    {"dropdownlistbox",
+     [](Window& w) {
+         Ref<DropDownListBox> f = w.addControl<DropDownListBox>("ddlb_filled");
+         f->setAllowEdit(true);
+         f->resize(600, 88);
+         return std::make_pair(f->comboBox()->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) { f->setText(t); }));
+     }},
+    {"dropdownlistbox_entry",
+     [](Window& w) {
+         Ref<DropDownListBox> f = w.addControl<DropDownListBox>("ddlb_entry");
+         f->setAllowEdit(true);
+         f->resize(600, 88);
+         return std::make_pair(f->comboBox()->lineEdit(), std::function<void(const std::string&)>([f](const std::string& t) {
+                                   f->reset();
+                                   f->addItem(t);
+                                   f->selectItem(1);
+                               }));
+     }},
+    {"datawindow",
+     [](Window& w) {
+         DataLayout l;
+         l.name = "d_filled_field";
+         ColumnLayout path;
+         path.name = "path";
+         path.type = "char(255)";
+         path.attributes["width"] = "600";
+         l.columns = {path};
+         registerLayout(l);
+         Ref<DataWindow> f = w.addControl<DataWindow>("dw_filled");
+         f->resize(1200, 400);
+         f->setDataObject("d_filled_field");
+         f->store().insertRow(0);
+         f->setRow(1);
+         f->setColumn("path");
+         return std::make_pair(qobject_cast<QLineEdit*>(f->editField()),
+                               std::function<void(const std::string&)>([f](const std::string& t) { f->setEditText(t); }));
+     }},
+};
+
+TEST_F(ControlsTest, AFieldTheProgramFillsShowsTheStartOfItsTextAndTheWholeAsItsTip) {
+    const std::string longText = "C:\\Program Files\\Northern Region Customers\\Accounting and Ledgers\\Reports of the year";
+    for (const FilledFieldCase& c : kFilledFields) {
+        SCOPED_TRACE(c.name);
+        window = create<Window>("w_filled");
+        Ref<CommandButton> other = window->addControl<CommandButton>("cb_other");
+        other->move(0, 600);
+        auto [edit, give] = c.make(*window);
+        window->open();
+        QApplication::setActiveWindow(window->widget());
+        other->setFocus();
+        ui_test::settle();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isVisible());
+        give(longText);
+        ui_test::settle();
+        EXPECT_EQ(edit->text().toStdString(), longText);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        const QImage shown = edit->grab().toImage();
+        edit->end(false);
+        EXPECT_FALSE(edit->grab().toImage() == shown) << "the text fits: nothing to show of its start";
+        edit->home(false);
+        EXPECT_TRUE(edit->grab().toImage() == shown) << "the field does not show its text's start";
+        EXPECT_EQ(edit->toolTip().toStdString(), longText);
+        ui_test::saveScreenshot(window->widget(), std::string("filled-field-") + c.name);
+
+        // The keyboard brought to the field by the program: what is typed goes after the text.
+        give(longText);
+        edit->setFocus(Qt::OtherFocusReason);
+        ui_test::settle();
+        QTest::keyClicks(edit, "!");
+        EXPECT_EQ(edit->text().toStdString(), longText + "!");
+        // Given a text while the keyboard is in it, the caret stays after the text.
+        give("Short");
+        EXPECT_EQ(edit->cursorPosition(), 5);
+        // A click into the field puts the caret where it clicks.
+        other->setFocus();
+        give(longText);
+        ui_test::settle();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->contentsMargins().left() + 3, edit->height() / 2));
+        ui_test::settle();
+        EXPECT_LT(edit->cursorPosition(), 3);
+        window->close();
+        ui_test::settle();
+    }
+    window = create<Window>("w_controls");
+}
+
 // An entry picked from an editable list's drop-down is a finished change: modified, once, and
 // none for the entry already shown.
 TEST_F(ControlsTest, AnEntryPickedFromAnEditableListIsReportedAsModified) {

@@ -4,6 +4,7 @@
 #include "runtime/ui/ListView.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/Window.h"
+#include "runtime/ui/detail/UiHelpers.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 #include "ui/UiTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -541,6 +543,135 @@ TEST_F(ViewsTest, ALargeIconsCutLabelShowsWholeAsATip) {
     QToolTip::hideText();
 }
 
+// The rows of text a picture of the area holds, top and bottom, each a run of rows with ink on
+// the area's white.
+std::vector<std::pair<int, int>> textRows(const QImage& shot) {
+    std::vector<std::pair<int, int>> rows;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < shot.width() && !inked; ++x) inked = qGray(shot.pixel(x, y)) < 160;
+        if (!inked) continue;
+        if (!rows.empty() && rows.back().second == y - 1) rows.back().second = y;
+        else rows.emplace_back(y, y);
+    }
+    return rows;
+}
+
+// A large icon's label shows the lines its cell holds, three, each whole: a longer one ends its
+// third line where it is cut, and nothing of a fourth shows below it.
+TEST_F(ViewsTest, ALargeIconsLabelShowsThreeWholeLinesAtMost) {
+    testing_support::TempFolder folder;
+    list->addLargePicture(fourColourPicture(folder, 32));
+    list->addColumn("Name", Alignment::Left, 800);
+    struct Case {
+        const char* label;
+        size_t lines;
+    };
+    const Case cases[] = {{"Short 1.0", 1},
+                          {"Hello 1.00.00 Example", 2},
+                          {"Hello 1.00.00 Example Northern", 3},
+                          {"Hello 1.00.00 Example Northern Region Customers", 3},
+                          {"Accounting 2026.10.04 Northern Region Customers Accounts Ledger Reports", 3},
+                          // A word too long for a line stays on one, cut at its end.
+                          {"Hello 1.00.00 NorthernRegionCustomersAccountsLedger", 2}};
+    for (const Case& c : cases) list->addItem(c.label, 1);
+    list->setView(ListView::View::LargeIcon);
+    ui_test::settle();
+    QListView* icons = list->iconView();
+    ASSERT_NE(icons, nullptr);
+    icons->clearSelection();
+    icons->setCurrentIndex(QModelIndex());
+    ui_test::settle();
+    const QImage shot = icons->viewport()->grab().toImage();
+    ui_test::saveScreenshot(icons->viewport(), "listview-large-icon-labels");
+    const int line = icons->fontMetrics().height();
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        // The label's area: the item's cell below its picture, to the grid's bottom.
+        const QRect cell = icons->visualRect(icons->model()->index(i, 0));
+        const QRect label(cell.left(), cell.top() + 34, cell.width(), icons->gridSize().height() - 34);
+        const std::vector<std::pair<int, int>> rows = textRows(shot.copy(label));
+        ASSERT_EQ(rows.size(), cases[i].lines);
+        for (const auto& [top, bottom] : rows) EXPECT_GT(bottom - top + 1, line / 2) << "a line drawn in part";
+    }
+}
+
+// A column of paths: a path too long for its cell keeps its file's name whole and its drive, and
+// loses its folder's middle; one that fits is drawn as it is; every cut one shows whole as a tip.
+TEST_F(ViewsTest, APathColumnLeavesOutTheFoldersMiddleFirst) {
+    list->addColumn("Name", Alignment::Left, 400);
+    list->addColumn("Size", Alignment::Right, 100);
+    list->setPathColumn(1);
+    const std::string paths[] = {"C:\\Examples\\Hello\\hello.exe", "C:\\Data\\a.txt",
+                                 "C:\\Data\\The product documentation for the northern region.txt"};
+    for (const std::string& path : paths) list->addItem(path, 0);
+    QTreeWidget* t = list->tree();
+    const QFontMetrics metrics(t->font());
+    t->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("C:\\Exa\u2026\\hello.exe")) + 12);
+    t->clearSelection();
+    t->setCurrentItem(nullptr);
+    ui_test::settle();
+    ui_test::saveScreenshot(t->viewport(), "listview-path-column");
+    // The room the list draws a text in: its cell less a margin on either side.
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    const QString hello = detail::elidedPath(QString::fromStdString(paths[0]), metrics, t->columnWidth(0) - 2 * margin);
+    EXPECT_TRUE(hello.startsWith(QStringLiteral("C:\\"))) << hello.toStdString();
+    EXPECT_TRUE(hello.contains(QStringLiteral("\u2026"))) << hello.toStdString();
+    EXPECT_TRUE(hello.endsWith(QStringLiteral("\\hello.exe"))) << hello.toStdString();
+    // The cells as drawn, against the same cells holding what they should show.
+    auto cell = [&](int row) { return t->viewport()->grab(t->visualRect(t->model()->index(row, 0))).toImage(); };
+    const QImage elided = cell(0), fitting = cell(1);
+    list->setItem(1, 1, hello.toStdString());
+    ui_test::settle();
+    EXPECT_TRUE(cell(0) == elided) << "the cell does not show " << hello.toStdString();
+    list->setItem(1, 1, paths[0]);
+    list->setPathColumn(1, false);
+    ui_test::settle();
+    EXPECT_FALSE(cell(0) == elided) << "the path is cut as any text";
+    EXPECT_TRUE(cell(1) == fitting) << "a path that fits is drawn as it is";
+    list->setPathColumn(1);
+    ui_test::settle();
+    EXPECT_EQ(tipOver(t, 0), paths[0]);
+    EXPECT_EQ(tipOver(t, 1), "");
+    EXPECT_EQ(tipOver(t, 2), paths[2]);
+    QToolTip::hideText();
+}
+
+struct PathCase {
+    const char* name;
+    const char* path;
+    const char* roomFor;  // the room, as wide as this text
+    const char* starts;   // what is shown starts and ends so
+    const char* ends;
+};
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class ElidedPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ElidedPath, KeepsTheNameAndLeavesOutTheFoldersMiddle) {
+    ui_test::application();
+    const PathCase& c = GetParam();
+    const QFontMetrics metrics(QApplication::font());
+    const int room = metrics.horizontalAdvance(QString::fromUtf8(c.roomFor));
+    const std::string shown = detail::elidedPath(QString::fromUtf8(c.path), metrics, room).toStdString();
+    EXPECT_TRUE(shown.starts_with(c.starts) && shown.ends_with(c.ends)) << shown;
+    EXPECT_EQ(shown.find("\u2026") != std::string::npos, shown != c.path) << shown;
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), room);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListViews, ElidedPath,
+    ::testing::Values(
+        PathCase{"fits", "C:\\Data\\a.txt", "C:\\Data\\a.txt", "C:\\Data\\a.txt", "C:\\Data\\a.txt"},
+        PathCase{"folder_middle_out", "C:\\Examples\\Hello\\hello.exe", "C:\\Ex\u2026lo\\hello.exe", "C:\\",
+                 "\\hello.exe"},
+        PathCase{"only_the_name", "C:\\Examples\\Hello\\hello.exe", "\u2026\\hello.exe", "\u2026\\hello.exe",
+                 "\u2026\\hello.exe"},
+        PathCase{"name_too_long", "C:\\Examples\\documentation.txt", "\u2026\\docum\u2026", "\u2026\\doc", "\u2026"},
+        PathCase{"no_folder", "documentation.txt", "docum\u2026", "doc", "\u2026"},
+        PathCase{"slashes", "C:/Examples/Hello/hello.exe", "C:/Ex\u2026lo/hello.exe", "C:/", "/hello.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // In the report, the room of a text beside its picture is what the list draws: at every width of
 // the column, a label shows as a tip exactly when the list draws it cut, with its picture and
 // without one.
@@ -676,6 +807,94 @@ TEST_F(ViewsTest, ADoubleClickThatOpensAWindowLeavesTheItemsFolding) {
     opens = false;
     doubleClick();
     EXPECT_FALSE(t->topLevelItem(0)->isExpanded()) << "a double click that opens nothing folds as ever";
+}
+
+// A double click on the item already chosen is no click on it: its label is not edited, neither
+// while the double click's script holds a dialog open (Qt's wait for a second click ends inside
+// the dialog's loop), nor after it, nor when the script opens nothing; keys typed afterwards rename
+// nothing. A single click on the chosen item still edits its label. In the tree and in the list's
+// report and icons.
+TEST_F(ViewsTest, ADoubleClickOnTheChosenItemEditsNoLabel) {
+    list->addColumn("Name", Alignment::Left, 800);
+    list->addItem("Program", 0);
+    list->setEditLabels(true);
+    const long component = tree->insertItemLast(0, "Program", 0);
+    tree->setEditLabels(true);
+    std::vector<std::string> renamed;
+    auto ended = [&](Args a) {
+        renamed.push_back(a[1].toText());
+        return Value();
+    };
+    list->on("endlabeledit", ended);
+    tree->on("endlabeledit", ended);
+    bool holdsDialog = false;
+    auto doubleClicked = [&](Args) {
+        // As a modal dialog does: its own loop runs past the time of a double click.
+        if (holdsDialog) QTest::qWait(QApplication::doubleClickInterval() + 300);
+        return Value();
+    };
+    list->on("doubleclicked", doubleClicked);
+    tree->on("doubleclicked", doubleClicked);
+    const int wait = QApplication::doubleClickInterval() + 300;
+    struct View {
+        const char* name;
+        std::function<QAbstractItemView*()> view;
+        std::function<std::string()> label;
+    };
+    const View views[] = {
+        {"tree", [&] { return static_cast<QAbstractItemView*>(tree->tree()); },
+         [&] {
+             TreeViewItem item;
+             tree->getItem(component, item);
+             return item.label;
+         }},
+        {"report", [&] { return static_cast<QAbstractItemView*>(list->tree()); },
+         [&] { return labels().front(); }},
+        {"icons",
+         [&] {
+             list->setView(ListView::View::LargeIcon);
+             return static_cast<QAbstractItemView*>(list->iconView());
+         },
+         [&] { return labels().front(); }},
+    };
+    for (const View& v : views) {
+        QAbstractItemView* view = v.view();
+        ASSERT_NE(view, nullptr) << v.name;
+        auto editing = [view] {
+            auto* editor = view->findChild<QLineEdit*>();
+            return editor && editor->isVisible();
+        };
+        const QModelIndex first = view->model()->index(0, 0);
+        for (bool dialog : {true, false}) {
+            SCOPED_TRACE(std::string(v.name) + (dialog ? ", a dialog opened" : ", nothing opened"));
+            view->setFocus();
+            view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+            ui_test::settle();
+            holdsDialog = dialog;
+            // A hand's double click: press, release, the second press, release.
+            const QPoint at = view->visualRect(first).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_FALSE(editing()) << "the label is edited behind the dialog";
+            QTest::qWait(wait);
+            ui_test::settle();
+            EXPECT_FALSE(editing()) << "the label is edited after the double click";
+            // Typed where the keys go: to an editor left open they would be a new name.
+            QWidget* typedInto = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClicks(typedInto, "X");
+            QTest::keyClick(typedInto, Qt::Key_Return);
+            ui_test::settle();
+            EXPECT_EQ(v.label(), "Program");
+            EXPECT_EQ(renamed, std::vector<std::string>{});
+        }
+        // One click on the chosen item is a rename.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        EXPECT_TRUE(QTest::qWaitFor(editing, wait + 1000))
+            << v.name << ": a click on the chosen item edits nothing";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ui_test::settle();
+    }
 }
 
 TEST_F(ViewsTest, SortingChildrenIgnoresLetterCaseAsTheSortedInsertDoes) {

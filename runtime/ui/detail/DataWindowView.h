@@ -2,6 +2,7 @@
 // The data-window control's Qt side and the helpers its source files share; not for users of
 // the control.
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/detail/FieldText.h"
 #include "runtime/ui/detail/UiHelpers.h"
 
 #include "runtime/ui/Colors.h"
@@ -84,6 +85,7 @@ public:
         edit_->setFrame(false);
         edit_->hide();
         detail::keepOneLine(edit_);
+        detail::keepFieldText(edit_);
         combo_ = new QComboBox(viewport());
         combo_->setObjectName("editlist");
         combo_->hide();
@@ -99,6 +101,14 @@ public:
         DataWindow* o = owner_.get();
         return o ? std::max(1, o->store().layout().zoom) / 100.0 : 1.0;
     }
+    // What the header and the rows take as drawn at the zoom, in pixels.
+    QSize rowsSize() const {
+        DataWindow* o = owner_.get();
+        if (!o) return {};
+        const double z = zoom();
+        return QSize(static_cast<int>(units::toPixelsX(o->contentWidth()) * z),
+                     static_cast<int>((units::toPixelsY(o->headerHeight()) + o->rowCount() * units::toPixelsY(o->rowHeight())) * z));
+    }
     void updateScrollBars() {
         DataWindow* o = owner_.get();
         if (!o) return;
@@ -109,9 +119,9 @@ public:
             h = static_cast<int>((page.height() * z + kGap) * std::max(1, pages_) + kGap + kRuler);
             w = static_cast<int>(page.width() * z + 2 * kGap + kRuler);
         } else {
-            double z = zoom();
-            h = static_cast<int>((units::toPixelsY(o->headerHeight()) + o->rowCount() * units::toPixelsY(o->rowHeight())) * z);
-            w = static_cast<int>(units::toPixelsX(o->contentWidth()) * z);
+            const QSize rows = rowsSize();
+            h = rows.height();
+            w = rows.width();
         }
         verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
         verticalScrollBar()->setPageStep(viewport()->height());

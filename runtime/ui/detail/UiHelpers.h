@@ -2,6 +2,7 @@
 // Small helpers shared by the visual runtime's files.
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -87,6 +88,20 @@ inline QString withoutLineBreaks(const QString& text) {
     return out;
 }
 
+// A path no wider than `width`: its file's name whole behind as much of its folder's start and end
+// as the rest holds, the folder's middle left out, as Windows' path ellipsis; a name too long for
+// the room alone is cut at its end.
+inline QString elidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    if (cut <= 0) return metrics.elidedText(path, Qt::ElideRight, width);
+    const QString name = path.mid(cut);  // with its separator
+    const int folderRoom = width - metrics.horizontalAdvance(name);
+    const QString folder = folderRoom > 0 ? metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderRoom) : QString();
+    if (!folder.isEmpty()) return folder + name;
+    return metrics.elidedText(QString(QChar(0x2026)) + name, Qt::ElideRight, width);
+}
+
 // A field whose property "rux_keep_breaks" is true keeps them, for its own check to refuse.
 inline void keepOneLine(QLineEdit* edit) {
     if (!edit || edit->property("rux_one_line").toBool()) return;
@@ -140,6 +155,26 @@ inline void focusNextStop(QWidget* from, bool back) {
             return;
         }
 }
+
+// A click on the chosen item edits its label once the time of a double click has passed: Qt
+// waits for a second click and ends that wait only after the double click's signal. A script
+// that opens a dialog on the double click runs the dialog's loop inside that signal, where the
+// wait would run out and open the editor behind the dialog, for the keys typed after it. The wait
+// ends before the signal, as a double click is never a click on the item.
+template <class View>
+class DoubleClickEditsNoLabel : public View {
+public:
+    using View::View;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        // Ends the wait (Qt does so for an edit by double click, which these views never make) for
+        // the item that the wait would edit.
+        if (const QModelIndex current = this->currentIndex(); current.isValid())
+            View::edit(current, QAbstractItemView::DoubleClicked, nullptr);
+        View::mouseDoubleClickEvent(e);
+    }
+};
 
 // A list or tree that holds no item shows its focus all the same: a dotted frame where its first
 // item would stand, as Windows draws it, so that the keyboard's place is seen.
