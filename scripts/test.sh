@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-ci}"
 scripts/install-deps.sh
+# A compiler cache keyed on paths within this clone: another clone on the same machine (CI's, made
+# afresh for each run) compiles only what changed. A folder configured before keeps what it has.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
+fi
 scripts/build.sh "$preset"
 if [ "$preset" = ci ] && [ -d fuzz ]; then
   cmake --preset fuzz >/dev/null
