@@ -284,6 +284,11 @@ Result<Machine::ChangeableEntry> Machine::changeableEntry(std::string_view path,
     auto outside = [&] {
         return makeError(err::AccessDenied, std::string(path) + " lies outside this machine's drives");
     };
+    // Named with the link that leads there, so that a user sees why a path on C: is refused.
+    auto through = [&](const fs::path& link, std::string_view how) {
+        return makeError(err::AccessDenied, std::string(path) + " lies outside this machine's drives: " +
+                                                windowsPath(link) + " is a link that " + std::string(how));
+    };
     const fs::path drive = root_ / "drive_c";
     const fs::path rel = resolved->host.lexically_normal().lexically_relative(drive);
     if (rel.empty() || *rel.begin() == "..") return outside();
@@ -324,9 +329,10 @@ Result<Machine::ChangeableEntry> Machine::changeableEntry(std::string_view path,
             chain = false;
             if (last) entry.type = fs::file_type::symlink;
             const fs::path target = fs::canonical(at, ec);
-            if (ec) return outside();  // a dangling link would create its target wherever it points
+            // A dangling link would create its target wherever it points.
+            if (ec) return through(at, "leads to nothing there");
             const fs::path inside = target.lexically_relative(realDrive);
-            if (inside.empty() || *inside.begin() == "..") return outside();
+            if (inside.empty() || *inside.begin() == "..") return through(at, "leads out of them");
             continue;
         }
         if (S_ISDIR(mode)) {

@@ -103,4 +103,22 @@ Error errorFromErrnoValue(int errnoValue, std::string_view detail) {
     return makeError(errorFromErrno(errnoValue), detail);
 }
 
+std::string reasonFor(const Error& error, std::string_view named) {
+    std::string system = systemErrorText(error.code);
+    if (system.empty()) system = "Error " + std::to_string(error.code) + ".";
+    std::string detail;
+    const std::string_view text = error.text;
+    if (text.size() > system.size() + 3 && text.starts_with(system + " (") && text.ends_with(')'))
+        detail = std::string(text.substr(system.size() + 2, text.size() - system.size() - 3));
+    else if (text != system)
+        detail = std::string(text);
+    // A detail about something else (the file a registry key is kept in) says nothing of it.
+    if (named.empty() || detail.find(named) == std::string::npos) detail.clear();
+    for (std::size_t at = detail.find(named); !detail.empty() && at != std::string::npos; at = detail.find(named, at + 2))
+        detail.replace(at, named.size(), "it");
+    std::string out = detail.empty() || detail == "it" ? system : detail;
+    while (!out.empty() && out.back() == '.') out.pop_back();
+    return out;
+}
+
 }  // namespace platform

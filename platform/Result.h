@@ -48,6 +48,10 @@ uint32_t errorFromErrno(int errnoValue);
 // An Error for a code, with its system text (and an optional detail after it).
 Error makeError(uint32_t code, std::string_view detail = {});
 Error errorFromErrnoValue(int errnoValue, std::string_view detail = {});
+// Why, in words for a message that names `named` itself: the error's detail with `named` said as
+// "it" ("it lies outside this machine's drives"), or its system text when the detail says no more
+// than the name or speaks of something else; without a closing full stop.
+std::string reasonFor(const Error& error, std::string_view named);
 
 template <class T>
 class [[nodiscard]] Result {

@@ -177,8 +177,9 @@ std::optional<Change> decodeChange(std::string_view line) {
         case change::NewValue:
         case change::OldValue: {
             if (fields.size() != (c.kind == change::NewValue ? 4u : 6u) || !root(1)) return std::nullopt;
+            // A value may stand on its root itself: runs before such keys were refused wrote it so.
             auto k = text(2), v = text(3);
-            if (!k || !v || k->empty()) return std::nullopt;
+            if (!k || !v) return std::nullopt;
             c.path = std::move(*k);
             c.other = std::move(*v);
             if (c.kind == change::NewValue) return c;

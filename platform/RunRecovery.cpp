@@ -174,10 +174,12 @@ std::string pathProblem(const Machine& machine, std::string_view path) {
         std::size_t end = path.find_first_of("\\/", start);
         if (end == std::string_view::npos) end = path.size();
         const std::string_view level = path.substr(start, end - start);
-        if (std::string why = windowsNameProblem(level); !why.empty()) return "its level \"" + std::string(level) + "\" " + why;
+        if (std::string why = windowsNameProblem(level); !why.empty())
+            return "its level \"" + compactPath(level, 60) + "\" " + why;
         start = end + 1;
     }
-    if (auto host = machine.changeablePath(path); !host) return host.error().text;
+    // The path is named beside it: said once.
+    if (auto host = machine.changeablePath(path); !host) return reasonFor(host.error(), path);
     const std::string folder = foldPath(journalFolder(machine)) + "\\";
     if (foldPath(path).starts_with(folder)) return "it lies where runs keep their journals";
     return {};
@@ -197,14 +199,17 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
     for (std::size_t i = 0; i < text.changes.size(); ++i) {
         const Change& c = text.changes[i];
         const std::string line = "line " + std::to_string(lineOfChange(i)) + " of the journal";
+        // Paths shortened in their middle: a box names each problem in a few lines.
+        const auto shown = [](std::string_view path) { return compactPath(path); };
         auto checkPath = [&](const std::string& path) {
             if (std::string why = pathProblem(machine, path); !why.empty())
-                problems.push_back(line + " names " + path + ", which Setup may not change: " + why);
+                problems.push_back(line + " names " + shown(path) + ", which Setup may not change: " + why);
         };
         switch (c.kind) {
             case change::TempFile:
                 checkPath(c.path);
-                if (!isWorkFileName(c.path)) problems.push_back(line + " names " + c.path + " as a work file, which no run makes");
+                if (!isWorkFileName(c.path))
+                    problems.push_back(line + " names " + shown(c.path) + " as a work file, which no run makes");
                 break;
             case change::NotOurs:
             case change::NewFile:
@@ -215,7 +220,8 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
                 const bool damagedRecord = c.kind == change::Moved && foldPath(c.other) == foldPath(c.path + ".damaged");
                 if (damagedRecord) checkPath(c.other);
                 else if (!isOwnCopy(journal, c.other))
-                    problems.push_back(line + " keeps " + c.path + " as " + c.other + ", which is no copy of this journal's own");
+                    problems.push_back(line + " keeps " + shown(c.path) + " as " + shown(c.other) +
+                                       ", which is no copy of this journal's own");
                 break;
             }
             case change::NewKey:
@@ -223,7 +229,7 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
             case change::OldValue: {
                 const std::string& key = c.path;
                 if (key.starts_with('\\') || key.ends_with('\\') || key.find("\\\\") != std::string::npos)
-                    problems.push_back(line + " names the key " + std::string(rootName(c.root)) + "\\" + key +
+                    problems.push_back(line + " names the key " + shown(std::string(rootName(c.root)) + "\\" + key) +
                                        ", which Windows cannot hold");
                 break;
             }

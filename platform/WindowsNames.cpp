@@ -101,4 +101,24 @@ std::optional<std::string> resolveKeyLevels(std::string_view key) {
     return out;
 }
 
+std::string compactPath(std::string_view path, std::size_t most) {
+    constexpr std::string_view dots = "...";
+    if (path.size() <= most || most < 2 * dots.size()) return std::string(path);
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string_view last = separator == std::string_view::npos ? path : path.substr(separator);
+    // The beginning says where it lies, the last level what it is.
+    constexpr std::size_t leastBeginning = 6;
+    if (last.size() + dots.size() + leastBeginning <= most)
+        return std::string(path.substr(0, most - dots.size() - last.size())) + std::string(dots) + std::string(last);
+    const std::size_t head = (most - dots.size()) / 2, tail = most - dots.size() - head;
+    return std::string(path.substr(0, head)) + std::string(dots) + std::string(path.substr(path.size() - tail));
+}
+
+std::string keyLevelsProblem(std::string_view key) {
+    const auto resolved = resolveKeyLevels(key);
+    if (!resolved) return "climbs above its root with its \"..\" levels";
+    if (resolved->empty()) return "comes to its root itself";
+    return {};
+}
+
 }  // namespace platform

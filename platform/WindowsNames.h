@@ -23,10 +23,20 @@ std::string windowsNameProblem(std::string_view name);
 // ("C:/A\\b" and "c:\\a\\B" fold to one text).
 std::string foldPath(std::string_view path);
 
+// A path shortened in its middle to at most `most` characters for a message, as the shell
+// shortens one for a box: its beginning, "...", and its last level ("C:\\Program Files\\...\\f.txt");
+// a last level too long for that is itself shortened in its middle. Shorter paths stay whole.
+std::string compactPath(std::string_view path, std::size_t most = 100);
+
 // A registry key path below its root as Windows resolves it before it makes or opens the key:
 // outer backslashes dropped, "." levels dropped and each ".." taking away the level before it
 // ("Software\\Maker\\..\\Tool" is "Software\\Tool"). Only "\\" separates levels: "/" is part of a
 // name. Other levels stay as written. nullopt when a ".." would climb above the root.
 std::optional<std::string> resolveKeyLevels(std::string_view key);
+// Why nothing can be made or written under the key once Windows has resolved its levels, as
+// words that follow its name: "climbs above its root with its \"..\" levels", or "comes to its
+// root itself" (empty, or "." and ".." levels that end there: an uninstall record cannot name
+// it); empty when it names a key below its root.
+std::string keyLevelsProblem(std::string_view key);
 
 }  // namespace platform

@@ -68,7 +68,11 @@ bool CInstallEngine::MakeTempFiles() {
         // Noted in the run's journal before it is made: no moment of the run leaves one behind.
         auto made = app_.MakeRunTempFile(folder);
         if (!made) {
-            app_.ui().MessageBox(ids::FailedOpenFile, MsgButtons::Ok, MsgIcon::Stop, folder);
+            // A folder Setup may not write (a link out of the machine, another drive) says why.
+            std::string named = folder;
+            if (auto changeable = app_.machine().changeablePath(folder); !changeable)
+                named += " (" + platform::reasonFor(changeable.error(), folder) + ")";
+            app_.ui().MessageBox(ids::FailedOpenFile, MsgButtons::Ok, MsgIcon::Stop, named);
             return false;
         }
         *path = *made;

@@ -40,11 +40,18 @@ bool CSetupApp::TakeInstallerLock() {
         installerLock_.emplace(std::move(*lock));
         return true;
     }
-    if (lock.code() == platform::err::SharingViolation)
-        ui_.MessageBox(ids::SetupAlreadyRunning, MsgButtons::Ok, MsgIcon::Exclamation);
-    else
+    if (lock.code() == platform::err::SharingViolation) {
+        // What the other said it is doing: the product it installs or removes.
+        const std::string holder = platform::InstallerLock::holderSays(machine_);
+        ui_.MessageBox(ids::SetupAlreadyRunning, MsgButtons::Ok, MsgIcon::Exclamation,
+                       holder.empty() ? std::string() : "\n" + holder + ".");
+    } else
         ShowWriteError(lock.code(), ErrorCaption);
     return false;
+}
+
+void CSetupApp::TellWhatTheRunDoes() {
+    if (installerLock_ && variables) installerLock_->tell("Setup is installing " + DisplayName());
 }
 
 void CSetupApp::ShowSystemError(uint32_t code, std::string_view caption) {
@@ -165,9 +172,13 @@ int CSetupApp::CheckDisc() {
 // ---- Installation ----
 
 int CSetupApp::StartInstallation() {
+    // A key that the run could not write is refused before anything is asked or changed.
+    if (!CheckRegistryKeys()) return result::Error;
     if (ui_.MessageBox(ids::ReadyToInstall, MsgButtons::YesNo, MsgIcon::Exclamation) != answer::Yes)
         return result::Cancelled;
     int outcome = result::Complete;
+    // The journal first: a run that cannot keep one says so, and changes nothing.
+    if (!testMode && !BeginJournal()) return result::Error;
     if (info().wizard.programGroup && !CreateProgramGroup()) outcome = result::Error;
     if (outcome == result::Complete) {
         CInstallEngine engine(*this);
@@ -182,7 +193,7 @@ int CSetupApp::StartInstallation() {
 
 bool CSetupApp::StoreUserInformation() {
     const auto root = platform::RegRoot::CurrentUser;
-    const auto resolved = ResolveKey(root, userKey);
+    const auto resolved = ResolveKey(root, userKey, "Software\\" + info().user.key);
     if (!resolved) return false;
     userKey = *resolved;
     if (!CheckPathFits(userKey) || !CreateRegistryKeyPath(root, userKey)) return false;

@@ -99,6 +99,9 @@ public:
     // the run, or, while another Setup or RUXUninst holds it, says so and answers false; nothing
     // has been changed then. A run in test mode changes nothing and needs no lock.
     bool TakeInstallerLock();
+    // Once the product is known: the lock says which one this run installs, for the refusal of a
+    // Setup or an uninstall started meanwhile.
+    void TellWhatTheRunDoes();
 
     // ---- Boxes ----
     // The system's text for a code in a box with the caption ("An error has occurred." when
@@ -116,9 +119,15 @@ public:
     // or writes into goes through it before anything is created or logged.
     std::optional<std::string> ResolveFolder(std::string_view path);
     // A registry key as Windows names it once its "." and ".." levels are resolved; nullopt,
-    // after a box naming it, when they climb above its root. Every key Setup makes or writes into
-    // goes through it before anything is created or logged.
-    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key);
+    // after a box naming it (and `written`, the key as the setup writes it, when variables make it),
+    // when they climb above its root or come to the root itself, where no uninstall record could
+    // name what Setup writes. Every key Setup makes or writes into goes through it before
+    // anything is created or logged.
+    std::optional<std::string> ResolveKey(platform::RegRoot root, std::string_view key, std::string_view written = {});
+    // Every key that the installation will write, as its variables come to now (the selected
+    // components' registry entries and the user information key), resolved and within 259
+    // characters; false after a box naming the first that is not. Nothing has been changed then.
+    bool CheckRegistryKeys();
     // Why Setup may not install into a folder typed on the destination page, or empty: not a full
     // path, a level Windows cannot hold, a ".." that climbs out of its drive, or a drive Setup
     // may not write. When it may, `resolved` receives the folder, resolved. An empty folder is
@@ -143,8 +152,9 @@ public:
     std::optional<FolderRefusal> SelectionFolderProblem(
         const std::vector<ComponentSelection>& selection, std::string_view destination,
         const std::function<bool(std::size_t component, std::string_view folder)>& consider);
-    // For the destination page: the selected components installed in `destination` (resolved)
-    // or below it, with the run's selection.
+    // For the destination page: the selected components whose folders `destination` (resolved)
+    // makes, inside it, beside it or above it, with the run's selection. The problem of a folder
+    // that is not inside it names the component and its folder.
     std::optional<FolderRefusal> DestinationFilesProblem(std::string_view destination);
     // A box naming what could not be written ("HKEY_...\\Key\\Value", a path), with the system's text.
     void ShowWriteError(uint32_t code, std::string_view what);
@@ -160,6 +170,9 @@ public:
     bool BuildVariableTable();
     std::string LookupVariable(std::string_view name, VariableIdentity* identity = nullptr) const;
     std::string ExpandVariables(std::string_view text) const;
+    // Whether the text's expansion takes in the destination (SETUPPATH), directly or through the
+    // variables and component folders it names.
+    bool MadeFromDestination(std::string_view text) const;
 
     // ---- Discs ----
     // The disc number of a label; -1 when it cannot be opened (silently), -2 when it cannot be read

@@ -34,10 +34,33 @@ std::optional<std::string> CSetupApp::ResolveFolder(std::string_view path) {
     return resolved;
 }
 
-std::optional<std::string> CSetupApp::ResolveKey(platform::RegRoot root, std::string_view key) {
+std::optional<std::string> CSetupApp::ResolveKey(platform::RegRoot root, std::string_view key, std::string_view written) {
     auto resolved = platform::resolveKeyLevels(key);
-    if (!resolved) ShowSystemError(platform::err::BadPathname, RegistryName(root, key));
-    return resolved;
+    if (resolved && !resolved->empty()) return resolved;
+    const std::string rootName(platform::rootName(root));
+    std::string why = resolved ? "Windows resolves it to " + rootName +
+                                     " itself, where nothing Setup writes could be removed again"
+                               : "Windows resolves its \"..\" levels above " + rootName + ", where there is no key";
+    // Made so by its variables: the setup's own text tells the publisher which.
+    if (written.find('^') != std::string_view::npos) why += " (the setup names it \"" + std::string(written) + "\")";
+    ui_.MessageBox(ids::RegistryKeyRefused, MsgButtons::Ok, MsgIcon::Exclamation, RegistryName(root, key), why);
+    return std::nullopt;
+}
+
+bool CSetupApp::CheckRegistryKeys() {
+    const auto& components = info().components;
+    for (std::size_t i = 0; i < components.size() && i < componentSelection.size(); ++i) {
+        if (!componentSelection[i].selected) continue;
+        for (const auto& entry : info().registryEntries) {
+            if (entry.componentId != components[i].id) continue;
+            auto root = RootOfLogType(static_cast<uint8_t>(entry.root + 1));
+            if (!root) break;  // the writer stops there too
+            const auto key = ResolveKey(*root, ExpandVariables(entry.key), entry.key);
+            if (!key || !CheckPathFits(*key) || !CheckPathFits(ExpandVariables(entry.valueName))) return false;
+        }
+    }
+    const auto user = ResolveKey(platform::RegRoot::CurrentUser, userKey, "Software\\" + info().user.key);
+    return user && CheckPathFits(*user);
 }
 
 std::string CSetupApp::DestinationProblem(std::string_view folder, std::string& resolved) const {
@@ -304,7 +327,7 @@ bool CSetupApp::WriteRegistryEntries(uint32_t componentId) {
         auto root = RootOfLogType(static_cast<uint8_t>(entry.root + 1));
         if (!root) break;  // an unknown root ends this component's entries
         // The key as Windows names it: made, logged and written under that name alone.
-        const auto resolved = ResolveKey(*root, ExpandVariables(entry.key));
+        const auto resolved = ResolveKey(*root, ExpandVariables(entry.key), entry.key);
         if (!resolved) return false;
         const std::string& key = *resolved;
         std::string name = ExpandVariables(entry.valueName);

@@ -15,7 +15,10 @@ std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() { return platform:
 bool CSetupApp::BeginJournal() {
     if (journal_.IsOpen()) return true;
     if (auto begun = journal_.Begin(variables ? DisplayName() : std::string()); !begun) {
-        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop, journal_.FailedAt());
+        // Named with why: a folder linked out of the machine, a registration refused.
+        const std::string& what = journal_.FailedAt();
+        ui_.MessageBox(ids::WriteError, MsgButtons::Ok, MsgIcon::Stop,
+                       what + " (" + platform::reasonFor(begun.error(), what) + ")");
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "platform/WindowsNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 
 namespace setup {
@@ -43,9 +44,11 @@ void CSetupApp::InitDefaults() {
     company.clear();
     userKey = "Software\\" + ExpandVariables(info().user.key);
     // An earlier installation's values lie where Windows resolved the key; one that climbs out of
-    // its root is refused when the values are stored.
-    if (auto resolved = platform::resolveKeyLevels(userKey)) userKey = *resolved;
-    if (registry_.openKey(platform::RegRoot::CurrentUser, userKey)) {
+    // its root, or comes to the root itself, holds none of this product's and is refused before
+    // the installation.
+    const bool keyHoldsValues = platform::keyLevelsProblem(userKey).empty();
+    if (keyHoldsValues) userKey = *platform::resolveKeyLevels(userKey);
+    if (keyHoldsValues && registry_.openKey(platform::RegRoot::CurrentUser, userKey)) {
         if (auto v = readTextValue(registry_, userKey, "User")) userName = *v;
         if (auto v = readTextValue(registry_, userKey, "Company")) company = *v;
     }
@@ -127,10 +130,19 @@ std::optional<CSetupApp::FolderRefusal> CSetupApp::SelectionFolderProblem(
 
 std::optional<CSetupApp::FolderRefusal> CSetupApp::DestinationFilesProblem(std::string_view destination) {
     const std::string setupPath(destination);
-    auto refusal = SelectionFolderProblem(componentSelection, destination,
-                                          [&](std::size_t, std::string_view folder) { return liesIn(folder, setupPath); });
-    // A file of a subfolder is named from the destination on.
-    if (refusal && !refusal->file.empty()) {
+    auto refusal = SelectionFolderProblem(componentSelection, destination, [&](std::size_t i, std::string_view folder) {
+        return liesIn(folder, setupPath) || MadeFromDestination(info().components[i].destination);
+    });
+    if (!refusal) return refusal;
+    const std::string& folder = refusal->resolved.empty() ? refusal->folder : refusal->resolved;
+    if (!liesIn(folder, setupPath)) {
+        // Beside it or above it: the folder it makes is named, with the component.
+        std::string why = refusal->problem;
+        if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+        refusal->problem = "It makes the folder of the component \"" + info().components[refusal->component].name +
+                           "\", " + folder + ", and " + why;
+    } else if (!refusal->file.empty()) {
+        // A file of a subfolder is named from the destination on.
         std::string below = refusal->resolved.substr(std::min(refusal->resolved.size(), setupPath.size()));
         while (below.starts_with('\\')) below.erase(0, 1);
         if (!below.empty() && !below.ends_with('\\')) below += '\\';

@@ -87,7 +87,9 @@ bool namesFolder(const VariableIdentity& id) {
            (id.kind == Kind::TableEntry && id.index == CVariableTable::SetupPath);
 }
 
-void expandInto(const CSetupApp& app, std::string_view text, std::vector<VariableIdentity>& stack, std::string& out) {
+// `fromDestination`, when given, is set once SETUPPATH is looked up, however deep.
+void expandInto(const CSetupApp& app, std::string_view text, std::vector<VariableIdentity>& stack, std::string& out,
+                bool* fromDestination = nullptr) {
     while (true) {
         if (out.size() > kMaxExpansion) {
             out += text;
@@ -107,6 +109,10 @@ void expandInto(const CSetupApp& app, std::string_view text, std::vector<Variabl
         auto name = text.substr(open + 1, close - open - 1);
         VariableIdentity id;
         std::string value = app.LookupVariable(name, &id);
+        if (fromDestination && !value.empty() &&
+            (id.kind == VariableIdentity::Kind::CurrentDestination ||
+             (id.kind == VariableIdentity::Kind::TableEntry && id.index == CVariableTable::SetupPath)))
+            *fromDestination = true;
         if (value.empty()) {
             out += '^';
             out += name;
@@ -118,13 +124,13 @@ void expandInto(const CSetupApp& app, std::string_view text, std::vector<Variabl
             // folder itself is made.
             stack.push_back(id);
             std::string folder;
-            expandInto(app, value, stack, folder);
+            expandInto(app, value, stack, folder, fromDestination);
             stack.pop_back();
             const auto resolved = ResolveDotLevels(folder);
             out += resolved && !resolved->empty() ? *resolved : folder;
         } else {
             stack.push_back(id);
-            expandInto(app, value, stack, out);
+            expandInto(app, value, stack, out, fromDestination);
             stack.pop_back();
         }
         text = text.substr(close + 1);
@@ -138,6 +144,14 @@ std::string CSetupApp::ExpandVariables(std::string_view text) const {
     std::string out;
     expandInto(*this, text, stack, out);
     return out;
+}
+
+bool CSetupApp::MadeFromDestination(std::string_view text) const {
+    std::vector<VariableIdentity> stack;
+    std::string out;
+    bool fromDestination = false;
+    expandInto(*this, text, stack, out, &fromDestination);
+    return fromDestination;
 }
 
 }  // namespace setup

@@ -265,13 +265,13 @@ SetupInfoParse ParseSetupInfo(std::span<const uint8_t> bytes) {
         if (std::string why = RelativePathProblem(info.programGroup.defaultGroup); !why.empty())
             return fault(SetupInfoFault::UnsafeName, "program group \"" + info.programGroup.defaultGroup + "\" " + why);
 
-    // Keys whose ".." levels climb above their root name no key Windows would make.
+    // Keys whose ".." levels climb above their root name no key Windows would make, and a value
+    // on the root itself is one that no uninstall record can name.
     for (const auto& e : info.registryEntries)
-        if (!platform::resolveKeyLevels(e.key))
-            return fault(SetupInfoFault::UnsafeKey, "registry key \"" + e.key + "\" climbs above its root");
-    if (!platform::resolveKeyLevels("Software\\" + info.user.key))
-        return fault(SetupInfoFault::UnsafeKey,
-                     "user information key \"" + info.user.key + "\" climbs above its root");
+        if (std::string why = platform::keyLevelsProblem(e.key); !why.empty())
+            return fault(SetupInfoFault::UnsafeKey, "registry key \"" + e.key + "\" " + why);
+    if (std::string why = platform::keyLevelsProblem("Software\\" + info.user.key); !why.empty())
+        return fault(SetupInfoFault::UnsafeKey, "user information key \"" + info.user.key + "\" " + why);
 
     SetupInfoParse ok;
     ok.info = std::move(info);

@@ -152,7 +152,7 @@ enum class SetupInfoFault {
     ParentCycle,
     UnsafeFileName,        // absolute, drive, "..", empty parts, or a name Windows cannot hold
     UnsafeName,            // a folder, the program group or a shortcut that Windows cannot hold
-    UnsafeKey,             // a registry key whose ".." levels climb above its root
+    UnsafeKey,             // a registry key whose ".." levels climb above its root or come to it
 };
 
 struct SetupInfoParse {

@@ -6,7 +6,7 @@
 namespace setup {
 
 namespace {
-constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStrings{{
+constexpr std::array<std::pair<uint32_t, std::string_view>, 21> kStrings{{
     {ids::EnterName, "You have to enter your name."},
     {ids::EnterProgramGroup, "You have to enter a programgroup."},
     {ids::InstallAlsoRequired, "If you install %1, %2 will be installed as well.\nContinue ?"},
@@ -20,10 +20,11 @@ constexpr std::array<std::pair<uint32_t, std::string_view>, 20> kStrings{{
     {ids::DecompressError, "An error has occurred while decompressing\n%1."},
     {ids::ReadError, "An error has occurred while reading\n%1."},
     {ids::WriteError, "An error has occurred while writing\n%1."},
-    {ids::SetupAlreadyRunning, "Another Setup or an uninstall is running on this computer.\nPlease wait until it has "
+    {ids::SetupAlreadyRunning, "Another Setup or an uninstall is running on this computer.%1\nPlease wait until it has "
                                "ended, then start this Setup again."},
     {ids::ProgramGroupRefused, "The programgroup \"%1\" cannot be created:\n%2.\nPlease choose another name."},
     {ids::DestinationRefused, "Setup cannot install into the folder \"%1\":\n%2.\nPlease choose another folder."},
+    {ids::RegistryKeyRefused, "Setup cannot write to the registry key \"%1\":\n%2."},
     {ids::UnfinishedRunUndone,
      "Setup did not finish installing %1 when it last ran.\nThe changes it had made have been undone."},
     {ids::UnfinishedRunNotUndone,

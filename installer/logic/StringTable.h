@@ -24,6 +24,7 @@ inline constexpr uint32_t WriteError = 16398;
 inline constexpr uint32_t SetupAlreadyRunning = 16420;
 inline constexpr uint32_t ProgramGroupRefused = 16421;
 inline constexpr uint32_t DestinationRefused = 16422;
+inline constexpr uint32_t RegistryKeyRefused = 16425;
 // The next start of Setup finishing a run that died.
 inline constexpr uint32_t UnfinishedRunUndone = 16423;
 inline constexpr uint32_t UnfinishedRunNotUndone = 16424;

@@ -427,8 +427,13 @@ bool CComponentsPage::FoldersAccepted() {
             if (parentId_ == 0 || components[*at].id == parentId_) return true;
         return false;
     };
+    // A folder typed here is judged also for a component left out: the setup type page may put it
+    // back in after Back, and no later page looks at it again.
+    std::vector<ComponentSelection> judged = copy_;
+    for (std::size_t i = 0; i < judged.size() && i < caller_.size(); ++i)
+        if (judged[i].folder != caller_[i].folder) judged[i].selected = 1;
     if (!refused) {
-        if (const auto refusal = app_.SelectionFolderProblem(copy_, app_.info().header.defaultDestination, inReach)) {
+        if (const auto refusal = app_.SelectionFolderProblem(judged, app_.info().header.defaultDestination, inReach)) {
             refused = refusal->component;
             std::string why = refusal->problem;
             if (LineOf(refusal->component, true) < 0)
@@ -456,6 +461,8 @@ void CComponentsPage::OnNext() {
 }
 
 void CComponentsPage::GoBack() {
+    // Back keeps the folders as Next does: they are checked alike.
+    if (!FoldersAccepted()) return;
     caller_ = copy_;
     CWizardPage::GoBack();
 }

@@ -65,8 +65,9 @@ private:
     void OpenOptions();
     bool IsOptionsParent(std::size_t component) const;
     // False, after a box naming it and the rule, when a folder typed for a component does not fit
-    // its field, or when a component to be installed has a folder that the installation would
-    // refuse; the keyboard is then in that folder's field.
+    // its field, or when a component to be installed, or one whose folder was typed here, has a
+    // folder that the installation would refuse; the keyboard is then in that folder's field. On
+    // Next and on Back alike: both keep the folders.
     bool FoldersAccepted();
     // The line of a component, or (unless `own`) of the component on this level it lies below;
     // -1 for none.

@@ -11,10 +11,12 @@
 #include "installer/setup/SetupResources.h"
 #include "platform/Process.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -64,9 +66,27 @@ int WidestBox(const QWidget& window) {
     return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
 }
 
+// The text with each line longer than `most` characters shortened in its middle, and, beyond
+// `lines` lines, the first ones, "...", and the last.
+QString Shortened(const QString& text, qsizetype most, qsizetype lines) {
+    QStringList all = text.split(QLatin1Char('\n'));
+    if (all.size() > lines) {
+        QStringList kept = all.mid(0, lines - 2);
+        kept << QStringLiteral("...") << all.last();
+        all = kept;
+    }
+    for (QString& line : all) {
+        if (line.size() <= most) continue;
+        const qsizetype head = (most - 3) / 2;
+        line = line.left(head) + QStringLiteral("...") + line.right(most - 3 - head);
+    }
+    return all.join(QLatin1Char('\n'));
+}
+
 // Setup's boxes: their title whole in the title bar. A box is made as wide as its title needs; a
 // caption wider than any box can be (a long path) is shown whole at the head of the text instead,
-// under the usual caption.
+// under the usual caption. A box fits the screen, its title bar and its buttons on it, whatever
+// its text: a text too tall for it loses the middle of its longest lines, then of its lines.
 class Box : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -76,23 +96,55 @@ public:
         if (titleWidth_ > WidestBox(*this)) {
             titleWidth_ = TitleBarWidth(*this, qs(ErrorCaption));
             setWindowTitle(qs(ErrorCaption));
-            setText(Breakable(caption + QStringLiteral("\n\n") + text));
-            return;
+            text_ = caption + QStringLiteral("\n\n") + text;
+        } else {
+            setWindowTitle(caption);
+            text_ = text;
         }
-        setWindowTitle(caption);
-        setText(Breakable(text));
+        setText(Breakable(text_));
     }
 
 protected:
     void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);  // sizes the box for its text
-        if (width() >= titleWidth_) return;
-        setFixedSize(titleWidth_, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(titleWidth_) : height());
+        QMessageBox::showEvent(event);  // sizes the box for its text, and places it
+        bool changed = FitTheScreen();
+        if (width() < titleWidth_) {
+            setFixedSize(titleWidth_,
+                         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(titleWidth_) : height());
+            changed = true;
+        }
+        if (changed && !event->spontaneous()) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
+        }
     }
 
 private:
+    // Shortens the text until the box with its frame fits the screen's height; whether it did.
+    bool FitTheScreen() {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return false;
+        // Room for the title bar above and as much below, so that the box stands whole when centred.
+        const int room = screen->availableGeometry().height() - 2 * (fontMetrics().height() + 24);
+        if (height() <= room) return false;
+        for (const qsizetype lines : {qsizetype(1000), qsizetype(30), qsizetype(20), qsizetype(12), qsizetype(6)})
+            for (const qsizetype most : {qsizetype(240), qsizetype(160), qsizetype(100), qsizetype(60)}) {
+                setText(Breakable(Shortened(text_, most, lines)));  // the box sizes itself again
+                if (height() <= room) return true;
+            }
+        return true;
+    }
+
     int titleWidth_ = 0;
+    QString text_;
 };
+
+// OK and Retry answer their access keys (Alt+O, Alt+R) as well as Return; Yes and No have theirs.
+void GiveAccessKeys(QMessageBox& box) {
+    for (const auto& [which, text] : {std::pair{QMessageBox::Ok, "&OK"}, {QMessageBox::Retry, "&Retry"},
+                                      {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}})
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromLatin1(text));
+}
 
 // Page codes of the wizard.
 enum PageCode { Welcome = 1, License, UserInfo, ProgramGroup, SetupType, Destination, Components };
@@ -144,6 +196,7 @@ int CSetupProgram::MessageBox(uint32_t stringId, MsgButtons buttons, MsgIcon ico
         case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
         case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
     }
+    GiveAccessKeys(box);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok: return answer::Ok;
@@ -165,6 +218,7 @@ void CSetupProgram::SystemErrorBox(std::string_view text, std::string_view capti
     box.SetCaptionAndText(qs(caption), qs(text));
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    GiveAccessKeys(box);
     box.exec();
 }
 
@@ -180,6 +234,7 @@ void CSetupProgram::CopyErrorBox(std::string_view destination, std::string_view 
                           QStringLiteral("Cannot copy %1: %2").arg(qs(destination), qs(text)));
     box.setIcon(QMessageBox::Critical);
     box.setStandardButtons(QMessageBox::Ok);
+    GiveAccessKeys(box);
     box.exec();
 }
 
@@ -309,6 +364,7 @@ int CSetupProgram::InitInstance() {
     const bool read = app_->ReadSetupInfo() && app_->BuildVariableTable() && app_->LoadUninstallRecord();
     bool programGroupOption = false;
     if (read) {
+        app_->TellWhatTheRunDoes();
         CreateBackgroundWindow();
         app_->InitDefaults();
         outcome = RunWizard();

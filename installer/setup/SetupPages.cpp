@@ -57,6 +57,26 @@ private:
     int length_;  // of the text before the change
 };
 
+// A text of the product's author with an access key: the author's own "&" where the text has
+// one ("&&" is an ampersand), else one before its first letter or digit that `taken` (the keys of
+// the other controls, in capitals) does not hold.
+QString WithAccessKey(const QString& text, const QString& taken) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text;
+        ++i;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            ++i;
+            continue;
+        }
+        if (text[i].isLetterOrNumber() && !taken.contains(text[i].toUpper()))
+            return text.left(i) + QLatin1Char('&') + text.mid(i);
+    }
+    return text;
+}
+
 }  // namespace
 
 // ---- Welcome ----
@@ -329,7 +349,7 @@ CReadmeDialog::CReadmeDialog(CSetupApp& app, QWidget* owner) : QDialog(owner), a
     notice->setGeometry(dlu(93, 10, 197, 36));
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    show_ = new QCheckBox(qs(app.ExpandVariables(app.info().readme.checkBoxText)), this);
+    show_ = new QCheckBox(WithAccessKey(qs(app.ExpandVariables(app.info().readme.checkBoxText)), QStringLiteral("O")), this);
     show_->setObjectName(QStringLiteral("1045"));
     show_->setGeometry(dlu(93, 79, 203, 8));
     show_->setChecked(true);

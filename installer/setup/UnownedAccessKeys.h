@@ -1,15 +1,21 @@
 #pragma once
-// Alt with a letter, digit or sign that no control of the window takes as its access key.
+// Access keys as Windows takes them.
 //
-// Windows types nothing for it in a field and only the owner of an access key answers to it.
-// Qt's fields take an Alt+letter that no shortcut took as the letter itself, so the keys pressed
-// for a missing access key (Alt+Z on the user page) would end up in the name being typed.
+// Alt with a letter, digit or sign that no control of the window takes as its access key: Windows
+// types nothing for it in a field and only the owner of an access key answers to it. Qt's fields
+// take an Alt+letter that no shortcut took as the letter itself, so the keys pressed for a missing
+// access key (Alt+Z on the user page) would end up in the name being typed.
+//
+// A choice (a radio button, a check box) is made the moment its access key is pressed, as on
+// Windows: Qt clicks it a tenth of a second later, so Enter pressed right after (Alt+U, Enter on
+// the setup type page) would go on with the choice not yet made.
 class QApplication;
 
 namespace setup {
 
 // Once, at the start: every key press with Alt (without Ctrl, so AltGr still types) and a
-// printable text that reaches a control, a shortcut not having taken it, is dropped.
+// printable text that reaches a control, a shortcut not having taken it, is dropped; a choice's
+// access key takes the keyboard to it and makes it at once.
 void DropUnownedAccessKeys(QApplication& application);
 
 }  // namespace setup

@@ -70,8 +70,8 @@ std::string_view rootLongName(uint8_t root) {
     }
 }
 
-// "Registry entry 3 of component "Main" (HKEY_LOCAL_MACHINE, key "...", value "...")", so that
-// the publisher finds the row.
+}  // namespace
+
 std::string registryEntryName(const Product& p, size_t i) {
     const auto& r = p.registryEntries[i];
     std::string component = "no component";
@@ -82,8 +82,6 @@ std::string registryEntryName(const Product& p, size_t i) {
            std::string(rootLongName(r.root)) + ", key " + inQuotes(r.key) + ", value " +
            (r.valueName.empty() ? std::string("(default)") : inQuotes(r.valueName)) + ")";
 }
-
-}  // namespace
 
 std::string checkProduct(const Product& p) {
     namespace L = layout;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "libraries/build/FieldRules.h"
+#include "platform/WindowsNames.h"
 
 namespace build {
 namespace {
@@ -101,9 +102,11 @@ void ProductReferences::expandInto(std::string_view text, Expansion& out, std::v
                     out.circular.push_back(r);
                 continue;
             }
+            const size_t from = out.text.size();
             stack.push_back({id, valueWhere});
             expandInto(value, out, stack);
             stack.pop_back();
+            if (stack.empty()) out.used.push_back({valueWhere, out.text.substr(from)});
             continue;
         }
         const Reference r{std::string(name), where};
@@ -193,6 +196,47 @@ std::string ProductReferences::destinationRoomWhy() const {
                inQuotes(c.destination) + " " + why;
     }
     return {};
+}
+
+std::string ProductReferences::keyWhy(std::string_view key, std::string_view above) const {
+    const Expansion ex = expandAll(key);
+    const std::string full = std::string(above) + ex.text;
+    const auto resolved = platform::resolveKeyLevels(full);
+    if ((resolved && !resolved->empty()) || ex.used.empty()) return {};
+    // The references that brought "." or ".." levels, or a backslash at an end; else all of them.
+    auto levels = [](std::string_view text) {
+        if (text.starts_with('\\') || text.ends_with('\\')) return true;
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\\', start);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view level = text.substr(start, end - start);
+            if (level == "." || level == "..") return true;
+            start = end + 1;
+        }
+        return false;
+    };
+    std::vector<std::string> made;
+    for (const Used& u : ex.used)
+        if (levels(u.text) && std::find(made.begin(), made.end(), u.where) == made.end()) made.push_back(u.where);
+    if (made.empty())
+        for (const Used& u : ex.used)
+            if (std::find(made.begin(), made.end(), u.where) == made.end()) made.push_back(u.where);
+    std::string through;
+    for (size_t i = 0; i < made.size(); ++i) through += (i == 0 ? "" : i + 1 == made.size() ? " and " : ", ") + made[i];
+    return "comes to " + inQuotes(full) + " through " + through +
+           (resolved ? ", which Windows resolves to the root key itself: a value cannot be written there"
+                     : ", and its \"..\" levels climb above the root key");
+}
+
+std::string ProductReferences::registryKeyProblem(size_t i) const {
+    const std::string why = keyWhy(product_.registryEntries.at(i).key);
+    return why.empty() ? why : registryEntryName(product_, i) + ": its key " + why;
+}
+
+std::string ProductReferences::userKeyProblem() const {
+    // Setup keeps "User" and "Company" below HKEY_CURRENT_USER\Software\<key>.
+    const std::string why = keyWhy(product_.userKey, "Software\\");
+    return why.empty() ? why : "The user information key " + inQuotes(product_.userKey) + " " + why;
 }
 
 std::string ProductReferences::folderProblem(const Component& c) const {

@@ -27,10 +27,16 @@ public:
                             // value that a reference brought in ("string variable \"DOCS\" (...)")
         bool operator==(const Reference&) const = default;
     };
+    // A reference of the text itself that resolved: what it names and what it brought in.
+    struct Used {
+        std::string where;  // "string variable \"K\" (\"...\")"
+        std::string text;   // its value as it came into the text, expanded
+    };
     struct Expansion {
         std::string text;
         std::vector<Reference> unknown;   // each name once per text it stands in, in the order met
         std::vector<Reference> circular;  // where Setup would put "<Circular reference!>"
+        std::vector<Used> used;           // in the order met
     };
     Expansion expandAll(std::string_view text) const;
     // The text with its references resolved; the names that resolve to nothing are added to
@@ -48,6 +54,15 @@ public:
     // of its files would be longer than Setup writes, though it would fit below a shorter
     // destination), as the words that follow the destination's name; "" when it is not.
     std::string destinationRoomWhy() const;
+    // Why a registry key (below `above`, which Setup puts before it) cannot be written as its
+    // references make it: Windows resolves its "." and ".." levels above its root or to the root
+    // itself, naming the variables that brought them; the words that follow the key's name, or "".
+    // A key that does so as typed is its field's to refuse.
+    std::string keyWhy(std::string_view key, std::string_view above = {}) const;
+    // The build's messages for the product's registry entry `i` and for its user information key;
+    // "" when Setup can write them.
+    std::string registryKeyProblem(size_t i) const;
+    std::string userKeyProblem() const;
     // The build's message: "Component \"Main\": its folder \"...\" " + folderWhy; "" when none.
     std::string folderProblem(const Component& component) const;
     std::string destinationProblem() const;

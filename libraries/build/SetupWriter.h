@@ -124,6 +124,9 @@ struct BuildResult {
 
 // The first reason the installer would refuse this product, or "" when there is none.
 std::string checkProduct(const Product& product);
+// "Registry entry 3 of component "Main" (HKEY_LOCAL_MACHINE, key "...", value "...")": the
+// product's registry entry `i` as a message names it, so that the publisher finds the row.
+std::string registryEntryName(const Product& product, size_t i);
 
 // Writes the discs. Source files are compressed in parallel, each on its own into one zstd frame.
 BuildResult writeSetup(const Product& product, const BuildOptions& options);

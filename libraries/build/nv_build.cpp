@@ -186,6 +186,9 @@ int16_t nv_build::fnv_build() {
     if (problem.empty()) problem = references.destinationProblem();
     for (const build::Component& c : read.product.components)
         if (problem.empty()) problem = references.folderProblem(c);
+    for (size_t i = 0; i < read.product.registryEntries.size(); ++i)
+        if (problem.empty()) problem = references.registryKeyProblem(i);
+    if (problem.empty()) problem = references.userKeyProblem();
     if (!problem.empty()) {
         settings.fnv_set_compiled(0);
         return report(failed + problem);

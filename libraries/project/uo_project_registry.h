@@ -63,9 +63,6 @@ public:
     // Fills the component column's list: (none) and the components of `ads_proggrp`; true when it
     // changed, and with it the columns' fit.
     static bool fu_fill_components(u_dw_a& adw, const runtime::DataStore* ads_proggrp);
-    // A right-click (rbuttondown's arguments) on a text column of a row shows the edit popup with
-    // its string variables for window `aw_window`; true when it did.
-    static bool fu_show_edit_popup(u_dw_a& adw, runtime::Window& aw_window, runtime::Args a);
     // Fits the columns into the list's width: the component, root and type as wide as their
     // texts, the key, value name and data sharing the rest.
     static void fu_fit_columns(u_dw_a& adw);

@@ -18,7 +18,7 @@ extern "C" __attribute__((visibility("default"))) int RUXUninstWithBoxes(int arg
     }
     // Held to the end: nothing is done while Setup or another uninstall runs.
     std::string why;
-    const auto lock = uninstaller::lockMachine(*machine, why);
+    const auto lock = uninstaller::lockMachine(*machine, arguments.recordPath, why);
     if (!lock) {
         uninstaller::reportNotStarted(why);
         return 1;

@@ -7,11 +7,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace uninstaller {
 
-// The lock, held until it is destroyed; nullopt, with the sentence that tells the user why
-// nothing was done and what to do, while Setup or another uninstall holds it.
-std::optional<platform::InstallerLock> lockMachine(const platform::Machine& machine, std::string& why);
+// The lock, held until it is destroyed, saying which product's record (`recordPath`) this
+// uninstall removes; nullopt, with the sentence that tells the user why nothing was done (naming
+// what the holder said it does) and what to do, while Setup or another uninstall holds it.
+std::optional<platform::InstallerLock> lockMachine(const platform::Machine& machine, std::string_view recordPath,
+                                                   std::string& why);
 
 }  // namespace uninstaller

@@ -4,8 +4,11 @@
 #include "libraries/uninstaller/UninstallRun.h"
 #include "libraries/uninstaller/UnfinishedRuns.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <cstdio>
 
@@ -38,9 +41,56 @@ void giveAccessKeys(QMessageBox& box) {
     }
 }
 
+// A box that stands whole on the screen, its title bar and OK on it, whatever its text says: a
+// text too tall for the screen loses the middle of its longest lines, then of its lines.
+class FittedBox : public QMessageBox {
+public:
+    FittedBox(Icon icon, const QString& text, StandardButtons buttons)
+        : QMessageBox(icon, QString::fromLatin1(BoxTitle), text, buttons), text_(text) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box for its text, and places it
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        // Room for the title bar above and as much below, so that the box stands whole when centred.
+        const int room = screen->availableGeometry().height() - 2 * (fontMetrics().height() + 24);
+        if (height() <= room) return;
+        for (const qsizetype lines : {qsizetype(1000), qsizetype(30), qsizetype(20), qsizetype(12), qsizetype(6)})
+            for (const qsizetype most : {qsizetype(240), qsizetype(160), qsizetype(100), qsizetype(60)}) {
+                setText(shortened(most, lines));  // the box sizes itself again
+                if (height() <= room) break;
+            }
+        if (!event->spontaneous()) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
+        }
+    }
+
+private:
+    // Each line longer than `most` characters shortened in its middle, and, beyond `lines` lines,
+    // the first ones, "...", and the last.
+    QString shortened(qsizetype most, qsizetype lines) const {
+        QStringList all = text_.split(QLatin1Char('\n'));
+        if (all.size() > lines) {
+            QStringList kept = all.mid(0, lines - 2);
+            kept << QStringLiteral("...") << all.last();
+            all = kept;
+        }
+        for (QString& line : all) {
+            if (line.size() <= most) continue;
+            const qsizetype head = (most - 3) / 2;
+            line = line.left(head) + QStringLiteral("...") + line.right(most - 3 - head);
+        }
+        return all.join(QLatin1Char('\n'));
+    }
+
+    QString text_;
+};
+
 void report(QMessageBox::Icon icon, const QString& text) {
     if (icon != QMessageBox::Information) std::fprintf(stderr, "RUXUninst: %s\n", text.toLocal8Bit().constData());
-    QMessageBox box(icon, QString::fromLatin1(BoxTitle), text, QMessageBox::Ok);
+    FittedBox box(icon, text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("outcome"));
     box.setWindowFlags(BoxFlags);
     box.setTextFormat(Qt::PlainText);
@@ -80,7 +130,7 @@ int runUninstaller(const platform::Machine& machine, const Arguments& arguments)
     if (arguments.silent) return runSilently(machine, arguments);
     // Before anything else: a Setup run that died is rolled back, its record restored with it.
     if (const std::string finished = finishSetupRuns(machine); !finished.empty()) {
-        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(BoxTitle), qs(finished), QMessageBox::Ok);
+        FittedBox box(QMessageBox::Warning, qs(finished), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("unfinished"));
         box.setWindowFlags(BoxFlags);
         box.setTextFormat(Qt::PlainText);

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     // Held to the end: nothing is done while Setup or another uninstall runs.
     std::string why;
-    const auto lock = uninstaller::lockMachine(*machine, why);
+    const auto lock = uninstaller::lockMachine(*machine, arguments.recordPath, why);
     if (!lock) {
         std::fprintf(stderr, "RUXUninst: %s\n", why.c_str());
         return 1;

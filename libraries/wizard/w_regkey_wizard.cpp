@@ -62,11 +62,10 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         return Value();
     });
 
-    // A text column takes string variables through the edit popup; elsewhere the registry menu,
-    // whose entries reach this window once it is their parent.
+    // Every cell has the registry menu (its Paste offers the string variables for the texts), whose
+    // entries reach this window once it is their parent.
     dw_regkeys->extend("rbuttondown", [this](Args a) {
         select_clicked_row(*dw_regkeys, a);
-        if (uo_project_registry::fu_show_edit_popup(*dw_regkeys, *this, a)) return Value();
         show_wizard_popup(*this, "m_popup_registry_wizard");
         return Value();
     });

@@ -175,6 +175,7 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     detail::keepOneLine(e);
     connectModified(e, this, &dirty_);
     forwardInputEvents(e);
+    answerKeyboardMenus(e);
     detail::keepFieldText(e);
 }
 
@@ -318,6 +319,7 @@ MultiLineEdit::MultiLineEdit(std::string className) : TextControl(std::move(clas
     e->installEventFilter(new Leave(e, self));
     forwardInputEvents(e);
     forwardInputEvents(e->viewport(), false);
+    answerKeyboardMenus(e);
 }
 
 QPlainTextEdit* MultiLineEdit::editor() const { return static_cast<QPlainTextEdit*>(widget()); }
@@ -359,6 +361,7 @@ RichTextEdit::RichTextEdit(std::string className) : TextControl(std::move(classN
     setWidget(e);
     forwardInputEvents(e);
     forwardInputEvents(e->viewport(), false);
+    answerKeyboardMenus(e);
 }
 
 QTextEdit* RichTextEdit::editor() const { return static_cast<QTextEdit*>(widget()); }
@@ -401,6 +404,7 @@ DropDownListBox::DropDownListBox(std::string className, std::string typeName)
         d->trigger("selectionchanged", {index + 1});
     });
     forwardInputEvents(c);
+    answerKeyboardMenus(c);
 }
 
 QComboBox* DropDownListBox::comboBox() const { return static_cast<QComboBox*>(widget()); }

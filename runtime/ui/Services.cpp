@@ -214,6 +214,7 @@ public:
         fitOnScreen(*w);
         w->raise();
         w->activateWindow();
+        InputOrder::instance().awaitActivation(w);
         // The keyword search starts in its field, so that what is typed looks it up.
         if (r.command == HelpCommand::Keyword) w->search()->setFocus(Qt::OtherFocusReason);
         else w->browser()->setFocus(Qt::OtherFocusReason);

@@ -5,6 +5,7 @@
 #include "runtime/ui/Menu.h"
 #include "runtime/ui/Units.h"
 #include "runtime/ui/Window.h"
+#include "runtime/ui/detail/UiHelpers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -599,6 +600,28 @@ void VisualObject::forwardInputEvents(QWidget* source, bool focusEvents) {
         }
         return false;
     }));
+}
+
+void VisualObject::answerKeyboardMenus(QWidget* source) {
+    if (!source) return;
+    Ref<VisualObject> self(this);
+    source->installEventFilter(new detail::ContextKeys(
+        source,
+        [self, source] {
+            VisualObject* o = self.get();
+            QWidget* target = o ? o->widget() : nullptr;
+            if (!target || !o->enabled()) return;
+            // Right-clicked where the caret stands, the menu's place beside it.
+            const QRect caret = source->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const QPoint at(std::clamp(caret.left(), 0, std::max(0, source->width() - 1)),
+                            std::clamp(caret.bottom(), 0, std::max(0, source->height() - 1)));
+            const QPoint global = source->mapToGlobal(at);
+            setKeyboardPointer(global);
+            const QPoint there = target->mapFromGlobal(global);
+            o->trigger("rbuttondown", {mouseFlags(Qt::RightButton, {}), units::toUnitsX(there.x()),
+                                       units::toUnitsY(there.y())});
+        },
+        [self] { return self && self->enabled() && self->hasEvent("rbuttondown"); }));
 }
 
 Control::Control(std::string className, std::string typeName)

@@ -111,6 +111,9 @@ protected:
     // the object that Qt hands it on to, nor by the window or composite that holds the object.
     // A right click on an object with an rbuttondown script shows no menu of the toolkit's.
     void forwardInputEvents(QWidget* source, bool focusEvents = true);
+    // Shift+F10 and the Menu key in a text of the object show what a right click there shows:
+    // rbuttondown at the caret, or without such a script the toolkit's own menu of the field.
+    void answerKeyboardMenus(QWidget* source);
 
 protected:
     // Chains the focus of the window's controls, nested ones included, by their tab order.

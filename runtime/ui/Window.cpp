@@ -241,6 +241,7 @@ int Window::openAs(Window* parent, FrameWindow* frame) {
         }
         w->raise();
         w->activateWindow();
+        InputOrder::instance().awaitActivation(w);
         return -1;
     }
     open_ = true;
@@ -394,6 +395,7 @@ int Window::close() {
             if (next->isSheet() || next->kind_ == WindowKind::Child) continue;
             if (QWidget* nw = next->frameWidget(); nw && nw->isVisible()) {
                 nw->activateWindow();
+                InputOrder::instance().awaitActivation(nw);
                 break;
             }
         }

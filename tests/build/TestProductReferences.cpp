@@ -155,3 +155,42 @@ TEST(ComponentFolders, WithTheLongestFileFitWhatSetupWrites) {
 }
 
 }  // namespace
+
+// A registry key is judged as Setup resolves it once its references are expanded: one that comes
+// to its root itself or above it is refused, naming the variables that brought its "." and ".."
+// levels (all of them when none did); a key that does so as typed is its field's to refuse.
+TEST(RegistryKeys, ThatVariablesBringToTheirRootAreRefusedNamingTheVariable) {
+    build::Product p = product();
+    p.variables = {{"UP", "Software\\.."}, {"TWO", "..\\.."}, {"SOFT", "Software"}, {"DOTS", ".."}};
+    const build::ProductReferences refs(p);
+    const std::string root = ", which Windows resolves to the root key itself: a value cannot be written there";
+    const std::string climbs = ", and its \"..\" levels climb above the root key";
+    const struct {
+        std::string key, above, says;
+    } cases[] = {
+        {"^UP^", "", "comes to \"Software\\..\" through string variable \"UP\" (\"Software\\..\")" + root},
+        {"^SOFT^\\..", "", "comes to \"Software\\..\" through string variable \"SOFT\" (\"Software\")" + root},
+        {"^SOFT^\\^DOTS^", "", "comes to \"Software\\..\" through string variable \"DOTS\" (\"..\")" + root},
+        {"Software\\^TWO^\\x", "", "comes to \"Software\\..\\..\\x\" through string variable \"TWO\" (\"..\\..\")" + climbs},
+        {"^SETUPPATH^\\..\\..\\..", "",
+         "comes to \"C:\\Program Files\\Tool\\..\\..\\..\" through the product's destination folder "
+         "\"^PROGRAMFILESDIR^\\Tool\"" + root},
+        {"^DOTS^", "Software\\", "comes to \"Software\\..\" through string variable \"DOTS\" (\"..\")" + root},
+        {"Software\\^SOFT^\\..", "", ""},
+        {"Software\\..", "", ""},  // as typed: the field's rule
+        {"^NOPE^\\..", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(refs.keyWhy(c.key, c.above), c.says);
+    }
+    p.registryEntries = {{1, 3, "Software\\Maker", "V", 1, "x"}, {1, 3, "^UP^", "", 1, "x"}};
+    p.userKey = "^TWO^";
+    const build::ProductReferences built(p);
+    EXPECT_EQ(built.registryKeyProblem(0), "");
+    EXPECT_EQ(built.registryKeyProblem(1), "Registry entry 2 of component \"Main\" (HKEY_LOCAL_MACHINE, key \"^UP^\", value "
+                                           "(default)): its key comes to \"Software\\..\" through string variable \"UP\" "
+                                           "(\"Software\\..\")" + root);
+    EXPECT_EQ(built.userKeyProblem(), "The user information key \"^TWO^\" comes to \"Software\\..\\..\" through string "
+                                      "variable \"TWO\" (\"..\\..\")" + climbs);
+}

@@ -131,10 +131,13 @@ TEST(HostileSetups, DamagedSetupInformationIsRefusedBeforeAnythingHappens) {
     patched("trailing dot in the destination",
             [=](auto& b) { putText(b, L::header::DefaultDestination, "C:\\Program Files\\Hostile."); });
     patched("device name as the group", [=](auto& b) { putText(b, group + L::programgroup::DefaultGroup, "CON"); });
-    // Keys whose ".." levels climb above their root.
+    // Keys whose ".." levels climb above their root, or come to the root itself.
     const size_t user = ends[7], registry = registryCount + 4;
     patched("registry key that climbs", [=](auto& b) { putText(b, registry + L::registry::Key, "Software\\..\\..\\Evil"); });
     patched("user key that climbs", [=](auto& b) { putText(b, user + L::user::Key, "..\\..\\Evil"); });
+    patched("registry key that comes to its root", [=](auto& b) { putText(b, registry + L::registry::Key, "Software\\.."); });
+    patched("empty registry key", [=](auto& b) { putText(b, registry + L::registry::Key, ""); });
+    patched("user key that comes to its root", [=](auto& b) { putText(b, user + L::user::Key, ".\\.."); });
     patched("question mark in a link", [=](auto& b) {
         putU32(b, files + L::file::Shortcut, 1);
         putText(b, files + L::file::LinkText, "Start?");
@@ -301,7 +304,23 @@ TEST(HostileSetups, DestinationsOutsideTheMachineAreRefusedAndNothingIsWrittenTh
         {"temporary folder on the host", [&](auto&, SetupRun& run, const HostFolder& host) {
              const std::string z = run.machine.windowsPath(host.path);
              EXPECT_TRUE(run.machine.setEnvironment("TMP", z).ok());
-             run.ui.message(setup::ids::FailedOpenFile, setup::answer::Ok, z);
+             run.ui.message(setup::ids::FailedOpenFile, setup::answer::Ok, z + " (it lies outside this machine's drives)");
+             return std::string();  // scripted here
+         }},
+        {"temporary folder linked out of the machine", [&](auto&, SetupRun& run, const HostFolder& host) {
+             const fs::path temp = *run.machine.hostPath("C:\\Windows\\Temp");
+             fs::remove_all(temp);
+             fs::create_directory_symlink(host.path / "x", temp);
+             run.ui.message(setup::ids::FailedOpenFile, setup::answer::Ok,
+                            "C:\\Windows\\Temp (it lies outside this machine's drives: it is a link that leads out of them)");
+             return std::string();  // scripted here
+         }},
+        {"journal folder linked out of the machine", [&](auto&, SetupRun& run, const HostFolder& host) {
+             const fs::path runs = *run.machine.hostPath("C:\\Windows\\RUXRuns");
+             fs::remove_all(runs);
+             fs::create_directory_symlink(host.path / "x", runs);
+             run.ui.message(setup::ids::WriteError, setup::answer::Ok,
+                            "C:\\Windows\\RUXRuns (it lies outside this machine's drives: it is a link that leads out of them)");
              return std::string();  // scripted here
          }},
     };

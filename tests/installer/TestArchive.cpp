@@ -72,6 +72,7 @@ TEST_F(Archive, FilesAndComponentsAcrossDiscBoundaries) {
         ASSERT_TRUE(run.app->BuildVariableTable());
         ASSERT_TRUE(run.app->LoadUninstallRecord());  // the run order's end writes it
         run.app->componentSelection = {{1, ""}, {1, ""}};
+        run.app->userKey = "Software\\" + run.app->info().user.key;  // as the wizard's start makes it
         run.app->decompress = &ruxdecompress;
         run.ui.transcript.clear();
         ASSERT_EQ(run.install(), 0);

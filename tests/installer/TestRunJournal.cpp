@@ -9,9 +9,9 @@ using namespace setup;
 using namespace setup_test;
 
 // Nothing may change that the journal does not know of, nor before the run is registered as the
-// journal's writer: with the journal folder gone, or the registration refused, the first change
-// (the program group) is refused after a box naming what could not be written, and the run ends
-// having made nothing.
+// journal's writer: with the journal folder gone, or the registration refused, the run ends before
+// its first change (the program group) after a box naming what could not be written and why, and
+// has made nothing.
 TEST(RunJournal, ARunWhoseJournalCannotBeWrittenOrRegisteredChangesNothing) {
     for (const bool folderGone : {true, false}) {
         SCOPED_TRACE(folderGone ? "the folder gone" : "the registration refused");
@@ -30,8 +30,9 @@ TEST(RunJournal, ARunWhoseJournalCannotBeWrittenOrRegisteredChangesNothing) {
         if (!folderGone) {
             ASSERT_TRUE(platform::injectFault(run.machine, platform::FaultKind::RegistryWrite, key).ok());
         }
-        run.ui.message(ids::WriteError, answer::Ok, folderGone ? folder : key);
-        run.ui.message(ids::FailedCreateProgramGroup, answer::Cancel, "Tool");
+        run.ui.message(ids::WriteError, answer::Ok,
+                       folderGone ? folder + " (The system cannot find the path specified)"
+                                  : key + " (Access is denied)");
         EXPECT_EQ(run.install(), 2);
         ASSERT_TRUE(platform::clearFaults(run.machine).ok());
         const auto after = snapshot(run.machine);

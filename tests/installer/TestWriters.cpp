@@ -199,21 +199,58 @@ TEST_F(Writers, RegistryEntriesStopAtABadRootAndSkipUndefinedData) {
 TEST_F(Writers, KeysAreResolvedBeforeAnythingIsMadeAndOneThatClimbsIsRefused) {
     app.info().registryEntries = {RegistryEntry{1, 2, "Software\\A\\.\\B\\..\\C", "V", 1, "x"},
                                   RegistryEntry{1, 2, "Software\\A\\^PRODUCTNAME^\\..\\..\\..\\..\\Evil", "W", 1, "y"}};
-    run.ui.systemError("HKEY_CURRENT_USER\\Software\\A\\Tool\\..\\..\\..\\..\\Evil");
+    run.ui.message(ids::RegistryKeyRefused, answer::Ok, "HKEY_CURRENT_USER\\Software\\A\\Tool\\..\\..\\..\\..\\Evil");
     EXPECT_FALSE(app.WriteRegistryEntries(1));
     EXPECT_EQ(logged(), (std::vector<std::string>{"3 Software\\A", "3 Software\\A\\C", "3 Software\\A\\C | V"}));
     EXPECT_TRUE(registry.queryValue(RegRoot::CurrentUser, "Software\\A\\C", "V"));
     EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Evil"));
     EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Software\\A\\B"));
-
-    // The user's key likewise.
-    app.setupInfo->wizard.programGroup = 0;
-    app.componentSelection.clear();
-    app.userKey = "Software\\..\\..\\Evil";
-    run.ui.message(ids::ReadyToInstall, answer::Yes).systemError("HKEY_CURRENT_USER\\Software\\..\\..\\Evil");
-    EXPECT_EQ(app.StartInstallation(), 2);
-    EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Evil"));
     EXPECT_TRUE(run.ui.done());
+}
+
+// A key that a string variable makes climb above its root, or come to the root itself (where no
+// uninstall record could name a value), whether a registry entry's or the user information key,
+// is refused before the installation asks to start: a box names it as it comes to and as the
+// setup writes it, and nothing is changed. Test mode refuses it too.
+TEST_F(Writers, AKeyThatVariablesBringToItsRootIsRefusedBeforeTheStartQuestion) {
+    const struct {
+        const char* name;
+        std::string variable;  // the value of K
+        std::string key;       // of the entry of a selected component ("" none)
+        std::string userKey;   // below HKEY_CURRENT_USER\Software
+        std::string refused;   // the key the box names
+    } cases[] = {
+        {"an entry's key that is its root", "Software\\..", "^K^", "Maker", "HKEY_LOCAL_MACHINE\\Software\\.."},
+        {"an entry's key that ends at its root", "Software", "^K^\\..", "Maker", "HKEY_LOCAL_MACHINE\\Software\\.."},
+        {"an entry's key that climbs", "..\\..", "Software\\^K^", "Maker", "HKEY_LOCAL_MACHINE\\Software\\..\\.."},
+        {"a user key that is its root", "..", "", "^K^", "HKEY_CURRENT_USER\\Software\\.."},
+        {"a user key that climbs", "..\\..\\Evil", "", "^K^", "HKEY_CURRENT_USER\\Software\\..\\..\\Evil"},
+    };
+    for (const bool test : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (test ? ", in test mode" : ""));
+            app.testMode = test;
+            app.info().stringVariables = {StringVariable{"K", c.variable}};
+            app.info().components = {ComponentRecord{}};
+            app.info().components[0].id = 1;
+            app.componentSelection = {{1, "C:\\Tool"}};
+            app.info().registryEntries = {RegistryEntry{1, 3, "Software\\Maker", "Sound", 1, "x"}};
+            if (!c.key.empty()) app.info().registryEntries.push_back(RegistryEntry{1, 3, c.key, "V", 1, "x"});
+            app.info().user.key = c.userKey;
+            ASSERT_TRUE(app.BuildVariableTable());
+            app.InitDefaults();
+            app.componentSelection = {{1, "C:\\Tool"}};
+            const auto before = snapshot(run.machine);
+            run.ui.message(ids::RegistryKeyRefused, answer::Ok, c.refused);
+            EXPECT_EQ(app.StartInstallation(), 2);
+            EXPECT_TRUE(run.ui.done());
+            const std::string told = run.ui.transcript.back();
+            EXPECT_NE(told.find("the setup names it \"" + (c.key.empty() ? "Software\\" + c.userKey : c.key) + "\""),
+                      std::string::npos)
+                << told;
+            EXPECT_EQ(snapshot(run.machine), before);
+        }
+    }
 }
 
 TEST_F(Writers, ValuesThatExistedAreNotLoggedAndSharedCountsGrow) {

@@ -658,6 +658,22 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"\"C:\\Sources\\Alpha\\data.bin\" and \"C:\\Sources\\Beta\\DATA.BIN\"", "\"Main\""},
                     true},
+        FailureCase{"registry key that a variable brings to its root",
+                    [](BuildFailure& t) {
+                        t.execute("INSERT INTO STRINGS VALUES (3, 3, 'UP', 'Software\\..')");
+                        t.execute("UPDATE REGKEYS SET REGKEY = '^UP^' WHERE PRODID = 3 AND ID = 2");
+                    },
+                    {"Registry entry 2 of component \"Main\"", "key \"^UP^\"", "string variable \"UP\"",
+                     "resolves to the root key itself"},
+                    true},
+        FailureCase{"user key that a variable brings above its root",
+                    [](BuildFailure& t) {
+                        t.execute("INSERT INTO STRINGS VALUES (3, 3, 'UP', '..\\..\\..\\Evil')");
+                        t.execute("UPDATE WUSER SET REGKEY = 'Maker\\^UP^' WHERE PRODID = 3");
+                    },
+                    {"The user information key \"Maker\\^UP^\"", "\"Software\\Maker\\..\\..\\..\\Evil\"",
+                     "string variable \"UP\"", "climb above the root key"},
+                    true},
         FailureCase{"compression level out of range",
                     [](BuildFailure& t) { t.productSettings().fnv_set_compression_level(20); },
                     {"CompressionLevel", "20"}},

@@ -221,20 +221,16 @@ TEST_P(ProjectRegistryTest, EntriesThatCannotBeWrittenAreRefusedBeforeTheSaveAnd
     }
 }
 
-// A right-click on a text of an entry offers string variables through the edit popup; elsewhere the
-// registry menu.
-TEST_P(ProjectRegistryTest, ARightClickOnATextOffersTheEditPopupAndElsewhereTheRegistryMenu) {
-    struct Case {
-        const char* column;
-        const char* firstEntry;
-    };
-    for (const Case c : {Case{"stringvar_regkey", "Cu&t"}, Case{"stringvar_regdata", "Cu&t"},
-                         Case{"proggrpid", "&Add"}, Case{"rootkey", "&Add"}}) {
-        SCOPED_TRACE(c.column);
+// A right-click on any cell of an entry shows the registry menu, as the string grid's cells show
+// theirs; on a text too, whose string variables its Paste offers.
+TEST_P(ProjectRegistryTest, ARightClickOnEveryCellShowsTheRegistryMenu) {
+    const std::vector<std::string> registryMenu{"&Add", "&Insert", "&Delete", "", "Cu&t", "&Copy", "&Paste"};
+    for (const char* column : {"stringvar_regkey", "stringvar_valuename", "stringvar_regdata", "proggrpid", "rootkey"}) {
+        SCOPED_TRACE(column);
         // A grid places its columns side by side by their widths, which follow the list's width.
         int left = 0;
         for (const runtime::ColumnLayout& other : dw().store().layout().columns) {
-            if (other.name == c.column) break;
+            if (other.name == column) break;
             auto visible = other.attributes.find("visible");
             if (visible == other.attributes.end() || visible->second != "0")
                 left += std::stoi(other.attributes.at("width"));
@@ -245,17 +241,17 @@ TEST_P(ProjectRegistryTest, ARightClickOnATextOffersTheEditPopupAndElsewhereTheR
         const int x = runtime::units::toPixelsX(left + 40);
         bar->setValue(std::max(0, x - 50));
         const QPoint at(x - bar->value(), runtime::units::toPixelsY(dw().headerHeight() + 40));
-        ASSERT_EQ(dw().objectAt(at.x(), at.y()).name, c.column);
-        std::string shown;
+        ASSERT_EQ(dw().objectAt(at.x(), at.y()).name, column);
+        std::vector<std::string> shown;
         QTimer::singleShot(0, [&shown] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            shown = menu->actions().front()->text().toStdString();
+            for (QAction* a : menu->actions()) shown.push_back(a->text().toStdString());
             menu->close();
         });
         QTest::mouseClick(viewport, Qt::RightButton, {}, at);
         core_test::settle();
-        EXPECT_EQ(shown, c.firstEntry);
+        EXPECT_EQ(shown, registryMenu);
         EXPECT_EQ(dw().rowCount(), 1);
     }
 }

@@ -284,6 +284,29 @@ TEST_F(FilesTest, MachineDrivesScopeChangesNothingOutsideTheMachine) {
         EXPECT_EQ(scoped.openFolder(path).code(), err::AccessDenied);
         if (path.ends_with("kept.txt") || path.ends_with("out.txt")) refused(scoped.move(path, "C:\\taken.txt"));
     }
+    // Refused for a link, a path names the link that leads out; a message that names the path
+    // says the rest of it.
+    const struct {
+        const char* path;
+        const char* why;
+        const char* reason;
+    } links[] = {
+        {"C:\\OUT\\made\\deeper", "C:\\out is a link that leads out of them",
+         "it lies outside this machine's drives: C:\\out is a link that leads out of them"},
+        {"C:\\out.txt", "C:\\out.txt is a link that leads out of them",
+         "it lies outside this machine's drives: it is a link that leads out of them"},
+        {"C:\\dangling", "C:\\dangling is a link that leads to nothing there",
+         "it lies outside this machine's drives: it is a link that leads to nothing there"},
+    };
+    for (const auto& l : links) {
+        const Error error = machine.changeablePath(l.path).error();
+        EXPECT_NE(error.text.find(l.why), std::string::npos) << error.text;
+        EXPECT_EQ(reasonFor(error, l.path), l.reason);
+    }
+    EXPECT_EQ(reasonFor(makeError(err::AccessDenied, "C:\\x"), "C:\\x"), "Access is denied");
+    EXPECT_EQ(reasonFor(makeError(err::AccessDenied), "C:\\x"), "Access is denied");
+    EXPECT_EQ(reasonFor(makeError(err::DiskFull, "/host/registry/HKEY_LOCAL_MACHINE.reg"), "HKEY_LOCAL_MACHINE\\Software"),
+              "There is not enough space on the disk");
     EXPECT_EQ(readFile(host / "kept.txt"), "host file");
     EXPECT_TRUE(fs::is_directory(host / "folder"));
     EXPECT_FALSE(fs::exists(host / "made"));

@@ -56,8 +56,9 @@ TEST(Machine, FirstUseCreatesTheWindowsFoldersHivesAndEnvironment) {
         EXPECT_TRUE(fs::is_regular_file(m.root() / "registry" / (std::string(hive) + ".reg"))) << hive;
 }
 
-// One installer at a time: the lock is refused while another process holds it and free again
-// once that process is killed, with nothing left to clear; its file is there from the start.
+// One installer at a time: the lock is refused while another process holds it, which says what
+// it is doing, and free again once that process is killed, with nothing left to clear (what it
+// said goes with the next holder); its file is there from the start.
 TEST(Machine, TheInstallerLockDiesWithItsHolder) {
     Machine m = openMachine();
     EXPECT_TRUE(fs::exists(m.root() / InstallerLockFile));
@@ -67,6 +68,7 @@ TEST(Machine, TheInstallerLockDiesWithItsHolder) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto held = InstallerLock::tryAcquire(m);
+        if (held) held->tell("Setup is installing Tool\n1.00");
         const char answer = held ? 'y' : 'n';
         (void)!::write(ready[1], &answer, 1);
         ::pause();
@@ -76,6 +78,7 @@ TEST(Machine, TheInstallerLockDiesWithItsHolder) {
     ASSERT_EQ(::read(ready[0], &answer, 1), 1);
     EXPECT_EQ(answer, 'y');
     EXPECT_EQ(InstallerLock::tryAcquire(m).code(), err::SharingViolation);
+    EXPECT_EQ(InstallerLock::holderSays(m), "Setup is installing Tool 1.00");
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
@@ -83,8 +86,12 @@ TEST(Machine, TheInstallerLockDiesWithItsHolder) {
     {
         auto mine = InstallerLock::tryAcquire(m);
         ASSERT_TRUE(mine) << mine.error().text;
+        EXPECT_EQ(InstallerLock::holderSays(m), "");
         EXPECT_EQ(InstallerLock::tryAcquire(m).code(), err::SharingViolation) << "a second holder in this process";
+        mine->tell("RUXUninst is removing Tool 1.00");
+        EXPECT_EQ(InstallerLock::holderSays(m), "RUXUninst is removing Tool 1.00");
     }
+    EXPECT_EQ(testing_support::readFile(m.root() / InstallerLockFile), "") << "let go, it says nothing";
     EXPECT_TRUE(InstallerLock::tryAcquire(m).ok()) << "let go with its holder";
 }
 

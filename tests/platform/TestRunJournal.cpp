@@ -5,12 +5,14 @@
 // product's record lists.
 #include "platform/RunJournal.h"
 #include "platform/RunRecovery.h"
+#include "platform/WindowsNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "support/TempFolder.h"
@@ -57,6 +59,8 @@ TEST(RunJournalFormat, EveryKindOfChangeReadsBackAsWrittenWhateverItsTextsHold) 
         keyChange(change::NewKey, RegRoot::ClassesRoot, ".tool"),
         keyChange(change::NewValue, RegRoot::Users, ".DEFAULT\\Software\\Tool", odd),
         keyChange(change::NewValue, RegRoot::CurrentUser, "Software\\Tool", ""),
+        keyChange(change::NewValue, RegRoot::LocalMachine, "", "On the root itself"),
+        oldValueChange(RegRoot::CurrentUser, "", {"User", 1, {'A', 0}}),
         oldValueChange(RegRoot::LocalMachine, "Software\\Tool", {"", 255, {0, 1, 0xFF, '\n', '\t'}}),
         oldValueChange(RegRoot::LocalMachine, "Software\\Tool", {"Empty", 3, {}}),
         pathChange(change::Replaced, "C:\\Tool\\a.dll", "C:\\Windows\\Temp\\RUX1A.001"),
@@ -100,6 +104,7 @@ TEST(RunJournalFormat, TheLinesOfJournalsOnDiskKeepTheirMeaning) {
         {"K\t1\t.tool", keyChange(change::NewKey, RegRoot::ClassesRoot, ".tool")},
         {"V\t2\tSoftware\\Tool\t", keyChange(change::NewValue, RegRoot::CurrentUser, "Software\\Tool", "")},
         {"V\t4\t.DEFAULT\\Tool\tName", keyChange(change::NewValue, RegRoot::Users, ".DEFAULT\\Tool", "Name")},
+        {"V\t3\t\tName", keyChange(change::NewValue, RegRoot::LocalMachine, "", "Name")},
         {"S\t3\tSoftware\\Tool\tPath\t1\t43003A00", oldValueChange(RegRoot::LocalMachine, "Software\\Tool", {"Path", 1, {'C', 0, ':', 0}})},
         {"R\tC:\\Tool\\a.dll\tC:\\Windows\\Temp\\RUX1A.001", pathChange(change::Replaced, "C:\\Tool\\a.dll", "C:\\Windows\\Temp\\RUX1A.001")},
         {"M\tC:\\a.RUX\tC:\\a.RUX.damaged", pathChange(change::Moved, "C:\\a.RUX", "C:\\a.RUX.damaged")},
@@ -192,8 +197,11 @@ TEST_F(JournalFolder, ARegisteredRunIsUndoneFromItsOwnFolderAndUnregistered) {
     testing_support::writeFile(host("C:\\Tool\\Sub\\new.txt"), "new");
     ASSERT_TRUE(registry.createKey(RegRoot::CurrentUser, "Software\\Tool").ok());
     ASSERT_TRUE(registry.setString(RegRoot::CurrentUser, "Software\\Tool", "Path", "C:\\Tool").ok());
+    // A value on the root itself, as a run wrote it before such keys were refused.
+    ASSERT_TRUE(registry.setString(RegRoot::CurrentUser, "", "Stray", "x").ok());
     plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nR\tC:\\Tool\\a.dll\tC:\\Windows\\RUXRuns\\RUX1.001\n"
-                         "D\tC:\\Tool\\Sub\nF\tC:\\Tool\\Sub\\new.txt\nK\t2\tSoftware\\Tool\nV\t2\tSoftware\\Tool\tPath\n");
+                         "D\tC:\\Tool\\Sub\nF\tC:\\Tool\\Sub\\new.txt\nK\t2\tSoftware\\Tool\nV\t2\tSoftware\\Tool\tPath\n"
+                         "V\t2\t\tStray\n");
     const auto runs = finishUnfinishedRuns(machine);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].displayName, "Tool 1.0");
@@ -201,6 +209,7 @@ TEST_F(JournalFolder, ARegisteredRunIsUndoneFromItsOwnFolderAndUnregistered) {
     EXPECT_EQ(testing_support::readFile(host("C:\\Tool\\a.dll")), "original");
     EXPECT_FALSE(files.exists("C:\\Tool\\Sub"));
     EXPECT_FALSE(*registry.keyExists(RegRoot::CurrentUser, "Software\\Tool"));
+    EXPECT_FALSE(registry.queryValue(RegRoot::CurrentUser, "", "Stray"));
     EXPECT_EQ(namesIn(journalFolder(machine)), std::vector<std::string>{});
     EXPECT_FALSE(registered());
     EXPECT_TRUE(finishUnfinishedRuns(machine).empty());
@@ -254,6 +263,34 @@ TEST_F(JournalFolder, AJournalNamingWhatSetupWouldNotTouchIsNotObeyedAtAll) {
         EXPECT_FALSE(registered());
         EXPECT_TRUE(finishUnfinishedRuns(machine).empty());
         fs::remove_all(host(setAsideFolder(machine)));
+    }
+}
+
+// Each problem names its path once, and a long one shortened in its middle, so that a box of the
+// first few stays a few lines each: outside the drives, or through a link out of them.
+TEST_F(JournalFolder, EachProblemNamesItsPathOnceShortenedInItsMiddle) {
+    testing_support::TempFolder outside{"outside"};
+    fs::create_directory_symlink(outside.path(), host("C:\\Out"));
+    std::string far = machine.windowsPath(outside.path());
+    std::string deep = "C:\\Out";
+    for (int i = 0; i < 8; ++i) {
+        far += "\\" + std::string(120, char('a' + i));
+        deep += "\\" + std::string(120, char('a' + i));
+    }
+    far += "\\far.txt";
+    deep += "\\deep.txt";
+    plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nF\t" + far + "\nF\t" + deep + "\n");
+    const auto runs = finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].problems.size(), 3u);  // the heading, then one line each
+    for (const auto& [problem, path, said] :
+         {std::tuple{runs[0].problems[1], far, std::string("which Setup may not change: it lies outside this machine's drives")},
+          {runs[0].problems[2], deep,
+           "which Setup may not change: it lies outside this machine's drives: C:\\Out is a link that leads out of them"}}) {
+        EXPECT_LT(problem.size(), 250u) << problem;
+        EXPECT_NE(problem.find(compactPath(path)), std::string::npos) << problem;
+        EXPECT_NE(problem.find(said), std::string::npos) << problem;
+        EXPECT_EQ(problem.find(path.substr(0, 30)), problem.rfind(path.substr(0, 30))) << "named twice: " << problem;
     }
 }
 

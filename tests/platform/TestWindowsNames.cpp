@@ -84,7 +84,28 @@ TEST(WindowsNames, RegistryKeysAreResolvedAsWindowsResolvesThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(platform::resolveKeyLevels(c.key), c.resolved);
+        // Nothing is made or written on a key that climbs, nor on the root itself.
+        const std::string why = platform::keyLevelsProblem(c.key);
+        EXPECT_EQ(why.empty(), c.resolved && !c.resolved->empty()) << why;
     }
+    EXPECT_EQ(platform::keyLevelsProblem("Software\\..\\.."), "climbs above its root with its \"..\" levels");
+    EXPECT_EQ(platform::keyLevelsProblem("Software\\.."), "comes to its root itself");
+    EXPECT_EQ(platform::keyLevelsProblem(""), "comes to its root itself");
+}
+
+// A path too long for a box loses its middle: its beginning and its last level stay, the result
+// no longer than asked; a last level too long for that loses its own middle.
+TEST(WindowsNames, LongPathsAreShortenedInTheirMiddle) {
+    const std::string deep = "C:\\Program Files\\" + std::string(200, 'd') + "\\report.txt";
+    const std::string shortened = platform::compactPath(deep, 60);
+    EXPECT_EQ(shortened.size(), 60u);
+    EXPECT_EQ(shortened, "C:\\Program Files\\" + std::string(29, 'd') + "...\\report.txt");
+    const std::string longName = "C:\\x\\" + std::string(100, 'a') + std::string(100, 'z');
+    const std::string cut = platform::compactPath(longName, 60);
+    EXPECT_EQ(cut.size(), 60u);
+    EXPECT_TRUE(cut.starts_with("C:\\x\\aaa") && cut.ends_with("zzz") && cut.find("...") != std::string::npos) << cut;
+    EXPECT_EQ(platform::compactPath("C:\\Tool\\a.txt", 60), "C:\\Tool\\a.txt");
+    EXPECT_EQ(platform::compactPath(std::string(1000, 'p')).size(), 100u);
 }
 
 }  // namespace

@@ -195,6 +195,7 @@ TEST_F(SetupExclusion, AnUninstallStartedWhileSetupRunsSaysSoAndChangesNothing) 
         const auto [code, said] = uninstallSilently(Record100);
         EXPECT_EQ(code, 1) << said;
         EXPECT_NE(said.find("RUXUninst: " + Refused), std::string::npos) << said;
+        EXPECT_NE(said.find("Setup is installing Guard 1.01."), std::string::npos) << said;
         expectUnchanged(now, moment);
     };
     refusedAt("on Setup's first page");
@@ -254,6 +255,7 @@ TEST_F(SetupExclusion, ASetupStartedWhileAnUninstallRunsSaysSoAndChangesNothing)
         const auto [code, said] = uninstallSilently(Record100);
         EXPECT_EQ(code, 1) << said;
         EXPECT_NE(said.find(Refused), std::string::npos) << said;
+        EXPECT_NE(said.find("RUXUninst is removing Guard 1.00."), std::string::npos) << said;
         expectUnchanged(now, moment);
     };
 

@@ -36,12 +36,13 @@ int countLines(const std::vector<std::string>& lines, const std::string& part) {
     return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return contains(l, part); }));
 }
 
-// Every file below the machine folder with its bytes, but the journal.
+// Every file below the machine folder with its bytes, but the journal and the lock files (which
+// say what holds them).
 std::map<std::string, std::string> snapshot(const platform::Machine& machine) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(machine.root())) {
         auto rel = fs::relative(e.path(), machine.root()).generic_string();
-        if (rel == "journal.log") continue;
+        if (rel == "journal.log" || rel.ends_with(".lock")) continue;
         out[rel] = e.is_directory() ? std::string("<dir>") : testing_support::readFile(e.path());
     }
     return out;
@@ -192,19 +193,21 @@ TEST_F(PageChecks, GroupsAndDestinationsThatCannotBeUsedAreRefusedWhereTyped) {
     EXPECT_EQ(text(registry, "Path"), "C:\\Tools2");
 }
 
-// While one Setup runs, another says so and ends, having changed nothing; a Setup in test mode,
-// which changes nothing, runs all the same.
+// While one Setup runs, another says so, naming the product the first installs, and ends, having
+// changed nothing; a Setup in test mode, which changes nothing, runs all the same.
 TEST_F(PageChecks, ASecondSetupSaysSoAndEnds) {
     auto discs = writeDiscs(product);
     const auto before = snapshot(machine);
     {
         auto running = platform::InstallerLock::tryAcquire(machine);
         ASSERT_TRUE(running) << running.error().text;
+        running->tell("Setup is installing Other 2.0");
         SetupAnswerer answers("second-setup");
         answers.box(setup::ids::SetupAlreadyRunning, QMessageBox::Ok);
         EXPECT_EQ(runSetup(*discs), 1);
         EXPECT_EQ(answers.windowsSeen(), 1) << answers.transcriptText();
         EXPECT_TRUE(contains(answers.transcriptText(), "Another Setup or an uninstall is running on this computer."));
+        EXPECT_TRUE(contains(answers.transcriptText(), "Setup is installing Other 2.0.")) << answers.transcriptText();
         EXPECT_EQ(snapshot(machine), before);
 
         SetupAnswerer test("second-setup-test-mode");
@@ -305,4 +308,56 @@ TEST_F(PageChecks, FoldersTheInstallationWouldRefuseAreRefusedOnTheirPages) {
     EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
     EXPECT_TRUE(files.exists("C:\\Docs\\guide-to-every-part.txt"));
     EXPECT_EQ(testing_support::readFile(*machine.hostPath("C:\\Data\\notes.txt")), "a file of the user's");
+}
+
+// Back keeps the component page's folders as Next does, so it checks them alike: a folder on
+// another drive is refused on Back too, and so is one typed for a component then left out, which
+// the Normal setup type would put back in. The destination page judges every component folder
+// that the destination makes, beside it as well as inside: a component at ^SETUPPATH^\..\Data
+// whose file's path a long destination would bring to 266 characters is refused there, naming
+// the component, its folder and the rule.
+TEST_F(PageChecks, BackIsCheckedLikeNextAndTheDestinationJudgesFoldersBesideIt) {
+    product.showWelcome = product.showLicense = product.showUser = product.showFinished = false;
+    product.useProgramGroup = false;
+    product.minimalOffered = false;
+    product.readmeMode = 0;
+    product.components.push_back({.id = 2, .name = "Data", .setupTypes = 1, .destination = "^SETUPPATH^\\..\\Data",
+                                  .folderChangeable = true});
+    const std::string dataFile = "figures-of-every-ye.dat";  // with the folder below, 266 characters
+    addFile(product, sources.path(), 2, dataFile, "figures");
+    auto discs = writeDiscs(product);
+    const std::string above = "C:\\" + std::string(234, 'a');  // 237 characters
+    const std::string longDestination = above + "\\x";          // 239
+    ASSERT_EQ(above.size() + std::string("\\Data\\").size() + dataFile.size(), 266u);
+    SetupAnswerer answers("back-checked");
+    answers.page(137, {A::check(1022), A::click(1)})
+        .page(139, {A::type(1035, longDestination), A::click(1), A::expectText(1035, longDestination),
+                    A::type(1035, "C:\\Apps\\Tool"), A::click(1)})
+        .box(setup::ids::DestinationRefused, QMessageBox::Ok)
+        // On another drive: refused on Next and on Back alike, the field keeping it.
+        .page(138, {A::selectLine("Data"), A::type(1033, "D:\\Data"), A::click(1), A::click(1004),
+                    A::expectText(1033, "D:\\Data"),
+                    // Left out, a typed folder is still judged.
+                    A::toggleLine("Data"), A::expectLine("Data", Qt::Unchecked), A::click(1004),
+                    A::type(1033, "C:\\Data"), A::click(1004)})
+        .box(setup::ids::DestinationRefused, QMessageBox::Ok)
+        .box(setup::ids::DestinationRefused, QMessageBox::Ok)
+        .box(setup::ids::DestinationRefused, QMessageBox::Ok)
+        .page(139, {A::click(1004)})
+        .page(137, {A::check(1021), A::click(1)})
+        .page(139, {A::click(1)})
+        .box(ReadyToInstall, QMessageBox::Yes)
+        .progress(false);
+    EXPECT_EQ(runSetup(*discs), 0) << answers.transcriptText();
+    const std::vector<std::string>& lines = answers.transcript();
+    EXPECT_EQ(countLines(lines, "\"D:\\Data\":\\nSetup cannot write to the drive D:."), 3) << answers.transcriptText();
+    const std::string transcript = answers.transcriptText();
+    const std::string beside = "Setup cannot install into the folder \"" + longDestination +
+                               "\":\\nIt makes the folder of the component \"Data\", " + above +
+                               "\\Data, and its file \"" + dataFile +
+                               "\" would have a path of 266 characters, more than the 259 that Windows allows in a path.";
+    EXPECT_TRUE(contains(transcript, beside)) << transcript;
+    // Normal took the folder Back kept, as checked.
+    EXPECT_TRUE(files.exists("C:\\Data\\" + dataFile));
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
 }

@@ -478,8 +478,22 @@ TEST_F(SetupProcess, CustomInstallByKeysAndClicksWithTheBarMovingDuringALargeFil
     EXPECT_GE(fills.back(), full * 95 / 100) << "bar widths seen: " << ::testing::PrintToString(fills);
 
     closeProgress(progress);
+    // "Show the readme file" takes its first letter as its access key: Alt+S unticks it.
     w = ui.waitFor("Readme");
     ASSERT_FALSE(w.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(w));
+    ui.keys(w, "alt+s");
+    // Until the tick has gone from the box's middle (the button clicks itself a moment later).
+    const QRect box = setup::dlu(93, 79, 203, 8);
+    const QRect middle(box.left() + 3, box.center().y() - 3, 7, 7);
+    bool unticked = false;
+    for (int i = 0; i < 100 && !unticked; ++i) {
+        shot = ui.screenshot(w);
+        unticked = plain(shot, middle);
+        if (!unticked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    shot.save(QString::fromStdString(artefact("readme-unticked.png")));
+    EXPECT_TRUE(unticked) << "Alt+S did not untick \"Show the readme file\"";
     ui.keys("Return");
     w = ui.waitFor("Finished");
     ASSERT_FALSE(w.empty()) << ui.transcript;
@@ -487,6 +501,7 @@ TEST_F(SetupProcess, CustomInstallByKeysAndClicksWithTheBarMovingDuringALargeFil
     auto code = setup->wait(60);
     ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
     EXPECT_EQ(*code, 0) << ui.transcript;
+    for (const auto& line : journal(machine)) EXPECT_EQ(line.find("notepad.exe"), std::string::npos) << line;
 
     auto big = machine.hostPath("C:\\Apps\\Tool\\big.dat");
     ASSERT_TRUE(big && fs::exists(*big));

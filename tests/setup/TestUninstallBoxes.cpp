@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <fcntl.h>
 #include <fstream>
@@ -224,6 +225,43 @@ TEST(UninstallBoxes, ASetupRunThatDiedIsUndoneFirstAndToldInABoxOrOnTheErrorStre
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(testing_support::readFile(caught), "RUXUninst: " + damaged("RUX3") + "\n");
     EXPECT_TRUE(installed.removed());
+}
+
+// Runs that cannot be finished are told in one box, however many there are and whatever their
+// journals name: it stands whole on the screen, its longest lines shortened in their middle.
+TEST(UninstallBoxes, ManyRunsThatCannotBeFinishedAreToldInABoxThatFitsTheScreen) {
+    Installed installed;
+    const platform::Machine& m = installed.m;
+    testing_support::TempFolder outside{"outside"};
+    fs::create_directory_symlink(outside.path(), *m.hostPath("C:\\Out"));
+    for (int run = 1; run <= 6; ++run) {
+        std::string journal = "RUXRUN\t1\tFar " + std::to_string(run) + "\n";
+        for (int file = 0; file < 6; ++file)
+            journal += "F\tC:\\Out\\" + std::string(200, 'd') + "\\" + std::string(200, 'e') + "\\f" + std::to_string(file) + "\n";
+        const std::string name = "RUX" + std::to_string(run) + ".RUN";
+        std::ofstream(*m.hostPath("C:\\Windows\\RUXRuns\\" + name), std::ios::binary) << journal;
+        ASSERT_TRUE(platform::journal::registerRun(installed.reg, name, "").ok());
+    }
+    QRect placed, screen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("unfinished") && w->isVisible()) {
+                placed = w->geometry();
+                screen = w->screen()->availableGeometry();
+            }
+    });
+    watch.start();
+    BoxAnswerer boxes(QMessageBox::No);
+    EXPECT_EQ(uninstaller::runUninstaller(m, {false, RecordPath}), 1);
+    ASSERT_GE(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].name, "unfinished");
+    EXPECT_TRUE(has(boxes.seen[0].text, "...")) << boxes.seen[0].text;
+    ASSERT_FALSE(placed.isEmpty());
+    EXPECT_LE(placed.height(), screen.height() - 40) << placed.height();
+    EXPECT_GE(placed.top() - screen.top(), 20) << "room for the title bar";
+    EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 TEST(UninstallBoxes, TheSilentSwitchRemovesWithoutAQuestionOrBox) {

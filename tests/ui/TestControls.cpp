@@ -6,9 +6,11 @@
 #include "runtime/ui/Colors.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DataWindow.h"
+#include "runtime/ui/KeyboardPointer.h"
 #include "runtime/ui/ListView.h"
 #include "runtime/ui/Pictures.h"
 #include "runtime/ui/Services.h"
+#include "runtime/ui/Units.h"
 #include "runtime/ui/Window.h"
 #include "support/runtime/UiDoubles.h"
 #include "support/WidgetChecks.h"
@@ -32,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +129,70 @@ TEST_F(ControlsTest, FocusKeyAndModifiedEventsOfAnEdit) {
     EXPECT_EQ(keys, (std::vector<int64_t>{'A', 'B', 0}));
     EXPECT_EQ(getParent(sle.get()), window.get());
     EXPECT_EQ(sle->parentWindow(), window.get());
+}
+
+// Shift+F10 and the Menu key in a field show what a right click there shows: a field whose script
+// answers the right button hears rbuttondown once, at its caret, where a menu it shows then
+// opens; a field without one shows its own menu.
+TEST_F(ControlsTest, TheKeysForAContextMenuAskAFieldForWhatARightClickShows) {
+    Ref<SingleLineEdit> answered = window->addControl<SingleLineEdit>("sle_answered");
+    Ref<MultiLineEdit> lines = window->addControl<MultiLineEdit>("mle_answered");
+    Ref<SingleLineEdit> plain = window->addControl<SingleLineEdit>("sle_plain");
+    answered->resize(1800, 88);
+    lines->move(0, 120);
+    lines->resize(1800, 300);
+    plain->move(0, 460);
+    std::vector<std::pair<int64_t, int64_t>> clicks;
+    std::optional<QPoint> placed;
+    for (Ref<TextControl> field : {Ref<TextControl>(answered.get()), Ref<TextControl>(lines.get())})
+        field->on("rbuttondown", [&](Args a) {
+            clicks.emplace_back(a[1].toInt(), a[2].toInt());
+            placed = keyboardPointer();
+            return Value();
+        });
+    window->open();
+    QApplication::setActiveWindow(window->widget());
+    answered->setText("a text to the caret");
+    lines->setText("first line\nsecond");
+    struct Case {
+        TextControl* field;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{answered.get(), Qt::Key_F10, Qt::ShiftModifier},
+                          Case{answered.get(), Qt::Key_Menu, Qt::NoModifier},
+                          Case{lines.get(), Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(c.field->className() + (c.key == Qt::Key_Menu ? " Menu" : " Shift+F10"));
+        c.field->setFocus();
+        QTest::keyClick(c.field->widget(), Qt::Key_End, Qt::ControlModifier);
+        clicks.clear();
+        placed.reset();
+        QTest::keyClick(c.field->widget(), c.key, c.modifiers);
+        ui_test::settle();
+        ASSERT_EQ(clicks.size(), 1u);
+        ASSERT_TRUE(placed.has_value());
+        // At the caret: after the line's text, on the last line.
+        QWidget* w = c.field->widget();
+        const QPoint at = w->mapFromGlobal(*placed);
+        EXPECT_TRUE(w->rect().contains(at));
+        const std::pair<int64_t, int64_t> inUnits{units::toUnitsX(at.x()), units::toUnitsY(at.y())};
+        EXPECT_EQ(clicks[0], inUnits);
+        if (c.field == lines.get()) {
+            EXPECT_GT(at.y(), w->height() / 8);
+        } else {
+            EXPECT_GT(at.x(), w->width() / 4);
+        }
+    }
+    // Without a script, the field's own menu, as for a right click.
+    plain->setFocus();
+    clicks.clear();
+    QTest::keyClick(plain->widget(), Qt::Key_F10, Qt::ShiftModifier);
+    ui_test::settle();
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->metaObject()->className(), "QMenu");
+    menu->close();
+    EXPECT_TRUE(clicks.empty());
 }
 
 // The arrows of a spin field step by the increment within the range, each step a finished

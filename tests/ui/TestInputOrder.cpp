@@ -1,7 +1,7 @@
-// Keys typed ahead of deferred work: the runtime's posted events and its deferred toolkit calls
-// have run when a later key or click arrives; keys that came in one burst while work waited
-// reach, in order, a menu that the work opens, the field that the menu's entry focuses, and a
-// dialog that the work opens once it is active.
+// Keys typed ahead: the runtime's posted events and its deferred toolkit calls have run when a
+// later key or click arrives; keys that came in one burst reach, in order, a menu that the work
+// opens, the field that the menu's entry focuses, a dialog that the work or a key opens once it
+// is active, and the place a button's access key leads to; a click ends the wait for a window.
 #include "runtime/core/EventQueue.h"
 #include "runtime/core/Object.h"
 #include "runtime/ui/InputOrder.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -230,6 +231,76 @@ TEST_F(InputOrderTest, KeysTypedAheadOfADialogReachItOnceItIsActive) {
     // The window manager gives the keyboard back to the window under the dialog.
     top->activateWindow();
     EXPECT_TRUE(settleUntil([this] { return first->text() == "z"; })) << first->text().toStdString();
+}
+
+// A button's access key clicks it at once: the keys after it go where its click leads (here the
+// event its click posts moves the focus), not to the field that had the focus.
+TEST_F(InputOrderTest, KeysAfterAButtonsAccessKeyGoWhereItsClickLeads) {
+    auto* go = new QPushButton("&Go", top.get());
+    top->layout()->addWidget(go);
+    service->on("ue_go", [this](Args) {
+        second->setFocus();
+        return Value();
+    });
+    QObject::connect(go, &QPushButton::clicked, [this] { service->post("ue_go"); });
+    ui_test::settle();
+    windowKey(Qt::Key_G, Qt::AltModifier);
+    windowText("xy");
+    ASSERT_TRUE(settleUntil([this] { return !second->text().isEmpty(); }));
+    EXPECT_EQ(second->text(), "xy");
+    EXPECT_EQ(first->text(), "");
+}
+
+// A modal dialog that a key's command opens at once takes the keys typed after that key; a
+// shortcut of the window behind it does nothing meanwhile, and once it has closed the next key
+// goes back to that window.
+TEST_F(InputOrderTest, ADialogAKeyOpensAtOnceTakesTheKeysTypedAfterIt) {
+    std::string typedInDialog;
+    bool closed = false;
+    int savedBehind = 0;
+    auto* open = new QAction(top.get());
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    top->addAction(open);
+    auto* save = new QAction(top.get());
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    top->addAction(save);
+    QObject::connect(save, &QAction::triggered, [&savedBehind] { ++savedBehind; });
+    QObject::connect(open, &QAction::triggered, [this, &typedInDialog, &closed] {
+        QDialog dialog(top.get());
+        auto* field = new QLineEdit(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(field);
+        endWhenDone(&dialog, [&dialog] { dialog.reject(); });
+        dialog.exec();
+        typedInDialog = field->text().toStdString();
+        closed = true;
+    });
+    windowKey(Qt::Key_D, Qt::ControlModifier);
+    windowText("x");
+    windowKey(Qt::Key_S, Qt::ControlModifier);
+    windowText("y");
+    windowKey(Qt::Key_Escape);
+    windowText("z");
+    ASSERT_TRUE(settleUntil([&closed] { return closed; }));
+    EXPECT_EQ(typedInDialog, "xy");
+    EXPECT_EQ(savedBehind, 0);
+    top->activateWindow();
+    EXPECT_TRUE(settleUntil([this] { return first->text() == "z"; })) << first->text().toStdString();
+}
+
+// A window that opened is waited for until the window manager activates it, but not once the user
+// has clicked elsewhere: keys after the click go at once to the window clicked.
+TEST_F(InputOrderTest, AClickElsewhereEndsTheWaitForAWindowThatOpened) {
+    QWidget other;
+    other.show();
+    ui_test::settle();
+    QApplication::setActiveWindow(top.get());  // the user is back in the first window
+    first->setFocus();
+    ui_test::settle();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, first->geometry().center());
+    deferCall(qApp, [] {});
+    windowText("q");
+    ui_test::settle();
+    EXPECT_EQ(first->text(), "q");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the visual runtime's files.
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -215,21 +216,25 @@ protected:
 // answered once. The answer is deferred: the second half of the pair, which comes right behind
 // the first, is not answered again, and the keys typed after it wait for it and so reach the
 // menu it shows. Installed on several widgets (a grid and its fields), it answers them as one.
+// While `answers` says no, the widget's own menu comes, as for a right click: the Menu key's
+// request goes on, and Shift+F10 asks for it in the same way.
 class ContextKeys : public QObject {
 public:
-    ContextKeys(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    ContextKeys(QObject* parent, std::function<void()> fn, std::function<bool()> answers = {})
+        : QObject(parent), fn_(std::move(fn)), answers_(std::move(answers)) {}
     static bool isShiftF10(const QKeyEvent* k) {
         return k->key() == Qt::Key_F10 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
     }
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (isShiftF10(k)) return answer();
+            if (isShiftF10(k)) return answers() ? answer() : askWidget(watched);
             if (k->key() != Qt::Key_Menu) return false;
             if (skipKey_) {
                 skipKey_ = false;
                 return true;
             }
+            if (!answers()) return false;
             skipEvent_ = true;
             return answer();
         }
@@ -248,6 +253,7 @@ public:
                 skipEvent_ = false;
                 return true;
             }
+            if (!answers()) return false;
             skipKey_ = true;
             return answer();
         }
@@ -255,11 +261,25 @@ public:
     }
 
 private:
+    bool answers() const { return !answers_ || answers_(); }
     bool answer() {
         deferCall(this, fn_);
         return true;
     }
+    // The widget's own menu, asked for as the Menu key asks: at its caret.
+    bool askWidget(QObject* watched) {
+        if (!watched->isWidgetType()) return false;
+        QPointer<QWidget> w(static_cast<QWidget*>(watched));
+        deferCall(w, [w] {
+            if (!w || !w->isEnabled()) return;
+            const QPoint at = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent asked(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+            QCoreApplication::sendEvent(w, &asked);
+        });
+        return true;
+    }
     std::function<void()> fn_;
+    std::function<bool()> answers_;
     bool skipKey_ = false, skipEvent_ = false;
 };
 
