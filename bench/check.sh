@@ -8,18 +8,18 @@
 # and no part of the test command.
 #
 # Usage: bench/check.sh [run ...]
-#   runs: authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk install
-#         window_install
+#   runs: authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk journal_start
+#         install window_install
 #   (default: all of them)
 # Environment: RUX_BENCH_JOBS   parallel compile jobs (default: the processors)
-#              RUX_BENCH_TMPFS  a folder on tmpfs for registry_tmpfs (default: /dev/shm)
+#              RUX_BENCH_TMPFS  a folder on tmpfs for registry_tmpfs and journal_start (default: /dev/shm)
 #              RUX_BENCH_DISK   a folder on the disk for registry_disk (default: build/bench)
 # Each run's output is kept in build/bench/check/<run>.txt.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 limits="$root/bench/limits.txt"
-all_runs=(authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk install
+all_runs=(authoring_scale chooser_open db_build rowset_retrieve registry_tmpfs registry_disk journal_start install
           window_install)
 runs=("$@")
 [ ${#runs[@]} -eq 0 ] && runs=("${all_runs[@]}")
@@ -66,6 +66,9 @@ run_one() {
       mkdir -p "${RUX_BENCH_DISK:-$root/build/bench}"
       folder="$(work_folder "${RUX_BENCH_DISK:-$root/build/bench}")" || return 1
       "$bin/bench_registry_scale" "$folder/work" ;;
+    journal_start)
+      folder="$(work_folder "${RUX_BENCH_TMPFS:-/dev/shm}")" || return 1
+      "$bin/bench_journal_start" "$folder/work" ;;
     install) "$root/bench/install_bench.sh" ;;
     window_install) "$bin/bench_window_install" ;;
   esac

@@ -4,8 +4,12 @@
 #include "platform/WindowsNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,11 +36,32 @@ void escapeInto(std::string_view text, std::string& out) {
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// The value of each byte as a hexadecimal digit, -1 for any other.
+constexpr auto kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    for (int c = 0; c < 256; ++c)
+        digits[std::size_t(c)] = c >= '0' && c <= '9' ? int8_t(c - '0')
+                                 : c >= 'A' && c <= 'F' ? int8_t(c - 'A' + 10)
+                                 : c >= 'a' && c <= 'f' ? int8_t(c - 'a' + 10)
+                                                        : int8_t(-1);
+    return digits;
+}();
+
+int hexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
+
+// The byte of each pair of hexadecimal digits, -1 for a pair that is none: an old value of
+// megabytes is read a pair at a time.
+const std::array<int16_t, 65536>& hexPairs() {
+    static const auto pairs = [] {
+        std::array<int16_t, 65536> out{};
+        for (int hi = 0; hi < 256; ++hi)
+            for (int lo = 0; lo < 256; ++lo) {
+                const int a = kHexDigits[std::size_t(hi)], b = kHexDigits[std::size_t(lo)];
+                out[std::size_t(hi << 8 | lo)] = a < 0 || b < 0 ? int16_t(-1) : int16_t(a << 4 | b);
+            }
+        return out;
+    }();
+    return pairs;
 }
 
 std::optional<std::string> unescape(std::string_view text) {
@@ -82,12 +107,6 @@ std::optional<uint32_t> number(std::string_view text) {
 bool isMissing(uint32_t code) { return code == err::FileNotFound || code == err::PathNotFound; }
 
 
-std::string registryName(RegRoot root, std::string_view key, std::string_view value = {}) {
-    std::string out = std::string(rootName(root)) + "\\" + std::string(key);
-    if (!value.empty()) out += "\\" + std::string(value);
-    return out;
-}
-
 }  // namespace
 
 std::string encodeHeader(std::string_view displayName) {
@@ -125,9 +144,11 @@ std::string encodeChange(const Change& c) {
             field(std::to_string(c.type));
             static constexpr char hex[] = "0123456789ABCDEF";
             line += '\t';
+            std::size_t at = line.size();
+            line.resize(at + 2 * c.data.size());
             for (uint8_t b : c.data) {
-                line += hex[b >> 4];
-                line += hex[b & 15];
+                line[at++] = hex[b >> 4];
+                line[at++] = hex[b & 15];
             }
             break;
         }
@@ -156,7 +177,8 @@ std::optional<Change> decodeChange(std::string_view line) {
         return true;
     };
     switch (c.kind) {
-        case change::Complete: return fields.size() == 1 ? std::optional(c) : std::nullopt;
+        case change::Complete:
+        case change::RolledBack: return fields.size() == 1 ? std::optional(c) : std::nullopt;
         case change::TempFile:
         case change::NotOurs:
         case change::NewFile:
@@ -187,11 +209,17 @@ std::optional<Change> decodeChange(std::string_view line) {
             const std::string_view hex = fields[5];
             if (!type || hex.size() % 2 != 0) return std::nullopt;
             c.type = *type;
+            c.data.resize(hex.size() / 2);
+            uint8_t* out = c.data.data();
+            const auto& pairs = hexPairs();
+            const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
+            int bad = 0;  // looked at once, at the end: the loop stays free of branches
             for (std::size_t i = 0; i < hex.size(); i += 2) {
-                const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
-                if (hi < 0 || lo < 0) return std::nullopt;
-                c.data.push_back(uint8_t(hi * 16 + lo));
+                const int byte = pairs[std::size_t(in[i]) << 8 | in[i + 1]];
+                bad |= byte;
+                *out++ = uint8_t(byte);
             }
+            if (bad < 0) return std::nullopt;
             return c;
         }
         case change::Replaced:
@@ -292,11 +320,33 @@ JournalRead readJournal(int fd, uint64_t limit) {
     if (uint64_t(st.st_size) > limit) return tooLarge(uint64_t(st.st_size));
     if (::lseek(fd, 0, SEEK_SET) < 0) return failed(errno);
     LineReader reader;
-    std::string pending;  // a line begun in an earlier read
-    std::vector<char> buffer(64 * 1024);
+    // The bytes read and not yet taken as lines, in one buffer that reads go straight into: a line
+    // begun in an earlier read stays at its start, and a long one (an old value of megabytes) makes
+    // the buffer room for the rest of the file once.
+    std::unique_ptr<char, void (*)(void*)> buffer(nullptr, std::free);
+    std::size_t capacity = 0, begin = 0, end = 0;
+    constexpr std::size_t kRead = 64 * 1024, kFirst = 1024 * 1024;
     uint64_t total = 0;
     while (true) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (capacity - end < kRead) {
+            if (begin > 0) {
+                std::memmove(buffer.get(), buffer.get() + begin, end - begin);
+                end -= begin;
+                begin = 0;
+            }
+            if (capacity - end < kRead) {
+                // Room for the rest of the file only for a line that fills the buffer already.
+                const uint64_t rest = uint64_t(st.st_size) > total ? uint64_t(st.st_size) - total : 0;
+                const std::size_t grown = end > capacity / 2 ? std::max<std::size_t>(2 * capacity, end + std::size_t(rest) + kRead)
+                                                             : std::max<std::size_t>(2 * capacity, kFirst);
+                std::unique_ptr<char, void (*)(void*)> bigger(static_cast<char*>(std::malloc(grown)), std::free);
+                if (!bigger) return failed(ENOMEM);
+                if (end > 0) std::memcpy(bigger.get(), buffer.get(), end);
+                buffer = std::move(bigger);
+                capacity = grown;
+            }
+        }
+        const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
         if (got < 0) {
             if (errno == EINTR) continue;
             return failed(errno);
@@ -304,32 +354,24 @@ JournalRead readJournal(int fd, uint64_t limit) {
         if (got == 0) break;
         total += uint64_t(got);
         if (total > limit) return tooLarge(total);  // it grew as it was read
-        std::string_view chunk(buffer.data(), std::size_t(got));
-        while (!chunk.empty()) {
-            const std::size_t end = chunk.find('\n');
-            if (end == std::string_view::npos) {
-                pending.append(chunk);
-                break;
-            }
-            bool journal;
-            if (pending.empty()) {
-                journal = reader.line(chunk.substr(0, end));
-            } else {
-                pending.append(chunk.substr(0, end));
-                journal = reader.line(pending);
-                pending.clear();
-            }
-            if (!journal) {
+        const std::size_t scanned = end;
+        end += std::size_t(got);
+        std::string_view lines(buffer.get() + begin, end - begin);
+        std::size_t from = scanned - begin;  // no line break before what this read brought
+        for (std::size_t at; (at = lines.find('\n', from)) != std::string_view::npos; from = 0) {
+            if (!reader.line(lines.substr(0, at))) {
                 out.kind = JournalRead::NotAJournal;
                 out.why = "its first line is no journal's";
                 return out;
             }
-            chunk.remove_prefix(end + 1);
+            lines.remove_prefix(at + 1);
+            begin += at + 1;
         }
         // A first line longer than any header is no journal's: nothing more is read.
-        if (!reader.headerRead() && pending.size() > kLongestHeader) break;
+        if (!reader.headerRead() && end - begin > kLongestHeader) break;
     }
     // What follows the last line break was cut off as the process ended: never acted on.
+    const std::string_view pending(buffer.get() + begin, end - begin);
     if (!reader.headerRead()) {
         out.kind = tornInFirstLine(pending, total) ? JournalRead::TornFirstLine : JournalRead::NotAJournal;
         if (out.kind == JournalRead::NotAJournal) out.why = "its first line is no journal's";
@@ -337,110 +379,8 @@ JournalRead readJournal(int fd, uint64_t limit) {
     }
     out.kind = JournalRead::Read;
     out.text = reader.take();
+    out.wholeLines = total - pending.size();
     return out;
-}
-
-std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes,
-                                     const ListedElsewhere& listedElsewhere) {
-    std::vector<std::string> problems;
-    auto note = [&](const Status& s, const std::string& what) {
-        if (!s.ok() && !isMissing(s.code())) problems.push_back(what + ": " + s.error().text);
-    };
-    auto listed = [&](const Change& c) { return listedElsewhere && listedElsewhere(c); };
-    std::unordered_set<std::string> notOurs;
-    // Where the run kept an original of each path, in the journal's order.
-    std::unordered_map<std::string, std::vector<std::size_t>> kept;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const Change& c = changes[i];
-        if (c.kind == change::NotOurs) notOurs.insert(foldPath(c.path));
-        if (c.kind == change::Replaced) kept[foldPath(c.path)].push_back(i);
-    }
-    // Whether an original kept before changes[i] comes back over that path: the nearest one.
-    auto originalWaits = [&](std::size_t i, const Change& c) {
-        auto it = kept.find(foldPath(c.path));
-        if (it == kept.end()) return false;
-        auto after = std::lower_bound(it->second.begin(), it->second.end(), i);
-        return after != it->second.begin() && files.exists(changes[*std::prev(after)].other);
-    };
-    // Every registry change of the undo reaches the hives at once, at the end.
-    auto batch = registry.beginBatch();
-    std::vector<std::pair<RegRoot, std::string>> registryChanges;  // what the batch holds, to name
-    auto noteRegistry = [&](const Status& s, RegRoot root, const std::string& what) {
-        note(s, what);
-        if (s.ok()) registryChanges.emplace_back(root, what);
-    };
-    for (std::size_t i = changes.size(); i-- > 0;) {
-        const Change& c = changes[i];
-        switch (c.kind) {
-            case change::TempFile:
-                if (!notOurs.contains(foldPath(c.path))) note(files.remove(c.path), c.path);
-                break;
-            case change::NewFile: {
-                // The original comes back over it in one step, and another product's stays.
-                if (originalWaits(i, c) || listed(c)) break;
-                // A folder that has taken the name since is not the run's file.
-                auto s = files.remove(c.path);
-                if (s.code() != err::AccessDenied || !files.isFolder(c.path)) note(s, c.path);
-                break;
-            }
-            case change::NewFolder:
-                // Only when empty: what others put there since stays, and the folder with it.
-                if (!listed(c) && files.isFolder(c.path)) {
-                    auto s = files.removeFolder(c.path);
-                    if (s.code() != err::DirNotEmpty) note(s, c.path);
-                }
-                break;
-            case change::NewKey: {
-                if (listed(c)) break;
-                // A new key's default value has no change of its own when an entry set it early.
-                (void)registry.deleteValue(c.root, c.path, "");
-                auto subkeys = registry.subkeys(c.root, c.path);
-                auto values = registry.values(c.root, c.path);
-                if (subkeys && subkeys->empty() && values && values->empty())
-                    noteRegistry(registry.deleteKey(c.root, c.path), c.root, registryName(c.root, c.path));
-                break;
-            }
-            case change::NewValue:
-                if (listed(c)) break;
-                noteRegistry(registry.deleteValue(c.root, c.path, c.other), c.root, registryName(c.root, c.path, c.other));
-                break;
-            case change::OldValue:
-                if (auto exists = registry.keyExists(c.root, c.path); exists && !*exists) {
-                    if (auto made = registry.createKey(c.root, c.path); !made)
-                        problems.push_back(registryName(c.root, c.path) + ": " + made.error().text);
-                }
-                noteRegistry(registry.setValue(c.root, c.path, c.other, c.type, c.data), c.root,
-                             registryName(c.root, c.path, c.other));
-                break;
-            case change::Replaced:
-                // The original comes back over what the run put there, in one step: one that
-                // cannot leaves that file where it is, and waits where it is rather than be lost.
-                if (files.exists(c.other)) {
-                    if (auto s = files.replace(c.other, c.path); !s) {
-                        const std::string copy = c.other.substr(c.other.find_last_of("\\/") + 1);
-                        problems.push_back(c.path + ": its original could not be put back (" + s.error().text +
-                                           "); it waits as " + copy);
-                    }
-                }
-                break;
-            case change::Moved:
-                if (files.exists(c.other) && !files.exists(c.path)) note(files.move(c.other, c.path), c.path);
-                break;
-            case change::Complete:
-            case change::NotOurs: break;
-            default:
-                problems.push_back("line " + std::to_string(lineOfChange(i)) + " of the journal cannot be read");
-                break;
-        }
-    }
-    if (batch) {
-        if (auto s = batch->commit(); !s) {
-            // What the hives that were not written hold of the run stays: each named.
-            for (const auto& [root, what] : registryChanges)
-                if (!batch->reached(root)) problems.push_back(what + ": " + s.error().text);
-        }
-    }
-    return problems;
 }
 
 void removeWorkFiles(Files& files, const std::vector<Change>& changes) {
@@ -541,6 +481,8 @@ std::string setAsideFolder(const Machine& machine) { return journalFolder(machin
 Status registerRun(Registry& registry, std::string_view journalName, std::string_view displayName) {
     constexpr auto hklm = RegRoot::LocalMachine;
     const Machine& machine = registry.machine();
+    // One write of the hive: a run killed meanwhile leaves neither the key nor the value.
+    auto batch = registry.beginBatch();
     // A run that ended but could not unregister left its registration behind its journal.
     if (auto folder = machine.hostPath(journalFolder(machine))) {
         for (const auto& [name, product] : registeredRuns(registry).valueOr({})) {
@@ -551,7 +493,9 @@ Status registerRun(Registry& registry, std::string_view journalName, std::string
         }
     }
     if (auto made = registry.createKey(hklm, RunsKey); !made) return made.error();
-    return registry.setString(hklm, RunsKey, journalName, displayName);
+    Status s = registry.setString(hklm, RunsKey, journalName, displayName);
+    if (batch && s) s = batch->commit();
+    return s;
 }
 
 Status unregisterRun(Registry& registry, std::string_view journalName) {

@@ -25,6 +25,9 @@
 //   M <path> <new path>          a file the run moved aside for good (a damaged record, an
 //                                original that could not be put back): kept when the run ends
 //   C                            the run is complete: nothing is to be undone
+//   U                            the run has been rolled back whole: nothing is left to undo
+// A run writes C or U last before it unregisters and deletes its journal: a journal of the journal
+// folder that ends with either and is registered no more is of a run that ended.
 // A last line without its line break was cut off by the end of the process and is left out.
 #include "platform/Files.h"
 #include "platform/Machine.h"
@@ -32,7 +35,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,7 @@ inline constexpr char OldValue = 'S';
 inline constexpr char Replaced = 'R';
 inline constexpr char Moved = 'M';
 inline constexpr char Complete = 'C';
+inline constexpr char RolledBack = 'U';
 }  // namespace change
 
 struct Change {
@@ -108,23 +111,19 @@ struct JournalRead {
     } kind = Unreadable;
     JournalText text;
     std::string why;  // for NotAJournal, TooLarge and Unreadable: a phrase ("it is larger than ...")
+    uint64_t wholeLines = 0;  // for Read: the bytes up to the end of its last whole line
 };
 JournalRead readJournal(int fd, uint64_t limit = MaxJournalBytes);
 // Whether a file's first bytes (at most a header's worth) are those of a journal torn in its first
 // line: nothing, or a beginning of a first line without its line break.
 bool tornInFirstLine(std::string_view firstBytes, uint64_t fileSize);
 
-// Whether a change removes what another registered product's record lists (a new file, folder, key
-// or value of that product's too): the rollback leaves it for that product.
-using ListedElsewhere = std::function<bool(const Change&)>;
+class OtherProducts;
 
-// Undoes the changes newest first, the registry's in one batch: new files, folders (when empty),
-// keys (when empty) and values go, originals and old values come back, an original over the file
-// the run put there in one step, so that an original that cannot come back leaves that file where
-// it is. Idempotent: what is gone already, or never came, is passed over. What could not be
-// undone, one line each.
+// Undoes the changes (see Rollback): what `others` hold stays for them. What could not be undone,
+// one line each.
 std::vector<std::string> undoChanges(Files& files, Registry& registry, const std::vector<Change>& changes,
-                                     const ListedElsewhere& listedElsewhere = {});
+                                     const OtherProducts* others = nullptr);
 // What a complete run leaves to clear away: its own work files and the originals it kept.
 void removeWorkFiles(Files& files, const std::vector<Change>& changes);
 
@@ -148,11 +147,12 @@ std::string setAsideFolder(const Machine& machine);
 // The live runs, under HKEY_LOCAL_MACHINE: a value per run, named by its journal's file name, that
 // holds the run's display name.
 inline constexpr std::string_view RunsKey = "Software\\RUX\\Setup\\Runs";
-// Registers the run of a journal made in journalFolder, outside any registry batch; registrations
-// whose journal is gone (a run that ended but could not unregister) go at the same time.
+// Registers the run of a journal made in journalFolder, outside any registry batch, in one write of
+// the hive: registrations whose journal is gone (a run that ended but could not unregister) go at
+// the same time, and the key comes with the value.
 Status registerRun(Registry& registry, std::string_view journalName, std::string_view displayName);
 // Unregisters it; the key goes with its last value, and so do the levels above it that hold
-// nothing else.
+// nothing else. Inside an open registry batch it joins that batch.
 Status unregisterRun(Registry& registry, std::string_view journalName);
 // A registered run: its journal's file name and its product's display name.
 struct RegisteredRun {

@@ -1,11 +1,15 @@
 #include "platform/RunRecovery.h"
 
+#include "platform/OtherProducts.h"
 #include "platform/Registry.h"
+#include "platform/Rollback.h"
+#include "platform/TestRunFile.h"
 #include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -18,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-// An uninstall record: the display name's length, the name, the count, then entries of a type
-// byte and two fields of 260 bytes. No record of Setup's comes near the bound.
-constexpr std::size_t kEntrySize = 521;
-constexpr std::size_t kFieldSize = 260;
-constexpr uint64_t kLongestRecord = uint64_t(1) << 30;
-
 std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -32,102 +29,30 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-// An entry as two products' records meet: without regard to case, and for files and folders
-// without regard to the kind of separator.
-std::string listedKey(uint8_t type, std::string_view name, std::string_view value) {
-    std::string key(1, char(type));
-    key += '\0';
-    key += type <= 1 ? foldPath(name) : lowerAscii(name);
-    key += '\0';
-    key += lowerAscii(value);
-    return key;
-}
-
-// What the other registered products' records list: a rollback leaves it for them.
-class OtherRecords {
-public:
-    // Every record that a product registered for removal by RUXUninst names, but the one of the
-    // run's own product (`own`, its display name), which the run itself writes.
-    OtherRecords(const Registry& registry, std::string_view own) {
-        constexpr auto hklm = RegRoot::LocalMachine;
-        const Machine& machine = registry.machine();
-        const std::string program = foldPath(machine.windowsFolder() + "\\RUXUninst ");
-        for (const auto& name : registry.subkeys(hklm, kUninstallKey).valueOr({})) {
-            if (lowerAscii(name) == lowerAscii(own)) continue;
-            auto command = registry.queryValue(hklm, std::string(kUninstallKey) + "\\" + name, "UninstallString");
-            if (!command || (command->type != regtype::Sz && command->type != regtype::ExpandSz)) continue;
-            std::string text(command->data.begin(), command->data.end());
-            if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-            if (text.size() <= program.size() || foldPath(std::string_view(text).substr(0, program.size())) != program)
-                continue;
-            read(machine, text.substr(program.size()));
-        }
-    }
-
-    bool lists(const Change& c) const {
-        if (keys_.empty()) return false;
-        switch (c.kind) {
-            case change::NewFile: return keys_.contains(listedKey(0, c.path, ""));
-            case change::NewFolder: return keys_.contains(listedKey(1, c.path, ""));
-            case change::NewKey: return keys_.contains(listedKey(uint8_t(c.root) + 1, c.path, ""));
-            case change::NewValue: return keys_.contains(listedKey(uint8_t(c.root) + 1, c.path, c.other));
-            default: return false;
-        }
-    }
-
-private:
-    // What can be read of a record: every whole entry whose type and texts are sound.
-    void read(const Machine& machine, const std::string& path) {
-        auto host = machine.hostPath(path);
-        if (!host) return;
-        const int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st{};
-        uint8_t head[4];
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kLongestRecord ||
-            ::pread(fd, head, 4, 0) != 4) {
-            ::close(fd);
-            return;
-        }
-        const uint64_t nameLength = uint64_t(head[0]) | uint64_t(head[1]) << 8 | uint64_t(head[2]) << 16 |
-                                    uint64_t(head[3]) << 24;
-        std::vector<char> buffer(kEntrySize * 256);
-        for (uint64_t at = 8 + nameLength; at < uint64_t(st.st_size);) {
-            const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), off_t(at));
-            if (got < ssize_t(kEntrySize)) break;
-            for (std::size_t e = 0; e + kEntrySize <= std::size_t(got); e += kEntrySize) {
-                const char* entry = buffer.data() + e;
-                const char* name = entry + 1;
-                const char* value = entry + 1 + kFieldSize;
-                const std::size_t nameEnd = strnlen(name, kFieldSize), valueEnd = strnlen(value, kFieldSize);
-                if (uint8_t(entry[0]) <= 5 && nameEnd > 0 && nameEnd < kFieldSize && valueEnd < kFieldSize)
-                    keys_.insert(listedKey(uint8_t(entry[0]), {name, nameEnd}, {value, valueEnd}));
-            }
-            at += uint64_t(got) / kEntrySize * kEntrySize;
-        }
-        ::close(fd);
-    }
-
-    std::unordered_set<std::string> keys_;
-};
-
-// The Windows paths of the files named like journals in a folder, in the order of their names.
-std::vector<std::string> journalsIn(const Machine& machine, const std::string& folder) {
+// The names of the files named like journals in a host folder's entries, in their order.
+std::vector<std::string> journalNames(const std::vector<std::string>& entries) {
     std::vector<std::string> out;
-    auto host = machine.changeablePath(folder);
-    std::error_code ec;
-    if (!host) return out;
-    for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (isJournalName(name)) out.push_back(folder + "\\" + name);
-    }
+    for (const auto& name : entries)
+        if (isJournalName(name)) out.push_back(name);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && (e->d_name[1] != '.' || e->d_name[2] != '\0')))
+            names.emplace_back(e->d_name);
+    ::closedir(dir);
+    return names;
 }
 
 // A journal held open and locked as this start's to finish.
 struct HeldJournal {
     int fd = -1;
+    bool writable = false;
     fs::path host;
     uint64_t size = 0;
     bool regular = false;
@@ -138,15 +63,16 @@ struct HeldJournal {
 
 enum class Hold { Held, Alive, Link, Gone };
 
-// Opened without following a link and without waiting on a pipe, and locked.
-Hold hold(const Machine& machine, const std::string& path, HeldJournal& held) {
-    auto host = machine.hostPath(path);
-    if (!host) return Hold::Gone;
-    held.host = *host;
-    held.fd = ::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Opened without following a link and without waiting on a pipe, and locked; open for writing
+// where it can be, so that its rollback can be marked whole.
+Hold hold(const fs::path& host, HeldJournal& held) {
+    held.host = host;
+    held.fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    held.writable = held.fd >= 0;
+    if (held.fd < 0 && errno != ELOOP) held.fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (held.fd < 0) return errno == ELOOP ? Hold::Link : Hold::Gone;
     // A journal that another holds is that of a run that is alive.
-    if (!holdJournal(held.fd, *host)) return Hold::Alive;
+    if (!holdJournal(held.fd, host)) return Hold::Alive;
     struct stat st{};
     if (::fstat(held.fd, &st) != 0) return Hold::Gone;
     held.size = uint64_t(st.st_size);
@@ -155,35 +81,83 @@ Hold hold(const Machine& machine, const std::string& path, HeldJournal& held) {
 }
 
 // A file that holds no change: torn in its first line, or that line alone. Its run made nothing.
-bool holdsNoChange(const HeldJournal& held) {
-    if (!held.regular || held.size > 4096) return false;
-    std::string bytes(std::size_t(held.size), '\0');
-    if (::pread(held.fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) return false;
-    if (tornInFirstLine(bytes, held.size)) return true;
+bool holdsNoChange(int fd, uint64_t size) {
+    if (size > 4096) return false;
+    std::string bytes(std::size_t(size), '\0');
+    if (::pread(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) return false;
+    if (tornInFirstLine(bytes, size)) return true;
     auto text = parseJournal(bytes);
     return text && text->changes.empty() && bytes.back() == '\n';
 }
 
-// Why Setup would not change the path, or empty.
-std::string pathProblem(const Machine& machine, std::string_view path) {
-    if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
-        (path[2] != '\\' && path[2] != '/'))
-        return "it is no full path";
-    std::size_t start = 3;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view level = path.substr(start, end - start);
-        if (std::string why = windowsNameProblem(level); !why.empty())
-            return "its level \"" + compactPath(level, 60) + "\" " + why;
-        start = end + 1;
-    }
-    // The path is named beside it: said once.
-    if (auto host = machine.changeablePath(path); !host) return reasonFor(host.error(), path);
-    const std::string folder = foldPath(journalFolder(machine)) + "\\";
-    if (foldPath(path).starts_with(folder)) return "it lies where runs keep their journals";
-    return {};
+// A journal whose run ended, complete or rolled back whole, and was unregistered as its last step
+// but one: it begins as a journal and its last line says so.
+bool ofAnEndedRun(const HeldJournal& held) {
+    constexpr std::string_view header = "RUXRUN\t1\t";
+    if (!held.regular || held.size < header.size() + 3) return false;
+    char first[header.size()], last[3];
+    return ::pread(held.fd, first, sizeof first, 0) == ssize_t(sizeof first) &&
+           std::string_view(first, sizeof first) == header &&
+           ::pread(held.fd, last, sizeof last, off_t(held.size - 3)) == 3 && last[0] == '\n' &&
+           (last[1] == change::Complete || last[1] == change::RolledBack) && last[2] == '\n';
 }
+
+// Marks the journal of a run rolled back whole, on the disk, before its registration goes: its
+// last whole line then says so (a line the process was cut off in goes first).
+bool markRolledBack(const HeldJournal& held, uint64_t wholeLines) {
+    const char line[2] = {change::RolledBack, '\n'};
+    return held.writable && ::ftruncate(held.fd, off_t(wholeLines)) == 0 &&
+           ::pwrite(held.fd, line, 2, off_t(wholeLines)) == 2 && ::fdatasync(held.fd) == 0;
+}
+
+// Why Setup would not change a path, or empty. A journal names many files of each folder: each
+// folder's answer is kept.
+class PathChecks {
+public:
+    explicit PathChecks(const Machine& machine)
+        : machine_(machine), journalFolder_(foldPath(journalFolder(machine)) + "\\") {}
+
+    // `folder`: the path is a folder itself, looked at whole.
+    std::string problem(std::string_view path, bool folder) {
+        if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+            (path[2] != '\\' && path[2] != '/'))
+            return "it is no full path";
+        const std::size_t last = path.find_last_of("\\/");
+        const std::string_view name = path.substr(last + 1);
+        const std::string_view where = folder ? path : path.substr(0, std::max<std::size_t>(last, 3));
+        const std::string& problem = folderProblem(where);
+        if (!problem.empty() || folder) return problem;
+        if (std::string why = windowsNameProblem(name); !why.empty())
+            return "its level \"" + compactPath(name, 60) + "\" " + why;
+        return {};
+    }
+
+private:
+    const std::string& folderProblem(std::string_view folder) {
+        std::string key = foldPath(folder);
+        if (auto it = folders_.find(key); it != folders_.end()) return it->second;
+        std::string why;
+        // Each level below the drive's root, an empty one as well (a separator doubled or last).
+        for (std::size_t start = 3; (start < folder.size() || (start == folder.size() && start > 3)) && why.empty();) {
+            std::size_t end = folder.find_first_of("\\/", start);
+            if (end == std::string_view::npos) end = folder.size();
+            const std::string_view level = folder.substr(start, end - start);
+            if (std::string bad = windowsNameProblem(level); !bad.empty())
+                why = "its level \"" + compactPath(level, 60) + "\" " + bad;
+            start = end + 1;
+        }
+        // The path is named beside it: said once.
+        if (why.empty()) {
+            if (auto host = machine_.changeablePath(folder); !host) why = reasonFor(host.error(), folder);
+        }
+        if (why.empty() && (key + "\\").starts_with(journalFolder_)) why = "it lies where runs keep their journals";
+        return folders_.emplace(std::move(key), std::move(why)).first->second;
+    }
+
+    const Machine& machine_;
+    const std::string journalFolder_;
+    std::unordered_map<std::string, std::string> folders_;
+};
 
 bool isWorkFileName(std::string_view path) {
     const std::string name = lowerAscii(path.substr(path.find_last_of("\\/") + 1));
@@ -192,24 +166,61 @@ bool isWorkFileName(std::string_view path) {
     return std::all_of(name.begin() + 3, name.end() - 4, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+// A host folder held open: its entries are reached by their names alone, in that very folder.
+struct HeldFolder {
+    explicit HeldFolder(const fs::path& host) : fd(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+};
+
+// Files named like journals set aside one after another: the set-aside folder is looked up, made
+// and opened once, and a name already taken there goes the long way.
+class SetAside {
+public:
+    explicit SetAside(Files& files) : files_(files) {}
+
+    // The file `name` of the folder held as `from`, which is `path`'s.
+    Result<std::string> file(const std::string& path, const HeldFolder& from, const std::string& name) {
+        if (!aside_) {
+            auto host = files_.machine().changeablePath(setAsideFolder(files_.machine()));
+            std::error_code ec;
+            if (host) fs::create_directories(*host, ec);
+            aside_.emplace(host ? *host : fs::path());
+        }
+        if (aside_->fd >= 0 && from.fd >= 0 &&
+            ::renameat2(from.fd, name.c_str(), aside_->fd, name.c_str(), RENAME_NOREPLACE) == 0)
+            return setAsideFolder(files_.machine()) + "\\" + name;
+        return setAsideFile(files_, path);
+    }
+
+private:
+    Files& files_;
+    std::optional<HeldFolder> aside_;
+};
+
 }  // namespace
 
 std::vector<std::string> journalProblems(const Machine& machine, std::string_view journal, const JournalText& text) {
     std::vector<std::string> problems;
+    PathChecks paths(machine);
     for (std::size_t i = 0; i < text.changes.size(); ++i) {
         const Change& c = text.changes[i];
-        const std::string line = "line " + std::to_string(lineOfChange(i)) + " of the journal";
+        auto line = [&] { return "line " + std::to_string(lineOfChange(i)) + " of the journal"; };
         // Paths shortened in their middle: a box names each problem in a few lines.
         const auto shown = [](std::string_view path) { return compactPath(path); };
         auto checkPath = [&](const std::string& path) {
-            if (std::string why = pathProblem(machine, path); !why.empty())
-                problems.push_back(line + " names " + shown(path) + ", which Setup may not change: " + why);
+            if (std::string why = paths.problem(path, c.kind == change::NewFolder); !why.empty())
+                problems.push_back(line() + " names " + shown(path) + ", which Setup may not change: " + why);
         };
         switch (c.kind) {
             case change::TempFile:
                 checkPath(c.path);
                 if (!isWorkFileName(c.path))
-                    problems.push_back(line + " names " + shown(c.path) + " as a work file, which no run makes");
+                    problems.push_back(line() + " names " + shown(c.path) + " as a work file, which no run makes");
                 break;
             case change::NotOurs:
             case change::NewFile:
@@ -220,7 +231,7 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
                 const bool damagedRecord = c.kind == change::Moved && foldPath(c.other) == foldPath(c.path + ".damaged");
                 if (damagedRecord) checkPath(c.other);
                 else if (!isOwnCopy(journal, c.other))
-                    problems.push_back(line + " keeps " + shown(c.path) + " as " + shown(c.other) +
+                    problems.push_back(line() + " keeps " + shown(c.path) + " as " + shown(c.other) +
                                        ", which is no copy of this journal's own");
                 break;
             }
@@ -229,12 +240,13 @@ std::vector<std::string> journalProblems(const Machine& machine, std::string_vie
             case change::OldValue: {
                 const std::string& key = c.path;
                 if (key.starts_with('\\') || key.ends_with('\\') || key.find("\\\\") != std::string::npos)
-                    problems.push_back(line + " names the key " + shown(std::string(rootName(c.root)) + "\\" + key) +
+                    problems.push_back(line() + " names the key " + shown(std::string(rootName(c.root)) + "\\" + key) +
                                        ", which Windows cannot hold");
                 break;
             }
-            case change::Complete: break;
-            default: problems.push_back(line + " cannot be read"); break;
+            case change::Complete:
+            case change::RolledBack: break;
+            default: problems.push_back(line() + " cannot be read"); break;
         }
     }
     return problems;
@@ -259,11 +271,17 @@ std::string foreignList(const std::vector<UnfinishedRun>& runs) {
 
 std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
     std::vector<UnfinishedRun> out;
-    std::vector<std::string> journals = journalsIn(machine, journalFolder(machine));
-    const std::vector<std::string> elsewhere = journalsIn(machine, machine.tempFolder());
+    // What test runs that died left goes first, whoever starts.
+    removeDeadTestRunFiles(machine);
+    const std::string folder = journalFolder(machine), temp = machine.tempFolder();
+    const auto folderHost = machine.changeablePath(folder);
+    const auto tempHost = machine.changeablePath(temp);
+    std::vector<std::string> journals = folderHost ? journalNames(entriesOf(*folderHost)) : std::vector<std::string>();
+    const std::vector<std::string> elsewhere = tempHost ? journalNames(entriesOf(*tempHost)) : std::vector<std::string>();
     if (journals.empty() && elsewhere.empty()) return out;  // the usual start: nothing more is read
     Files files(machine, WriteScope::MachineDrives);
     Registry registry(machine);
+    SetAside setAside(files);
     std::unordered_map<std::string, std::string> registered;  // folded journal name: display name
     if (!journals.empty()) {
         // Without the registrations no journal there can be told from another: all wait.
@@ -273,43 +291,50 @@ std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
     }
 
     // No run wrote it: never read as a journal, set aside so that it is told once.
-    auto setAside = [&](const std::string& path, HeldJournal& held) {
+    auto setAsideForeign = [&](const std::string& path, const HeldFolder& from, const std::string& name) {
         UnfinishedRun found;
         found.journal = path;
         found.foreign = true;
-        auto moved = setAsideFile(files, path);
+        auto moved = setAside.file(path, from, name);
         if (moved) found.setAside = *moved;
         else found.problems.push_back(path + " cannot be set aside: " + moved.error().text);
-        if (held.fd >= 0) ::close(held.fd);
-        held.fd = -1;
         out.push_back(std::move(found));
     };
     // Deleted while it is still locked, so that no other start takes it up in between.
     auto remove = [&](HeldJournal& held) { ::unlink(held.host.c_str()); };
 
-    for (const auto& journal : journals) {
+    std::optional<HeldFolder> folderHeld;
+    if (!journals.empty()) folderHeld.emplace(*folderHost);
+    for (const auto& name : journals) {
+        const std::string journal = folder + "\\" + name;
         HeldJournal held;
-        const std::string name = journal.substr(journal.rfind('\\') + 1);
-        const Hold state = hold(machine, journal, held);
+        const Hold state = hold(*folderHost / name, held);
         if (state == Hold::Alive || state == Hold::Gone) continue;
         const auto ours = registered.find(foldPath(name));
         if (state == Hold::Link || !held.regular || ours == registered.end()) {
-            // A run that died before it registered had changed nothing yet.
-            if (state == Hold::Held && holdsNoChange(held)) remove(held);
-            else setAside(journal, held);
+            // A run that died before it registered had changed nothing yet; one that ended had
+            // unregistered as its last step but one.
+            if (state == Hold::Held && held.regular && (holdsNoChange(held.fd, held.size) || ofAnEndedRun(held))) {
+                remove(held);
+            } else {
+                ::close(held.fd);
+                held.fd = -1;
+                setAsideForeign(journal, *folderHeld, name);
+            }
             continue;
         }
         const std::string registeredName = ours->second;
         registered.erase(ours);
         JournalRead read = readJournal(held.fd);
         if (read.kind == JournalRead::TornFirstLine) {
-            remove(held);
             (void)unregisterRun(registry, name);
+            remove(held);
             continue;
         }
         UnfinishedRun run;
         run.journal = journal;
         run.displayName = read.kind == JournalRead::Read ? read.text.displayName : registeredName;
+        bool unregistered = false;
         if (read.kind != JournalRead::Read) {
             run.problems.push_back("Its journal is not obeyed: " + read.why + ".");
         } else if (auto problems = journalProblems(machine, journal, read.text); !problems.empty()) {
@@ -320,38 +345,56 @@ std::vector<UnfinishedRun> finishUnfinishedRuns(const Machine& machine) {
             const auto& changes = read.text.changes;
             run.completed = std::any_of(changes.begin(), changes.end(), [](const Change& c) { return c.kind == change::Complete; });
             run.changedNothing = std::all_of(changes.begin(), changes.end(), [](const Change& c) {
-                return c.kind == change::TempFile || c.kind == change::NotOurs;
+                return c.kind == change::TempFile || c.kind == change::NotOurs || c.kind == change::RolledBack;
             });
             if (run.completed) {
                 removeWorkFiles(files, changes);
             } else {
-                std::optional<OtherRecords> others;
+                // One batch of the registry for the whole rollback, the run's unregistration
+                // included: each hive is read once and written once.
+                Rollback rollback(files, registry);
+                std::optional<OtherProducts> others;
                 if (!run.changedNothing) others.emplace(registry, run.displayName);
-                run.problems = undoChanges(files, registry, changes, [&](const Change& c) { return others && others->lists(c); });
+                rollback.undo(changes, others ? &*others : nullptr);
+                // Marked whole before its registration goes, in the same write as the undo.
+                if (rollback.problems().empty() && markRolledBack(held, read.wholeLines))
+                    unregistered = unregisterRun(registry, name).ok();
+                rollback.commit();
+                run.problems = rollback.problems();
             }
         }
         if (run.problems.empty()) {
+            // Unregistered before the journal goes: a journal without its registration says it ended.
+            if (!unregistered) (void)unregisterRun(registry, name);
             remove(held);
         } else {
             // Told once: later starts do not ask again.
+            ::close(held.fd);
+            held.fd = -1;
             auto moved = setAsideRun(files, journal);
             if (moved) run.setAside = *moved;
             else run.problems.push_back("its journal cannot be set aside: " + moved.error().text);
+            if (!run.setAside.empty()) (void)unregisterRun(registry, name);
         }
-        if (run.problems.empty() || !run.setAside.empty()) (void)unregisterRun(registry, name);
         out.push_back(std::move(run));
     }
     // Registrations whose journal is gone: the run ended, or died before it made its journal.
-    for (const auto& run : registeredRuns(registry).valueOr({}))
-        if (registered.contains(foldPath(run.journalName)) && !files.exists(journalFolder(machine) + "\\" + run.journalName))
-            (void)unregisterRun(registry, run.journalName);
+    if (!registered.empty()) {
+        for (const auto& run : registeredRuns(registry).valueOr({}))
+            if (registered.contains(foldPath(run.journalName)) && !files.exists(folder + "\\" + run.journalName))
+                (void)unregisterRun(registry, run.journalName);
+    }
 
-    for (const auto& path : elsewhere) {
-        HeldJournal held;
-        const Hold state = hold(machine, path, held);
-        if (state == Hold::Alive || state == Hold::Gone) continue;
-        if (state == Hold::Held && holdsNoChange(held)) remove(held);
-        else setAside(path, held);
+    // Runs keep their journals in the journal folder alone: in Temp none is alive, and none obeyed.
+    std::optional<HeldFolder> tempHeld;
+    if (!elsewhere.empty()) tempHeld.emplace(*tempHost);
+    for (const auto& name : elsewhere) {
+        const int fd = ::openat(tempHeld->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st{};
+        const bool changesNothing = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && holdsNoChange(fd, uint64_t(st.st_size));
+        if (fd >= 0) ::close(fd);
+        if (changesNothing) ::unlinkat(tempHeld->fd, name.c_str(), 0);
+        else setAsideForeign(temp + "\\" + name, *tempHeld, name);
     }
     return out;
 }

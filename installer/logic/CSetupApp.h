@@ -20,6 +20,7 @@
 #include "platform/InstallerLock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/TestRunFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -247,14 +248,16 @@ public:
     // ---- The run's journal ----
     // Finishes the runs that died, before anything else: rolled back from the journals they
     // registered, or cleared away when they had completed; what cannot be finished, and what no
-    // run wrote, is set aside. The caller tells the user.
+    // run wrote, is set aside. The caller tells the user. In test mode it finishes no run (that
+    // is for the next start that takes the installer lock) and only removes the work files of
+    // test runs that died.
     std::vector<UnfinishedRun> RecoverUnfinishedRuns();
     // Notes a change in the journal (begun at the first) before the caller makes it; false, after
-    // a box, when the journal cannot be written: the change is then not to be made. In test mode
-    // only the run's work files are noted.
+    // a box, when the journal cannot be written: the change is then not to be made. Test mode
+    // notes nothing: it keeps no journal.
     bool NoteChange(const Change& change);
     // A work file of the run, "<folder>\RUX<number>.TMP", made empty where nothing stood and noted
-    // first; nullopt when none can be made.
+    // first (in test mode a TestRunFile, held while the run lives); nullopt when none can be made.
     std::optional<std::string> MakeRunTempFile(std::string_view folder);
     // Before an existing file is written over, it is moved aside beside the journal; false,
     // reported, when that fails.
@@ -275,8 +278,6 @@ private:
     bool BeginJournal();  // false after a box
     // The entries of the records of the other products registered for removal.
     void LoadOtherRecords();
-    // Whether a new file, folder, key or value of the journal is one that such a record lists.
-    bool ListedElsewhere(const Change& change) const;
 
     platform::Machine machine_;
     std::optional<platform::InstallerLock> installerLock_;
@@ -289,6 +290,7 @@ private:
     uint16_t nextTempNumber_ = 0;
     std::unordered_set<std::string> otherRecordEntries_;  // as ListedKey makes them
     std::unordered_set<std::string> countedShared_;       // folded paths this record has counted
+    std::vector<platform::journal::TestRunFile> testRunFiles_;  // a test run's work files, held
 };
 
 }  // namespace setup

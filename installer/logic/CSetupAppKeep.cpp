@@ -10,7 +10,14 @@
 
 namespace setup {
 
-std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() { return platform::journal::finishUnfinishedRuns(machine_); }
+std::vector<UnfinishedRun> CSetupApp::RecoverUnfinishedRuns() {
+    // Test mode meets no other run: it only clears away what test runs that died left.
+    if (testMode) {
+        platform::journal::removeDeadTestRunFiles(machine_);
+        return {};
+    }
+    return platform::journal::finishUnfinishedRuns(machine_);
+}
 
 bool CSetupApp::BeginJournal() {
     if (journal_.IsOpen()) return true;
@@ -25,8 +32,8 @@ bool CSetupApp::BeginJournal() {
 }
 
 bool CSetupApp::NoteChange(const Change& change) {
-    // Test mode changes nothing on the machine but its work files.
-    if (testMode && change.kind != change::TempFile && change.kind != change::NotOurs) return true;
+    // Test mode changes nothing on the machine but its work files, which need no journal.
+    if (testMode) return true;
     if (!BeginJournal()) return false;
     if (!journal_.Note(change)) {
         // Unnoted, the change could not be undone after a crash: it is not made.
@@ -37,6 +44,13 @@ bool CSetupApp::NoteChange(const Change& change) {
 }
 
 std::optional<std::string> CSetupApp::MakeRunTempFile(std::string_view folder) {
+    // Held while the run lives, so that a start after a killed test run removes it.
+    if (testMode) {
+        auto made = platform::journal::TestRunFile::make(files_, folder);
+        if (!made) return std::nullopt;
+        testRunFiles_.push_back(std::move(*made));
+        return testRunFiles_.back().path();
+    }
     // Named and noted before it is made, so that no moment leaves a work file no journal names.
     if (nextTempNumber_ == 0)
         nextTempNumber_ = uint16_t(std::chrono::steady_clock::now().time_since_epoch().count() >> 10);
@@ -135,16 +149,6 @@ void CSetupApp::LoadOtherRecords() {
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const auto& e : ReadableUninstallEntries(bytes)) otherRecordEntries_.insert(ListedKey(e.type, e.name, e.value));
     }
-}
-
-bool CSetupApp::ListedElsewhere(const Change& c) const {
-    if (otherRecordEntries_.empty()) return false;
-    const uint8_t type = c.kind == change::NewFile     ? entrytype::File
-                         : c.kind == change::NewFolder ? entrytype::Folder
-                         : c.kind == change::NewKey || c.kind == change::NewValue ? LogTypeOfRoot(c.root)
-                                                                                   : 0xFF;
-    if (type == 0xFF) return false;
-    return otherRecordEntries_.contains(ListedKey(type, c.path, c.kind == change::NewValue ? c.other : std::string()));
 }
 
 void CSetupApp::NoteExisting(uint8_t type, std::string_view name, std::string_view value) {

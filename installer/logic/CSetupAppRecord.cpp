@@ -143,8 +143,8 @@ bool CSetupApp::WriteUninstallRecord() {
 }
 
 void CSetupApp::RollBackInstallation() {
-    // What another product's record lists stays for it.
-    const auto unfinished = journal_.RollBack([this](const Change& c) { return ListedElsewhere(c); });
+    // What another product holds stays for it.
+    const auto unfinished = journal_.RollBack();
     changeLog.Truncate(earlierEntryCount_);
     if (unfinished.problems.empty()) return;
     // Told now, once: the journal and what it kept are set aside, and no later start asks again.

@@ -1,6 +1,7 @@
 #include "installer/logic/RunJournal.h"
 
 #include "platform/FdIo.h"
+#include "platform/Rollback.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +66,7 @@ platform::Status RunJournal::Begin(std::string_view displayName) {
         }
         fd_ = fd;
         name_ = fileName;
+        displayName_ = std::string(displayName);
         base_ = folder + "\\" + name;
         path_ = folder + "\\" + fileName;
         kept_ = 0;
@@ -108,6 +110,16 @@ void RunJournal::Forget() {
     Close();
 }
 
+void RunJournal::End(bool unregistered) {
+    if (fd_ < 0) return;
+    // Should this fail, the registration names a journal that is gone: the next run drops it.
+    if (!unregistered) (void)platform::journal::unregisterRun(registry_, name_);
+    if (auto host = files_.machine().hostPath(path_)) ::unlink(host->c_str());
+    ::close(fd_);
+    fd_ = -1;
+    changes_.clear();
+}
+
 void RunJournal::Close() {
     if (fd_ < 0) return;
     ::close(fd_);
@@ -126,16 +138,27 @@ void RunJournal::Complete() {
     const std::vector<Change> changes = std::move(changes_);
     if (!marked) Forget();
     platform::journal::removeWorkFiles(files_, changes);
-    Forget();
+    End();
 }
 
-RunJournal::Unfinished RunJournal::RollBack(const ListedElsewhere& listedElsewhere) {
+RunJournal::Unfinished RunJournal::RollBack() {
     Unfinished out;
     if (fd_ < 0) return out;
-    out.problems = platform::journal::undoChanges(files_, registry_, changes_, listedElsewhere);
-    if (out.problems.empty()) {
-        Forget();
-        return out;
+    {
+        // One batch of the registry for the undo and the unregistration: each hive read and written
+        // once, what the other products hold read from it too.
+        platform::journal::Rollback rollback(files_, registry_);
+        const platform::journal::OtherProducts others(registry_, displayName_);
+        rollback.undo(changes_, &others);
+        bool unregistered = false;
+        if (rollback.problems().empty() && Note(pathChange(change::RolledBack, {})).ok() && Sync().ok())
+            unregistered = platform::journal::unregisterRun(registry_, name_).ok();
+        rollback.commit();
+        out.problems = rollback.problems();
+        if (out.problems.empty()) {
+            End(unregistered);
+            return out;
+        }
     }
     // Told now, at the end of this run: set aside with what it kept, no later start asks again.
     (void)Sync();

@@ -7,6 +7,7 @@
 // that run's rollback from it.
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/OtherProducts.h"
 #include "platform/Registry.h"
 #include "platform/Result.h"
 #include "platform/RunJournal.h"
@@ -20,7 +21,6 @@ namespace setup {
 
 namespace change = platform::journal::change;
 using platform::journal::Change;
-using platform::journal::ListedElsewhere;
 using platform::journal::UnfinishedRun;
 
 using platform::journal::keyChange;
@@ -50,21 +50,26 @@ public:
     const std::string& Path() const { return path_; }
     const std::vector<Change>& Changes() const { return changes_; }
 
-    // The run is complete: marked so, then the kept originals, the work files and the journal go.
-    // Should the mark not reach the disk, the journal goes first: nothing is undone after all.
+    // The run is complete: marked so, then the kept originals, the work files, the registration
+    // and the journal go. Should the mark not reach the disk, the journal goes first: nothing is
+    // undone after all.
     void Complete();
-    // The run is undone from the journal, newest change first, leaving what `listedElsewhere`
-    // says another product's record lists; the journal goes once all of it is undone. Otherwise
-    // it is set aside with the originals it kept, so that no later start takes it up again: what
-    // could not be undone, one line each, and where it went.
+    // The run is undone from the journal, newest change first, leaving what the other registered
+    // products hold (OtherProducts); once all of it is undone the journal is marked so, and the
+    // run unregistered in the same write of the registry as the undo, then the journal goes.
+    // Otherwise it is set aside with the originals it kept, so that no later start takes it up
+    // again: what could not be undone, one line each, and where it went.
     struct Unfinished {
         std::vector<std::string> problems;
         std::string setAside;  // empty when it could not be set aside (it waits in the journal folder)
     };
-    Unfinished RollBack(const ListedElsewhere& listedElsewhere = {});
+    Unfinished RollBack();
 
 private:
     void Forget();  // closes and deletes the journal, and unregisters the run
+    // Unregisters the run (unless `unregistered`), then deletes the journal, whose last line says
+    // the run ended, and closes it: a start that finds it unregistered knows it ended.
+    void End(bool unregistered = false);
     void Close();   // closes it where it is, and unregisters the run
 
     platform::Files& files_;
@@ -73,6 +78,7 @@ private:
     std::string path_;
     std::string name_;  // its file name, as the run is registered
     std::string base_;  // the journal's path without ".RUN"
+    std::string displayName_;  // of the run's product
     std::string failedAt_;
     unsigned kept_ = 0;
     unsigned sinceSync_ = 0;

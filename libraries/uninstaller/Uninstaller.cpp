@@ -130,12 +130,13 @@ public:
     // `hive` tells the root whose hive it changed (a key, a value or a shared count), if any.
     // With `shared`, another registered product lists the entry too: it stays for that one, and
     // only a shared file's count (this installation's use of it) goes down.
-    bool remove(const Entry& e, bool shared, std::optional<platform::RegRoot>& hive) {
+    // `holders`: the other records that list it, whose uses of a shared count stay.
+    bool remove(const Entry& e, bool shared, uint32_t holders, std::optional<platform::RegRoot>& hive) {
         const size_t before = problems.size();
         hive.reset();
         if (shared) {
             if (e.type == record::File) {
-                const Count count = countDown(e.name);
+                const Count count = countDown(e.name, holders);
                 if (count == Count::Lowered || count == Count::Last) hive = platform::RegRoot::LocalMachine;
             }
             return problems.size() == before;
@@ -187,9 +188,12 @@ private:
         if (!s.ok() && !isMissing(s.code())) problems.push_back(what + ": " + s.error().text);
     }
 
-    // A shared file's count goes down by this installation's use: None when it has no count,
-    // Last when this was its last use (the count is gone), Kept when it could not go down.
-    Count countDown(const std::string& path) {
+    // A shared file's count goes down by this installation's use: None when it has no count (or
+    // what is left of it is the other records' uses), Last when this was its last use (the count
+    // is gone), Kept when it could not go down. It never goes below `holders`, the uses of the
+    // other records that list the file: a record that lists a file it never counted takes no
+    // other product's use.
+    Count countDown(const std::string& path, uint32_t holders = 0) {
         if (counted_.empty() || !counted_.contains(foldCase(path))) return Count::None;
         // Counted down by an earlier run of this record already, or never counted by it (a copy):
         // a count left is another's use.
@@ -198,6 +202,7 @@ private:
         if (!count || count->type != platform::regtype::Dword || count->data.size() != 4) return Count::None;
         const uint32_t n = uint32_t(count->data[0]) | uint32_t(count->data[1]) << 8 |
                            uint32_t(count->data[2]) << 16 | uint32_t(count->data[3]) << 24;
+        if (n <= holders) return Count::None;
         if (alone_ && !noteWritten_) {
             // Not noted, not counted: the file and its count stay for the next run.
             platform::Status noted =
@@ -363,6 +368,8 @@ SharedEntries findSharedEntries(const platform::Registry& registry, std::string_
     SharedEntries out;
     out.repeat.assign(entries.size(), false);
     out.listed.assign(entries.size(), false);
+    out.holders.assign(entries.size(), 0);
+    std::vector<size_t> lastHolder(entries.size(), SIZE_MAX);  // the last other record that listed it
     // Repeats (an earlier record's entries, perhaps in another case) count once, where they were
     // first logged: a folder is undone after the files that went into it.
     std::vector<std::string> keys(entries.size());
@@ -380,7 +387,9 @@ SharedEntries findSharedEntries(const platform::Registry& registry, std::string_
     };
     const std::string own = folded(recordPath);
     std::string key;
-    for (const auto& other : registeredRecords(registry)) {
+    const auto others = registeredRecords(registry);
+    for (size_t r = 0; r < others.size(); ++r) {
+        const auto& other = others[r];
         if (folded(other.path) == own) continue;
         std::string ignored;
         // A record that is gone lists nothing; a damaged one what can still be read of it.
@@ -391,13 +400,18 @@ SharedEntries findSharedEntries(const platform::Registry& registry, std::string_
             foldedKey(type, name, value, key);
             if (auto it = first.find(key); it != first.end()) {
                 out.listed[it->second] = true;
+                if (lastHolder[it->second] != r) ++out.holders[it->second];
+                lastHolder[it->second] = r;
                 any = true;
             }
         });
         if (any) out.products.push_back(other.displayName);
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (out.repeat[i]) out.listed[i] = out.listed[first.at(keys[i])];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!out.repeat[i]) continue;
+        out.listed[i] = out.listed[first.at(keys[i])];
+        out.holders[i] = out.holders[first.at(keys[i])];
+    }
     return out;
 }
 
@@ -462,7 +476,7 @@ Outcome uninstall(const platform::Machine& machine, std::string_view recordPath,
     for (size_t i = entries.size(); i-- > 0;) {
         // Things were logged before they were made, parents first: undo them newest first.
         if (shared.repeat[i]) continue;
-        keep[i] = !remover.remove(entries[i], shared.listed[i], hives[i]);
+        keep[i] = !remover.remove(entries[i], shared.listed[i], shared.holders[i], hives[i]);
     }
     if (remover.problems.empty()) remover.unregister(ownKeys);
     if (batch) remover.noteCountsDown();

@@ -49,6 +49,9 @@ std::vector<RegisteredRecord> registeredRecords(const platform::Registry& regist
 // What another registered product's record lists of a record's entries: those stay for it.
 struct SharedEntries {
     std::vector<bool> listed;  // per entry
+    // Per entry: how many other records list it. Each holds one use of a shared file's count,
+    // which this record's uninstall leaves to it.
+    std::vector<uint32_t> holders;
     std::vector<bool> repeat;  // per entry: an earlier entry of the record is the same
     std::vector<std::string> products;  // the display names of the products that list some
 };

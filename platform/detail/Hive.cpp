@@ -41,21 +41,26 @@ bool parseHexNumber(std::string_view s, uint32_t& out) {
     return true;
 }
 
+// "xx,xx,..." with blanks and tabs anywhere between the digits, as an editor may have left them.
 bool parseHexBytes(std::string_view s, std::vector<uint8_t>& out) {
-    std::string compact;
-    for (char c : s)
-        if (c != ' ' && c != '\t') compact += c;
-    if (compact.empty()) return true;
-    size_t i = 0;
+    out.reserve(out.size() + (s.size() + 1) / 3);
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    };
+    auto digit = [&]() -> int {
+        skipBlanks();
+        return i < s.size() ? hexDigit(s[i++]) : -1;
+    };
+    skipBlanks();
+    if (i == s.size()) return true;
     for (;;) {
-        if (i + 2 > compact.size()) return false;
-        int hi = hexDigit(compact[i]), lo = hexDigit(compact[i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        const int hi = digit(), lo = digit();
+        if ((hi | lo) < 0) return false;
         out.push_back(uint8_t(hi << 4 | lo));
-        i += 2;
-        if (i == compact.size()) return true;
-        if (compact[i] != ',') return false;
-        ++i;
+        skipBlanks();
+        if (i == s.size()) return true;
+        if (s[i++] != ',') return false;
     }
 }
 
@@ -101,28 +106,34 @@ bool cleanText(const RegValue& v) {
     return true;
 }
 
-std::string formatData(const RegValue& v) {
-    if (cleanText(v)) return quote(std::string_view(reinterpret_cast<const char*>(v.data.data()),
-                                                    v.data.size() - 1));
+// The value's data as the export writes it, appended to `out`.
+void appendData(const RegValue& v, std::string& out) {
+    if (cleanText(v)) {
+        out += quote(std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+        return;
+    }
     char buffer[32];
     if (v.type == regtype::Dword && v.data.size() == 4) {
         uint32_t d = uint32_t(v.data[0]) | uint32_t(v.data[1]) << 8 | uint32_t(v.data[2]) << 16 |
                      uint32_t(v.data[3]) << 24;
         std::snprintf(buffer, sizeof buffer, "dword:%08x", d);
-        return buffer;
+        out += buffer;
+        return;
     }
-    std::string out;
     if (v.type == regtype::Binary) {
-        out = "hex:";
+        out += "hex:";
     } else {
         std::snprintf(buffer, sizeof buffer, "hex(%x):", v.type);
-        out = buffer;
-    }
-    for (size_t i = 0; i < v.data.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, i ? ",%02x" : "%02x", v.data[i]);
         out += buffer;
     }
-    return out;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::size_t at = out.size();
+    out.resize(at + (v.data.empty() ? 0 : v.data.size() * 3 - 1));
+    for (size_t i = 0; i < v.data.size(); ++i) {
+        if (i) out[at++] = ',';
+        out[at++] = digits[v.data[i] >> 4];
+        out[at++] = digits[v.data[i] & 15];
+    }
 }
 
 }  // namespace
@@ -231,14 +242,18 @@ Result<Hive> parseHive(std::string_view text, RegRoot root, std::string_view fil
         if (line[0] != '"' && line[0] != '@') return corrupt(first, "not a key and not a value");
         if (!current) return corrupt(first, "a value before the first key");
         // Long hex data continues on the next lines after a trailing backslash.
-        std::string logical(line);
-        while (!logical.empty() && logical.back() == '\\' && logical.find("=hex") != std::string::npos) {
-            logical.pop_back();
-            std::string_view more;
-            if (!nextLine(more)) return corrupt(first, "hex data continues past the end");
-            logical += trimLeft(more);
+        std::string logical;
+        std::string_view rest = line;
+        if (line.back() == '\\' && line.find("=hex") != std::string_view::npos) {
+            logical = line;
+            while (!logical.empty() && logical.back() == '\\') {
+                logical.pop_back();
+                std::string_view more;
+                if (!nextLine(more)) return corrupt(first, "hex data continues past the end");
+                logical += trimLeft(more);
+            }
+            rest = logical;
         }
-        std::string_view rest = logical;
         RegValue value;
         if (rest[0] == '@') {
             rest.remove_prefix(1);
@@ -292,7 +307,7 @@ std::string formatHive(const Hive& hive) {
             if (v.name.empty()) out += '@';
             else out += quote(v.name);
             out += '=';
-            out += formatData(v);
+            appendData(v, out);
             out += '\n';
         });
         out += '\n';

@@ -5,11 +5,17 @@
 // temporary folder, the other product's replaced file and value included.
 #include "TwoVersions.h"
 #include "installer/logic/RunJournal.h"
+#include "libraries/uninstaller/UninstallRecord.h"
+#include "libraries/uninstaller/Uninstaller.h"
 #include "libraries/uninstaller/UnfinishedRuns.h"
 #include "platform/Faults.h"
 #include "platform/RunJournal.h"
 
+#include <csignal>
+#include <functional>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace e2e;
 
@@ -205,9 +211,10 @@ TEST(UnfinishedRuns, ARollbackThatCannotWriteTheRegistryIsToldAtTheEndOfItsRun) 
 
     SetupRun run(machine);
     ASSERT_TRUE(run.prepare(upgrade.disc(1)));
-    // The hive of HKEY_LOCAL_MACHINE takes two writes (the components' counts and keys), then no more.
+    // The hive of HKEY_LOCAL_MACHINE takes three writes (the run's registration, the components'
+    // counts and keys), then no more.
     ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryWrite, "HKEY_LOCAL_MACHINE",
-                                      platform::err::AccessDenied, -1, 2).ok());
+                                      platform::err::AccessDenied, -1, 3).ok());
     run.ready();
     run.ui.systemError("HKEY_LOCAL_MACHINE\\" + std::string(setup::UninstallKeyPrefix) + "Multi 1.01", "Access is denied");
     run.ui.message(setup::ids::RollBackIncomplete, setup::answer::Ok);
@@ -220,4 +227,174 @@ TEST(UnfinishedRuns, ARollbackThatCannotWriteTheRegistryIsToldAtTheEndOfItsRun) 
     EXPECT_NE(told.find(platform::journal::setAsideFolder(machine)), std::string::npos) << told;
     EXPECT_EQ(testing_support::readFile(*machine.hostPath(record)), recordBefore) << "the earlier record is back";
     EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty()) << "no start claims it did not finish";
+}
+
+namespace {
+
+// Runs `work` in a child process, which an injected crash may kill; its wait status.
+int inChild(const std::function<bool()>& work) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(work() ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+bool killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+}  // namespace
+
+// A run killed at each write of its registration (as it registers, as it unregisters at its end,
+// as its rollback's one write of the registry unregisters it), and a start killed as its rollback
+// writes: one start after leaves no registration, no Runs key and no journal, and the machine as
+// the run left it complete, or as before it.
+TEST(UnfinishedRuns, KilledAtTheRegistrationsWritesOneStartLeavesNoRegistration) {
+    enum Ends { Registering, Completing, RollingBack, StartRollingBack };
+    const struct {
+        const char* name;
+        int skip;  // the machine hive's writes before the one the process dies in
+        Ends ends;
+    } moments[] = {
+        {"as it registers", 0, Registering},
+        {"as it unregisters its complete run", 2, Completing},
+        {"as its rollback unregisters it", 2, RollingBack},
+        {"a start, as its rollback of a journal cut off in its last line unregisters it", 0, StartRollingBack},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        testing_support::TempFolder place{"machine"};
+        const platform::Machine machine = *platform::Machine::openAt(place.path());
+        platform::Files files(machine, platform::WriteScope::MachineDrives);
+        platform::Registry registry(machine);
+        const auto before = testing_support::snapshotMachine(machine);
+        const std::string journal = "C:\\Windows\\RUXRuns\\RUX1.RUN";
+        if (moment.ends == StartRollingBack) {
+            // A run killed as it wrote a line: it had made a folder, a file and a value.
+            testing_support::writeFile(*machine.hostPath("C:\\Tool\\a.txt"), "the run's");
+            ASSERT_TRUE(registry.createKey(platform::RegRoot::LocalMachine, "Software\\Tool").ok());
+            ASSERT_TRUE(registry.setString(platform::RegRoot::LocalMachine, "Software\\Tool", "Path", "C:\\Tool").ok());
+            testing_support::writeFile(*machine.hostPath(journal),
+                                       "RUXRUN\t1\tTool 1.0\nD\tC:\\Tool\nF\tC:\\Tool\\a.txt\nK\t3\tSoftware\\Tool\n"
+                                       "V\t3\tSoftware\\Tool\tPath\nF\tC:\\Tool\\b.t");
+            ASSERT_TRUE(platform::journal::registerRun(registry, "RUX1.RUN", "Tool 1.0").ok());
+        }
+        ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryCrash, "HKEY_LOCAL_MACHINE",
+                                          platform::err::AccessDenied, 1, moment.skip).ok());
+        const int status = inChild([&] {
+            if (moment.ends == StartRollingBack) return !platform::journal::finishUnfinishedRuns(machine).empty();
+            setup::RunJournal run(files, registry);
+            auto batch = [&] { return registry.beginBatch(); };
+            if (!run.Begin("Tool 1.0")) return false;
+            if (!run.Note(setup::pathChange(setup::change::NewFolder, "C:\\Tool")) ||
+                !run.Note(setup::pathChange(setup::change::NewFile, "C:\\Tool\\a.txt")) ||
+                !run.Note(setup::keyChange(setup::change::NewKey, platform::RegRoot::LocalMachine, "Software\\Tool")) ||
+                !run.Note(setup::keyChange(setup::change::NewValue, platform::RegRoot::LocalMachine, "Software\\Tool", "Path")) ||
+                !run.Sync())
+                return false;
+            testing_support::writeFile(*machine.hostPath("C:\\Tool\\a.txt"), "the run's");
+            auto values = batch();
+            if (!values || !registry.createKey(platform::RegRoot::LocalMachine, "Software\\Tool") ||
+                !registry.setString(platform::RegRoot::LocalMachine, "Software\\Tool", "Path", "C:\\Tool") || !values->commit())
+                return false;
+            if (moment.ends == Completing) run.Complete();
+            else run.RollBack();
+            return true;
+        });
+        ASSERT_TRUE(killed(status)) << status;
+        ASSERT_TRUE(platform::clearFaults(machine).ok());
+        if (moment.ends == StartRollingBack) {
+            const std::string text = testing_support::readFile(*machine.hostPath(journal));
+            EXPECT_TRUE(text.ends_with("\tPath\nU\n")) << "marked rolled back, the cut-off line gone:\n" << text;
+        }
+
+        const auto runs = platform::journal::finishUnfinishedRuns(machine);
+        // A run that died as it registered had changed nothing, and goes without a word.
+        EXPECT_EQ(runs.size(), moment.ends == Registering ? 0u : 1u);
+        for (const auto& run : runs) {
+            EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
+            EXPECT_EQ(run.completed, moment.ends == Completing);
+        }
+        EXPECT_FALSE(registry.keyExists(platform::RegRoot::LocalMachine, "Software\\RUX").valueOr(true)) << "no registration";
+        for (const auto& e : fs::directory_iterator(*machine.hostPath(platform::journal::journalFolder(machine))))
+            ADD_FAILURE() << e.path();
+        if (moment.ends == Completing) {
+            EXPECT_EQ(testing_support::readFile(*machine.hostPath("C:\\Tool\\a.txt")), "the run's");
+            EXPECT_TRUE(registry.queryValue(platform::RegRoot::LocalMachine, "Software\\Tool", "Path").ok());
+        } else {
+            expectSame(before, machine);
+        }
+        EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty());
+    }
+}
+
+// Another product installed and registered; a registered journal of another run names its record,
+// its registration's key and values and the count of its shared file, and a record registered
+// beside it lists that file: the journal's rollback leaves all of it, the record's uninstall takes
+// no use of the count, and the product's own uninstall then leaves the machine as before.
+TEST(UnfinishedRuns, NoJournalOrRecordTakesAnythingOfAnotherProduct) {
+    Sources sources;
+    const Built first(multiProduct(sources, "1.00"));
+    testing_support::TempFolder place{"machine"};
+    const platform::Machine machine = *platform::Machine::openAt(place.path());
+    platform::Registry registry(machine);
+    const auto empty = testing_support::snapshotMachine(machine);
+    const std::string record = installMulti(machine, first);
+    const auto installed = testing_support::snapshotMachine(machine);
+    const std::string core = MultiFolder + "\\core.dll";
+    const std::string key = std::string(setup::UninstallKeyPrefix) + "Multi 1.00";
+    const std::string shared(setup::SharedDllsKey);
+    auto count = [&] {
+        auto v = registry.queryValue(platform::RegRoot::LocalMachine, shared, core);
+        return v && v->data.size() == 4 ? int(v->data[0]) : 0;
+    };
+    ASSERT_EQ(count(), 1);
+
+    testing_support::writeFile(*machine.hostPath("C:\\Windows\\RUXRuns\\RUX7.RUN"),
+                               "RUXRUN\t1\tHostile 1.0\nF\t" + record + "\nK\t3\t" + key + "\nV\t3\t" + key +
+                                   "\tDisplayName\nS\t3\t" + key + "\tUninstallString\t1\t6576696C00\nV\t3\t" + shared +
+                                   "\t" + core + "\n");
+    ASSERT_TRUE(platform::journal::registerRun(registry, "RUX7.RUN", "Hostile 1.0").ok());
+    const auto runs = platform::journal::finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
+    expectSame(installed, machine);
+
+    const std::string hostile = "C:\\Windows\\UninstHostile1.RUX";
+    const auto bytes = uninstaller::encodeUninstallRecord({"Hostile 1", {{0, core, ""}}});
+    testing_support::writeFile(*machine.hostPath(hostile), std::string(bytes.begin(), bytes.end()));
+    const std::string hostileKey = std::string(setup::UninstallKeyPrefix) + "Hostile 1";
+    ASSERT_TRUE(registry.createKey(platform::RegRoot::LocalMachine, hostileKey).ok());
+    ASSERT_TRUE(registry.setString(platform::RegRoot::LocalMachine, hostileKey, "UninstallString",
+                                   "C:\\Windows\\RUXUninst " + hostile).ok());
+    EXPECT_EQ(uninstaller::uninstall(machine, hostile).kind, uninstaller::Outcome::Done);
+    EXPECT_EQ(count(), 1) << "Multi's use of its shared file stays";
+    expectSame(installed, machine);
+
+    EXPECT_EQ(uninstaller::uninstall(machine, record).kind, uninstaller::Outcome::Done);
+    expectSame(empty, machine);
+}
+
+// A repair whose registration is refused for good is rolled back: the values of the registration
+// it would have written are as they were, and so is everything else, so the rollback has nothing
+// to write there and says nothing of what it could not have written.
+TEST(UnfinishedRuns, ARollbackThatFindsTheMachineAsBeforeSaysNothing) {
+    Sources sources;
+    const Built first(multiProduct(sources, "1.00"));
+    testing_support::TempFolder place{"machine"};
+    const platform::Machine machine = *platform::Machine::openAt(place.path());
+    installMulti(machine, first);
+    const auto installed = testing_support::snapshotMachine(machine);
+
+    SetupRun run(machine);
+    ASSERT_TRUE(run.prepare(first.disc(1)));
+    const std::string key = "HKEY_LOCAL_MACHINE\\" + std::string(setup::UninstallKeyPrefix) + "Multi 1.00";
+    ASSERT_TRUE(platform::injectFault(machine, platform::FaultKind::RegistryWrite, key).ok());
+    run.ready();
+    run.ui.systemError(key, "Access is denied");
+    EXPECT_EQ(run.install(), setup::result::Error);
+    EXPECT_TRUE(run.ui.done()) << ::testing::PrintToString(run.ui.transcript);
+    ASSERT_TRUE(platform::clearFaults(machine).ok());
+    expectSame(installed, machine);
+    EXPECT_TRUE(platform::journal::finishUnfinishedRuns(machine).empty());
 }

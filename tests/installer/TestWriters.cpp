@@ -283,10 +283,10 @@ TEST_F(Writers, AComponentsRegistryIsWrittenWholeOrNotAndTheRollbackLowersOnlyRa
         return v->data.at(0);
     };
 
-    // The hive of the counts cannot be written: nothing of the component is counted, and the
-    // rollback leaves the other product's count alone.
+    // The hive of the counts cannot be written (once the run's registration has been): nothing of
+    // the component is counted, and the rollback leaves the other product's count alone.
     ASSERT_TRUE(platform::injectFault(run.machine, platform::FaultKind::RegistryWrite, "HKEY_LOCAL_MACHINE",
-                                      platform::err::DiskFull, 1));
+                                      platform::err::DiskFull, 1, 1));
     run.ui.systemError("An error has occurred.", "not enough space");
     EXPECT_FALSE(app.WriteComponentRegistry(1, shared));
     EXPECT_EQ(count("C:\\Apps\\shared.dll"), 1);

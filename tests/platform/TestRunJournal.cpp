@@ -5,12 +5,15 @@
 // product's record lists.
 #include "platform/RunJournal.h"
 #include "platform/RunRecovery.h"
+#include "platform/TestRunFile.h"
 #include "platform/WindowsNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <fstream>
 #include <tuple>
 #include <unistd.h>
@@ -341,4 +344,180 @@ TEST(RunJournalTelling, ABoxSaysTheFirstFewProblemsAndHowManyMore) {
     EXPECT_EQ(unfinishedDetails(run),
               "problem 0\nproblem 1\nproblem 2\nproblem 3\nproblem 4\nand 562 more\n\nIts journal C:\\Windows\\RUXRuns\\RUX9.RUN "
               "and the originals it kept have been set aside in C:\\Windows\\RUXRuns\\Set aside\\RUX9; Setup does not ask again.");
+}
+
+// A journal of the journal folder without its registration is no run's to obey; one whose last line
+// says its run ended (complete, or rolled back whole) was left by a run killed after it unregistered
+// and before it deleted its journal: it goes without a word, and nothing of it is undone.
+TEST_F(JournalFolder, AnUnregisteredJournalGoesWithoutAWordOnlyWhenItsRunEnded) {
+    const struct {
+        const char* name;
+        const char* last;  // the lines after the run's one change
+        bool told;
+    } cases[] = {
+        {"complete", "C\n", false},
+        {"rolled back whole", "U\n", false},
+        {"neither", "", true},
+        {"marked, then changed on", "U\nF\tC:\\Made\\more.txt\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::writeFile(host("C:\\Made\\new.txt"), "new");
+        testing_support::writeFile(host("C:\\Windows\\RUXRuns\\RUX1.RUN"),
+                                   std::string("RUXRUN\t1\tTool 1.0\nF\tC:\\Made\\new.txt\n") + c.last);
+        const auto runs = finishUnfinishedRuns(machine);
+        EXPECT_EQ(runs.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_TRUE(runs[0].foreign && !runs[0].setAside.empty());
+        }
+        EXPECT_TRUE(files.exists("C:\\Made\\new.txt")) << "nothing is undone";
+        EXPECT_EQ(namesIn(journalFolder(machine)), c.told ? std::vector<std::string>{"Set aside"} : std::vector<std::string>{});
+        fs::remove_all(host(setAsideFolder(machine)));
+    }
+}
+
+// Files of the journal are found as Windows finds them, whatever the order of the lines: in
+// another case, beside names that are gone, in folders that are gone.
+TEST_F(JournalFolder, TheRollbackFindsFilesInAnyCaseBesideFilesAndFoldersThatAreGone) {
+    testing_support::writeFile(host("C:\\Tool\\a.txt"), "the run's");
+    plantRun("RUX1.RUN", "RUXRUN\t1\tTool 1.0\nD\tC:\\Tool\nF\tC:\\Tool\\A.TXT\nF\tC:\\Tool\\gone.txt\n"
+                         "D\tC:\\Never\nF\tC:\\Never\\x.txt\n");
+    const auto runs = finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].undone()) << ::testing::PrintToString(runs[0].problems);
+    EXPECT_FALSE(files.exists("C:\\Tool"));
+}
+
+namespace {
+
+constexpr const char* OtherRecord = "C:\\Windows\\UninstOther100.RUX";
+constexpr const char* OtherFile = "C:\\Shared\\lib.dll";
+const std::string Uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string SharedDlls = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// Another product, registered, whose record lists a shared file it counted.
+struct OtherProduct : JournalFolder {
+    void SetUp() override {
+        std::string record(4, '\0');
+        const std::string name = "Other 1.00";
+        record[0] = char(name.size() + 1);
+        record += name + '\0' + std::string("\x01\0\0\0", 4);
+        std::string entry(521, '\0');
+        entry.replace(1, std::strlen(OtherFile), OtherFile);
+        record += entry;
+        testing_support::writeFile(host(OtherRecord), record);
+        ASSERT_TRUE(registry.createKey(RegRoot::LocalMachine, Uninstall + name).ok());
+        ASSERT_TRUE(registry.setString(RegRoot::LocalMachine, Uninstall + name, "DisplayName", name).ok());
+        ASSERT_TRUE(registry.setString(RegRoot::LocalMachine, Uninstall + name, "UninstallString",
+                                       std::string("C:\\Windows\\RUXUninst ") + OtherRecord).ok());
+        testing_support::writeFile(host(OtherFile), "shared");
+        ASSERT_TRUE(registry.setDword(RegRoot::LocalMachine, SharedDlls, OtherFile, 1).ok());
+    }
+    std::optional<uint32_t> count(const std::string& file) const {
+        auto v = registry.queryValue(RegRoot::LocalMachine, SharedDlls, file);
+        if (!v || v->data.size() != 4) return std::nullopt;
+        return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8;
+    }
+};
+
+std::string dwordHex(uint32_t n) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", n & 255, (n >> 8) & 255, (n >> 16) & 255, n >> 24);
+    return hex;
+}
+
+}  // namespace
+
+// Whatever a registered journal says, its rollback leaves another registered product's record, the
+// keys and values of its registration and the uses of the counts of the files its record lists:
+// such a count goes down by the run's one use at most and never below the other records' uses.
+// The run's own file and count go.
+TEST_F(OtherProduct, ARollbackLeavesAnotherProductsRecordRegistrationAndCounts) {
+    const auto recordBefore = testing_support::readFile(host(OtherRecord));
+    testing_support::writeFile(host("C:\\Mine\\mine.dll"), "mine");
+    ASSERT_TRUE(registry.setDword(RegRoot::LocalMachine, SharedDlls, "C:\\Mine\\mine.dll", 1).ok());
+    const std::string key = Uninstall + "Other 1.00";
+    plantRun("RUX1.RUN", "RUXRUN\t1\tMine 1.0\nF\t" + std::string(OtherRecord) + "\nK\t3\t" + key + "\nV\t3\t" + key +
+                             "\tDisplayName\nS\t3\t" + key + "\tUninstallString\t1\t6576696C00\nV\t3\t" + SharedDlls + "\t" +
+                             OtherFile + "\nF\tC:\\Mine\\mine.dll\nV\t3\t" + SharedDlls + "\tC:\\Mine\\mine.dll\n");
+    auto runs = finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].undone()) << ::testing::PrintToString(runs[0].problems);
+    EXPECT_EQ(testing_support::readFile(host(OtherRecord)), recordBefore);
+    EXPECT_EQ(registry.values(RegRoot::LocalMachine, key)->size(), 2u);
+    EXPECT_EQ(registry.queryValue(RegRoot::LocalMachine, key, "UninstallString")->data.size(),
+              std::string("C:\\Windows\\RUXUninst ").size() + std::strlen(OtherRecord) + 1);
+    EXPECT_EQ(count(OtherFile), 1u);
+    EXPECT_FALSE(files.exists("C:\\Mine\\mine.dll"));
+    EXPECT_EQ(count("C:\\Mine\\mine.dll"), std::nullopt);
+
+    // The counts of the file the other record lists, whatever a line of the journal says.
+    const struct {
+        const char* name;
+        uint32_t now;
+        std::string line;  // of its count
+        uint32_t after;
+    } counts[] = {
+        {"the run made it", 2, "V", 1},
+        {"the run raised it", 2, "S\t4\t" + dwordHex(1), 1},
+        {"a line that would take more than one use", 3, "S\t4\t" + dwordHex(0), 2},
+        {"a line that would take the other's use", 1, "S\t4\t" + dwordHex(0), 1},
+        {"a line that would raise it", 2, "S\t4\t" + dwordHex(5), 2},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(registry.setDword(RegRoot::LocalMachine, SharedDlls, OtherFile, c.now).ok());
+        const std::string line = c.line == "V" ? "V\t3\t" + SharedDlls + "\t" + OtherFile
+                                               : "S\t3\t" + SharedDlls + "\t" + OtherFile + c.line.substr(1);
+        plantRun("RUX2.RUN", "RUXRUN\t1\tMine 1.0\n" + line + "\n");
+        runs = finishUnfinishedRuns(machine);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].problems.empty()) << ::testing::PrintToString(runs[0].problems);
+        EXPECT_EQ(count(OtherFile), c.after);
+    }
+
+    // An original the journal would put back over the other product's record waits, set aside, and
+    // is told.
+    testing_support::writeFile(host("C:\\Windows\\RUXRuns\\RUX3.001"), "hostile");
+    plantRun("RUX3.RUN", "RUXRUN\t1\tMine 1.0\nR\t" + std::string(OtherRecord) + "\tC:\\Windows\\RUXRuns\\RUX3.001\n");
+    runs = finishUnfinishedRuns(machine);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].unfinishable());
+    EXPECT_NE(::testing::PrintToString(runs[0].problems).find("it is the uninstall record of Other 1.00"), std::string::npos)
+        << ::testing::PrintToString(runs[0].problems);
+    EXPECT_EQ(testing_support::readFile(host(OtherRecord)), recordBefore);
+    EXPECT_EQ(namesIn(runs[0].setAside), (std::vector<std::string>{"RUX3.001", "RUX3.RUN"}));
+}
+
+// A test run's work files: held, they stay through any start and are no file in use to anyone
+// else; let go (the run killed), the next start of any kind removes them, and only them.
+TEST_F(JournalFolder, ATestRunsWorkFilesStayWhileItLivesAndGoWithTheNextStartAfter) {
+    ASSERT_TRUE(machine.setEnvironment("TMP", "C:\\Work").ok());
+    fs::create_directories(host("C:\\Work"));
+    auto held = TestRunFile::make(files, "C:\\Work");
+    ASSERT_TRUE(held) << held.error().text;
+    EXPECT_TRUE(isTestRunFileName(held->path().substr(8))) << held->path();
+    EXPECT_FALSE(files.inUse(held->path()));
+    std::vector<std::string> dead;
+    for (const std::string folder : {"C:\\Work", "C:\\Windows\\Temp"}) {
+        auto made = TestRunFile::make(files, folder);
+        ASSERT_TRUE(made);
+        dead.push_back(made->path());
+    }
+    // Named like one, but none: a folder, a link, a real run's work file.
+    testing_support::TempFolder outside{"outside"};
+    testing_support::writeFile(outside / "target.txt", "outside");
+    fs::create_directory(host("C:\\Work\\RUT1.TMP"));
+    fs::create_symlink(outside / "target.txt", host("C:\\Work\\RUT2.TMP"));
+    testing_support::writeFile(host("C:\\Work\\RUX3.TMP"), "a real run's");
+
+    EXPECT_TRUE(finishUnfinishedRuns(machine).empty());
+    for (const auto& path : dead) EXPECT_FALSE(files.exists(path)) << path;
+    EXPECT_TRUE(files.exists(held->path()));
+    EXPECT_EQ(namesIn("C:\\Work").size(), 4u);
+    EXPECT_EQ(testing_support::readFile(outside / "target.txt"), "outside");
+    removeDeadTestRunFiles(machine);
+    EXPECT_TRUE(files.exists(held->path()));
+    held->remove();
+    EXPECT_EQ(namesIn("C:\\Work"), (std::vector<std::string>{"RUT1.TMP", "RUT2.TMP", "RUX3.TMP"}));
 }

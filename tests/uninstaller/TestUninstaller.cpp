@@ -477,12 +477,20 @@ TEST(Uninstaller, WhatAnotherRegisteredRecordListsStaysForIt) {
         EXPECT_EQ(installed.files.isFolder("C:\\Program Files\\Tool"), c.protects);
         EXPECT_EQ(installed.files.exists("C:\\Windows\\System32\\alone.dll"), c.protects);
         EXPECT_EQ(reg.queryValue(RegRoot::LocalMachine, "Software\\Tool\\Settings", "Path").ok(), c.protects);
-        // The shared file's count was this product's alone: it goes either way.
-        EXPECT_FALSE(reg.queryValue(RegRoot::LocalMachine, shared, "C:\\Windows\\System32\\alone.dll").ok());
+        // The shared file's count of 1 may be the other record's use as well as this one's (a record
+        // does not say which files it counted): while another record lists the file it stays for it,
+        // and goes with the other product's uninstall.
+        EXPECT_EQ(reg.queryValue(RegRoot::LocalMachine, shared, "C:\\Windows\\System32\\alone.dll").ok(), c.protects);
         // A key that names this very record is a registration of it, and goes with it.
         EXPECT_EQ(*reg.keyExists(RegRoot::LocalMachine, otherKey), !naming);
 
-        // What stayed goes with the other product, which is then the last to use it.
+        // What stayed goes with the other product, which is then the last to use it; its record,
+        // where it can be read, takes the shared file and its count with it.
+        if (c.protects && bytes == uninstaller::encodeUninstallRecord({"Tool 1.1", listed})) {
+            EXPECT_EQ(uninstaller::uninstall(installed.m, otherRecord).kind, uninstaller::Outcome::Done);
+            EXPECT_FALSE(installed.files.exists("C:\\Windows\\System32\\alone.dll"));
+            EXPECT_FALSE(reg.queryValue(RegRoot::LocalMachine, shared, "C:\\Windows\\System32\\alone.dll").ok());
+        }
         std::error_code ec;
         fs::remove_all(*installed.m.hostPath("C:\\Program Files\\Tool"), ec);
         fs::remove(*installed.m.hostPath("C:\\Windows\\System32\\alone.dll"), ec);
