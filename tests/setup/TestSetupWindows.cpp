@@ -180,6 +180,7 @@ TEST_F(SetupWindows, MinimisingTheBackgroundLeavesItsPageOnTheScreen) {
     ASSERT_TRUE(becomes(background, "Iconic")) << "the click did not minimise the background";
     // The window manager takes the page along with its owner; the page shows itself again.
     EXPECT_TRUE(becomes(welcome, "Normal")) << "the page went with the background";
+    ui.settle(welcome);  // shown again, it draws itself anew
     const QImage page = keep(ui.screenshot(welcome), "page-background-minimised.png");
     EXPECT_LT(blackShare(page), 0.05) << "the page is not drawn";
     // It still takes keys: Enter goes on to the next page.
