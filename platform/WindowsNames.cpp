@@ -101,6 +101,49 @@ std::optional<std::string> resolveKeyLevels(std::string_view key) {
     return out;
 }
 
+std::optional<std::string> resolvePathLevels(std::string_view path) {
+    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    // The root, as written, with backslashes.
+    std::string root;
+    std::size_t rest = 0;
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+        // \\server\share: both names belong to the root.
+        std::size_t server = path.find_first_of("\\/", 2);
+        std::size_t share = server == std::string_view::npos ? server : path.find_first_of("\\/", server + 1);
+        root = std::string(path.substr(0, share));
+        rest = share == std::string_view::npos ? path.size() : share;
+        for (char& c : root)
+            if (c == '/') c = '\\';
+        root += '\\';
+    } else if (path.size() >= 2 && path[1] == ':') {
+        root = std::string(path.substr(0, 2));
+        rest = 2;
+        if (path.size() > 2 && isSeparator(path[2])) root += '\\';
+    } else if (!path.empty() && isSeparator(path[0])) {
+        root = "\\";
+    }
+    std::vector<std::string_view> levels;
+    std::size_t start = rest;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view level = path.substr(start, end - start);
+        if (level == "..") {
+            if (levels.empty()) return std::nullopt;
+            levels.pop_back();
+        } else if (!level.empty() && level != ".") {
+            levels.push_back(level);
+        }
+        start = end + 1;
+    }
+    std::string out = root;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i > 0) out += '\\';
+        out += levels[i];
+    }
+    return out;
+}
+
 std::string compactPath(std::string_view path, std::size_t most) {
     constexpr std::string_view dots = "...";
     if (path.size() <= most || most < 2 * dots.size()) return std::string(path);

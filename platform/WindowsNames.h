@@ -39,4 +39,11 @@ std::optional<std::string> resolveKeyLevels(std::string_view key);
 // it); empty when it names a key below its root.
 std::string keyLevelsProblem(std::string_view key);
 
+// A path as Windows resolves it before it makes or opens anything: "/" read as "\", empty
+// levels dropped, "." levels dropped and each ".." taking away the level before it. The root stays
+// as written: a drive ("C:\", or "C:" before a relative rest), a share ("\\server\share\") or a
+// leading "\"; a path without one is resolved within itself ("a\.." is ""). nullopt when a ".."
+// would climb above the root.
+std::optional<std::string> resolvePathLevels(std::string_view path);
+
 }  // namespace platform

@@ -12,8 +12,11 @@ u_sle_a::u_sle_a(std::string className) : u_text_entry_of(std::move(className)) 
     setFont("MS Sans Serif", 8, 400);
     QLineEdit* edit = lineEdit();
     // What the user types beyond the visible width is taken back, as without autohscroll.
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit](const QString& text) {
+    // The text as the field holds it now: the runtime's own handler may have made it one line
+    // within the limit already.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit] {
         if (ib_autohscroll) return;
+        const QString text = edit->text();
         QMargins m = edit->textMargins();
         int room = edit->contentsRect().width() - m.left() - m.right() - 6;
         if (QFontMetrics(edit->font()).horizontalAdvance(text) <= room) return;

@@ -19,11 +19,7 @@ bool IsSafeSingleName(std::string_view name);
 // the drive ("C:", "^WINDOWSDRIVE^:"); empty levels (a closing backslash) are passed over.
 std::string FolderPathProblem(std::string_view path);
 
-// The path as Windows resolves it before it makes or opens anything: "/" read as "\", empty
-// levels dropped, "." levels dropped and each ".." taking away the level before it. The root stays
-// as written: a drive ("C:\", or "C:" before a relative rest), a share ("\\server\share\") or a
-// leading "\"; a path without one is resolved within itself ("a\.." is ""). nullopt when a ".."
-// would climb above the root.
+// The path as Windows resolves it before it makes or opens anything (platform::resolvePathLevels).
 std::optional<std::string> ResolveDotLevels(std::string_view path);
 
 // A program group typed by the user or given by the setup, resolved as Windows resolves the

@@ -1,5 +1,6 @@
 #include "libraries/build/FieldRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -95,6 +96,16 @@ std::string groupProblem(std::string_view group) {
     });
 }
 
+// A text that Setup expands loses a "^" that opens no reference: the last of an odd number.
+std::string loneCaretProblem(std::string_view text) {
+    const size_t carets = static_cast<size_t>(std::count(text.begin(), text.end(), '^'));
+    if (carets % 2 == 0) return {};
+    std::string shown(text);
+    shown.erase(shown.rfind('^'), 1);
+    return "holds a \"^\" that opens no string variable: Setup drops it and would show " + quoted(shown) +
+           " (a reference is written ^NAME^)";
+}
+
 std::string lengthProblem(const FieldRule& r, std::string_view value) {
     const size_t length = field_characters(value);
     if (length <= r.most) return {};
@@ -134,6 +145,8 @@ std::string field_problem(Field field, std::string_view value) {
                 return why +
                        ", which Windows does not allow in the names of the product's disc folder and "
                        "uninstall record";
+            // Setup shows name and version as ^PRODUCTNAME^ and ^PRODUCTVERSION^, expanded again.
+            if (field != Field::ProductLabel) return loneCaretProblem(value);
             return {};
         case Field::DefaultDestination:
         case Field::ComponentFolder:

@@ -33,6 +33,13 @@ constexpr const char* NoPlace = ": Setup could not tell where to install it";
 
 }  // namespace
 
+std::string_view installedFileName(std::string_view path) {
+    while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 ProductReferences::ProductReferences(const Product& product) : product_(product) {
     for (const ProductFile& f : product.files) {
         size_t& longest = longestFile_[f.componentId];
@@ -152,10 +159,17 @@ std::string ProductReferences::whereWhy(std::string_view raw, const Expansion& e
     if (ex.text != raw)
         if (std::string why = pakomo::folder_path_problem(ex.text); !why.empty())
             return "comes to " + inQuotes(ex.text) + ", which " + why;
-    const size_t folder = ex.text.size() - (ex.text.ends_with('\\') || ex.text.ends_with('/') ? 1 : 0);
+    // Setup resolves "." and ".." levels before it makes the folder: that path is the one it
+    // writes, and the one a message shows.
+    const std::optional<std::string> resolved = platform::resolvePathLevels(ex.text);
+    if (!resolved)
+        return (ex.text == raw ? std::string() : "comes to " + inQuotes(ex.text) + ", which ") +
+               "climbs out of its drive with its \"..\" levels" + NoPlace;
+    const std::string& path = *resolved;
+    const size_t folder = path.size() - (path.ends_with('\\') ? 1 : 0);
     const size_t longest = folder + (longestFile > 0 ? 1 + longestFile : 0);
     if (longest > pakomo::MaxSetupPath || folder > mostFolder) {
-        std::string why = ex.text == raw ? std::string("is ") : "comes to " + inQuotes(ex.text) + ", ";
+        std::string why = path == raw ? std::string("is ") : "comes to " + inQuotes(path) + ", ";
         why += std::to_string(folder) + " characters long";
         const std::string most = std::to_string(pakomo::MaxSetupPath);
         if (folder > mostFolder && mostFolder < pakomo::MaxSetupPath)

@@ -16,6 +16,10 @@
 
 namespace build {
 
+// The name Setup installs a file under, from its path as the project holds it: the path trimmed of
+// blanks, from after its last separator (either kind) on.
+std::string_view installedFileName(std::string_view path);
+
 class ProductReferences {
 public:
     explicit ProductReferences(const Product& product);

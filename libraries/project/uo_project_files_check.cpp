@@ -75,11 +75,7 @@ build::Product uo_project_files::fu_product(bool ab_files) const {
         if (path.isNull()) continue;
         const std::string* text = std::get_if<std::string>(&path.storage());
         if (!text) text = &(converted = path.toText());
-        std::string_view view = *text;
-        while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
-        while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
-        const size_t slash = view.find_last_of("\\/");
-        const std::string_view name = slash == std::string_view::npos ? view : view.substr(slash + 1);
+        const std::string_view name = build::installedFileName(*text);
         if (name.size() > kept->size()) *kept = name;
     }
     for (auto& [component, name] : longest)

@@ -179,6 +179,32 @@ uo_project_pages::uo_project_pages() : uo_project_pane("uo_project_pages") {
     }
     ddlb_page->selectItem(1);
     fu_show_page(0);
+
+    for (const Field& f : i_fields) {
+        auto* line = f.kind == Field::Line ? dynamic_cast<runtime::SingleLineEdit*>(f.control.get()) : nullptr;
+        if (!line) continue;
+        FieldGuard::Setup setup;
+        const std::string column = std::string(f.table) + "." + f.column;
+        // Setup keeps "User" and "Company" below the key; the group is a folder of the Start
+        // menu, Setup's only while its page is shown.
+        const std::optional<::pakomo::Field> rule =
+            column == "WUSER.REGKEY"        ? std::optional(::pakomo::Field::UserKey)
+            : column == "WCREGRP.GROUPNAME" ? std::optional(::pakomo::Field::DefaultGroup)
+                                            : std::nullopt;
+        setup.label = rule ? field_rule(*rule).label : FieldGuard::labelName(f.label ? f.label->text() : std::string());
+        if (rule)
+            setup.rule = [this, line, rule = *rule] {
+                auto* group_page = dynamic_cast<runtime::CheckBox*>(fu_field("WINDOWS.PROGGROUP"));
+                if (rule == ::pakomo::Field::DefaultGroup && !(group_page && group_page->checked())) return std::string();
+                return field_message(rule, runtime::trim(line->text()));
+            };
+        setup.show = [this, page = f.page] {
+            if (auto* w = dynamic_cast<w_project*>(find_parent_window(*this).get()))
+                w->tab_panes->selectTab(w->tab_panes->indexOf(*this));
+            fu_show_page(page);
+        };
+        i_guards.push_back(std::make_unique<FieldGuard>(*line, std::move(setup)));
+    }
 }
 
 runtime::Control* uo_project_pages::fu_field(const std::string& as_table_column) const {
@@ -250,6 +276,7 @@ bool uo_project_pages::fu_load(int16_t ai_prod_id) {
         for (size_t i = 0; i < fields.size(); ++i)
             fu_set_value(*fields[i], rc == 0 && i < row.size() && row[i] ? *row[i] : std::string());
     }
+    for (auto& guard : i_guards) guard->accept();
     return true;
 }
 
@@ -259,29 +286,10 @@ bool uo_project_pages::fu_is_modified() const {
 }
 
 // The texts that become names (a registry key, a folder of the Start menu) by the rules of their
-// fields; the page that holds a refused one shows it, with the focus in it.
+// fields, also as stored; the page that holds a refused one shows it, with the focus in it.
 bool uo_project_pages::fu_validate() {
-    auto* group_page = dynamic_cast<runtime::CheckBox*>(fu_field("WINDOWS.PROGGROUP"));
-    const struct {
-        const char* column;
-        ::pakomo::Field field;
-        bool used;
-    } named[] = {{"WUSER.REGKEY", ::pakomo::Field::UserKey, true},
-                 // The default group is Setup's only while its page is shown.
-                 {"WCREGRP.GROUPNAME", ::pakomo::Field::DefaultGroup, group_page && group_page->checked()}};
-    for (const auto& n : named) {
-        runtime::Control* control = fu_field(n.column);
-        if (!control || !n.used) continue;
-        const std::string text = runtime::trim(control->text());
-        const std::string message = field_message(n.field, text);
-        if (message.empty()) continue;
-        for (const Field& f : i_fields)
-            if (f.control.get() == control) fu_show_page(f.page);
-        control->setFocus();
-        if (auto* edit = dynamic_cast<runtime::SingleLineEdit*>(control))
-            edit->selectText(1, static_cast<int>(edit->text().size()));
-        return report(message);
-    }
+    for (auto& guard : i_guards)
+        if (!guard->check()) return false;
     return true;
 }
 
@@ -333,6 +341,7 @@ bool uo_project_pages::fu_save() {
 void uo_project_pages::fu_saved() {
     i_tables_found.assign(std::begin(kTables), std::end(kTables));
     for (Field& f : i_fields) f.saved = fu_value(f);
+    for (auto& guard : i_guards) guard->accept();
 }
 
 void uo_project_pages::fu_preview() {

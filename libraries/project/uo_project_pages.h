@@ -5,9 +5,11 @@
 // progress text and the background window's title. Texts take string variables through the edit
 // popup; each page opens its preview over what is typed. Saved with the product.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "libraries/project/FieldGuard.h"
 #include "libraries/project/uo_project_pane.h"
 #include "runtime/ui/Controls.h"
 
@@ -49,6 +51,9 @@ private:
     std::string fu_value(const Field& f) const;
     void fu_set_value(Field& f, const std::string& as_value);
     std::vector<Field> i_fields;
+    // The one-line texts, each held to its rule where it is typed (a registry key, a folder of the
+    // Start menu) and telling what it kept of a paste too long for it.
+    std::vector<std::unique_ptr<FieldGuard>> i_guards;
     std::vector<std::string> i_tables_found;  // the tables that hold the product's row
     int ii_page = 0;
 };

@@ -10,9 +10,11 @@
 #include "libraries/project/NameCheck.h"
 #include "libraries/project/layouts/project_layouts.h"
 #include "libraries/project/reserved_values.h"
+#include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Units.h"
+#include "standard/parent_window.h"
 
 namespace pakomo {
 
@@ -70,10 +72,19 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
     // that clashes with another or a reserved one is renamed by the service's rule as it is typed.
     dw_strings->on("itemchanged", [this](Args a) {
         const long row = a.empty() ? 0 : a[0].toInt();
-        if (row < 1 || dw_strings->getColumnName() != "name" || a.size() < 3) return Value(0);
+        const std::string column = dw_strings->getColumnName();
+        if (row < 1 || (column != "name" && column != "stringvar_value") || a.size() < 3) return Value(0);
         const std::string typed = a[2].toText();
         // Refused where it is typed: the text stays in the field to be mended.
-        if (NameCheck::refused(NameKind::StringVariable, runtime::trim(typed), "Project")) return Value(1);
+        if (column == "name" && NameCheck::refused(NameKind::StringVariable, runtime::trim(typed), "Project"))
+            return Value(1);
+        // A folder that refers to the variable is judged with what is typed, as Save would.
+        if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
+            if (const std::string refusal = window->fw_variable_refusal(row, column == "name", typed); !refusal.empty()) {
+                runtime::messageBox("Project", refusal, runtime::MessageIcon::StopSign);
+                return Value(1);
+            }
+        if (column != "name") return Value(0);
         dw_strings->setText(runtime::upper(runtime::trim(typed)));
         if (nv_create_setup* s = service()) s->fnv_check_duplicate_stringtable_names(*dw_strings, row, Value(dw_strings->getText()));
         const std::string fixed = dw_strings->getText();

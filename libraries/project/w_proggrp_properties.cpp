@@ -64,6 +64,8 @@ w_proggrp_properties::w_proggrp_properties() : w_a("w_proggrp_properties", runti
     sle_installpth->setLimit(254);
     sle_installpth->set_autohscroll(true);
     sle_installpth->setTabOrder(30);
+    for (const auto& [field, name] : {std::pair{sle_name.get(), "Name"}, {sle_installpth.get(), "Destination folder"}})
+        i_guards.push_back(std::make_unique<FieldGuard>(*field, FieldGuard::Setup{name, {}, {}, "Component properties"}));
 
     gb_setuptypes = addControl<u_gb_a>("gb_setuptypes");
     gb_setuptypes->move(kLabelX, y += kRow + 10);

@@ -6,12 +6,14 @@
 // component rows and saves nothing: the window's Save writes it with the rest of the product.
 // OK checks what was typed first; Cancel changes nothing.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "authoring/core/u_ds_create_setup_a.h"
 #include "libraries/build/SetupWriter.h"
+#include "libraries/project/FieldGuard.h"
 #include "standard/u_cb_a.h"
 #include "standard/u_checkbox_a.h"
 #include "standard/u_ddlb_a.h"
@@ -57,6 +59,7 @@ public:
 private:
     void fw_show_row();
     runtime::Ref<runtime::Object> inv_popup;  // the edit popup, made at the first right click
+    std::vector<std::unique_ptr<FieldGuard>> i_guards;  // a paste too long for a field is told
 };
 
 }  // namespace pakomo

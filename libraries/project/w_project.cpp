@@ -153,7 +153,22 @@ w_project::w_project() : w_dw_a("w_project", runtime::WindowKind::Main) {
         post("ue_close");
         return Value();
     });
-    for (runtime::CommandButton* b : {cb_save.get(), cb_close.get()}) fw_position_set_right_marge(*b, 40);
+    for (runtime::CommandButton* b : {cb_save.get(), cb_close.get()}) {
+        fw_position_set_right_marge(*b, 40);
+        FieldGuard::markCommand(*b);  // each checks the fields itself
+    }
+    // The product's fields are refused where they are typed, by the rules Save keeps.
+    for (runtime::SingleLineEdit* field : {sle_prodname.get(), sle_prodvers.get(), sle_label.get(), sle_basepath.get()}) {
+        const ::pakomo::Field rule = field == sle_prodname.get()   ? ::pakomo::Field::ProductName
+                                     : field == sle_prodvers.get() ? ::pakomo::Field::ProductVersion
+                                     : field == sle_label.get()    ? ::pakomo::Field::ProductLabel
+                                                                   : ::pakomo::Field::DefaultDestination;
+        FieldGuard::Setup setup;
+        setup.label = field_rule(rule).label;
+        setup.rule = [this, field] { return fw_field_refusal(*field); };
+        setup.show = [this] { tab_panes->selectTab(tab_panes->indexOf(*uo_product)); };
+        i_field_guards.push_back(std::make_unique<FieldGuard>(*field, std::move(setup)));
+    }
 
     // The context menus' events go to the pane that showed the menu.
     for (const char* event : {"ue_popup_insert", "ue_popup_insert_between", "ue_popup_delete", "ue_popup_expand_all",
@@ -425,6 +440,7 @@ bool w_project::fw_open_product() {
     sle_prodvers->setText(ids_products->getItemString(row, "prodvers"));
     sle_label->setText(ids_products->getItemString(row, "label"));
     sle_basepath->setText(ids_products->getItemString(row, "basepath"));
+    for (auto& guard : i_field_guards) guard->accept();
     fw_show_fullname();
     for (auto& pane : i_panes)
         if (!pane->fu_load(ii_prod_id)) return false;
@@ -501,22 +517,11 @@ bool w_project::fw_save() {
     if (!s || row < 1) return report("The product cannot be found: it may have been deleted.");
     // The text being typed is saved too; one that its field refuses keeps the focus there.
     if (runtime::acceptPendingEdits(*this)) return false;
+    if (!fw_check_product()) return false;
     const std::string name = runtime::trim(sle_prodname->text());
     const std::string vers = runtime::trim(sle_prodvers->text());
     const std::string label = runtime::trim(sle_label->text());
     const std::string basepath = runtime::trim(sle_basepath->text());
-    if (name.empty()) return report("Type the product's name.");
-    // The full name names the product's settings and build folder, so no two products share one.
-    const std::string full = runtime::lower(s->fnv_get_trimmed(name, vers, label));
-    for (long r = 1; r <= ids_products->rowCount(); ++r) {
-        if (r == row) continue;
-        const std::string other = s->fnv_get_trimmed(runtime::trim(ids_products->getItemString(r, "prodname")),
-                                                     runtime::trim(ids_products->getItemString(r, "prodvers")),
-                                                     runtime::trim(ids_products->getItemString(r, "label")));
-        if (runtime::lower(other) == full)
-            return report("Another product is called \"" + other + "\" already. Change the name, version or label.");
-    }
-    if (!fw_check_product()) return false;
     ib_destination_refused = false;
     for (auto& pane : i_panes)
         if (!pane->fu_validate()) {
@@ -627,6 +632,7 @@ bool w_project::fw_save() {
     // row sets: the window tells the service itself, under the name just saved.
     if (changed) s->fnv_set_compiled(Value(false));
     for (auto& pane : i_panes) pane->fu_saved();
+    for (auto& guard : i_field_guards) guard->accept();
     ib_told_modified = false;  // the bar tells of the save below
     fw_show_fullname();
     if (w_mdi* frame = a.g_w_frame.get())
@@ -652,33 +658,105 @@ bool w_project::fw_refuse_destination(const std::string& as_message) {
 }
 
 bool w_project::fw_check_product() {
-    auto refuse = [this](runtime::SingleLineEdit& field, const std::string& text) {
-        tab_panes->selectTab(tab_panes->indexOf(*uo_product));
-        field.setFocus();
-        field.selectText(1, static_cast<int>(field.text().size()));
-        return report(text);
-    };
+    for (auto& guard : i_field_guards)
+        if (!guard->check()) return false;
+    return true;
+}
+
+uo_project_files* w_project::fw_files_pane() const {
+    for (const auto& pane : i_panes)
+        if (auto* files = dynamic_cast<uo_project_files*>(pane.get())) return files;
+    return nullptr;
+}
+
+std::string w_project::fw_placement_problem(const build::Product& product) {
+    const build::ProductReferences references(product);
+    const std::string destination = "the destination folder \"" + product.defaultDestination + "\" ";
+    if (std::string why = references.destinationWhy(); !why.empty()) return destination + why;
+    if (std::string why = references.destinationRoomWhy(); !why.empty()) return destination + why;
+    for (const build::Component& c : product.components)
+        if (std::string why = references.folderWhy(c); !why.empty())
+            return "the folder \"" + c.destination + "\" of component \"" + c.name + "\" " + why;
+    return {};
+}
+
+std::string w_project::fw_variable_refusal(long al_row, bool ab_name, const std::string& as_text) {
+    uo_project_files* files = fw_files_pane();
+    if (!files) return {};
+    // The cell being judged still holds what it held before.
+    const build::Product kept = files->fu_product();
+    if (al_row < 1 || static_cast<size_t>(al_row) > kept.variables.size()) return {};
+    build::Product typed = kept;
+    build::StringVariable& variable = typed.variables[static_cast<size_t>(al_row - 1)];
+    const std::string name = variable.name;
+    (ab_name ? variable.name : variable.value) = runtime::trim(as_text);
+    const std::string problem = fw_placement_problem(typed);
+    if (problem.empty() || !fw_placement_problem(kept).empty()) return {};
+    return (ab_name ? std::string("The field \"Name\"") : "The field \"Value\" of string variable \"" + name + "\"") +
+           ": with \"" + runtime::trim(as_text) + "\", " + problem + ".";
+}
+
+std::string w_project::fw_field_refusal(const runtime::SingleLineEdit& field) {
+    using ::pakomo::Field;
+    nv_create_setup* s = service();
     const std::string name = runtime::trim(sle_prodname->text());
     const std::string vers = runtime::trim(sle_prodvers->text());
     const std::string label = runtime::trim(sle_label->text());
     const std::string basepath = runtime::trim(sle_basepath->text());
-    const std::pair<runtime::SingleLineEdit*, std::string> fields[] = {
-        {sle_prodname.get(), field_message(Field::ProductName, name)},
-        {sle_prodvers.get(), field_message(Field::ProductVersion, vers)},
-        {sle_label.get(), field_message(Field::ProductLabel, label)},
-        // The full name they make names the folder of the discs.
-        {sle_prodname.get(), product_name_message(name, vers, label)},
-        {sle_basepath.get(), field_message(Field::DefaultDestination, basepath)}};
-    for (const auto& [field, message] : fields)
-        if (!message.empty()) return refuse(*field, message);
-    // The folder as Setup will expand it, from the string variables as the window lists them.
-    for (auto& pane : i_panes)
-        if (auto* files = dynamic_cast<uo_project_files*>(pane.get())) {
-            const build::Product product = files->fu_product(false);
-            if (std::string why = build::ProductReferences(product).destinationWhy(); !why.empty())
-                return refuse(*sle_basepath, field_sentence(Field::DefaultDestination, why));
-        }
-    return true;
+    uo_project_files* files = fw_files_pane();
+    auto kept_text = [this](const runtime::SingleLineEdit* of) {
+        for (const auto& guard : i_field_guards)
+            if (guard->field() == of) return runtime::trim(guard->kept());
+        return runtime::trim(of->text());
+    };
+    // What the files need is read only for a text typed since it was last kept: at Save the
+    // components' tab judges the room for them, once, whatever the product holds.
+    const bool typed_since = runtime::trim(field.text()) != kept_text(&field);
+    if (&field == sle_basepath.get()) {
+        if (std::string message = field_message(Field::DefaultDestination, basepath); !message.empty()) return message;
+        // The folder as Setup will expand it, from the string variables as the window lists them,
+        // and the room it leaves the files below it.
+        if (!files) return {};
+        const build::Product product = files->fu_product(typed_since);
+        const build::ProductReferences references(product);
+        for (const std::string& why :
+             {references.destinationWhy(), typed_since ? references.destinationRoomWhy() : std::string()})
+            if (!why.empty()) return field_sentence(Field::DefaultDestination, why);
+        return {};
+    }
+    const Field which = &field == sle_prodname.get()   ? Field::ProductName
+                        : &field == sle_prodvers.get() ? Field::ProductVersion
+                                                       : Field::ProductLabel;
+    const std::string value = runtime::trim(field.text());
+    if (std::string message = field_message(which, value); !message.empty()) return message;
+    // The full name they make names the folder of the discs, and the product's settings: no two
+    // products share one. Another field's own refusal is that field's to tell.
+    if (field_message(Field::ProductName, name).empty() && field_message(Field::ProductVersion, vers).empty() &&
+        field_message(Field::ProductLabel, label).empty())
+        if (std::string message = product_name_message(name, vers, label); !message.empty()) return message;
+    const long row = product_row();
+    const std::string full = s ? runtime::lower(s->fnv_get_trimmed(name, vers, label)) : std::string();
+    for (long r = 1; s && r <= ids_products->rowCount(); ++r) {
+        if (r == row) continue;
+        const std::string other = s->fnv_get_trimmed(runtime::trim(ids_products->getItemString(r, "prodname")),
+                                                     runtime::trim(ids_products->getItemString(r, "prodvers")),
+                                                     runtime::trim(ids_products->getItemString(r, "label")));
+        if (runtime::lower(other) == full)
+            return "Another product is called \"" + other + "\" already. Change the name, version or label.";
+    }
+    if (which == Field::ProductLabel || !files || !typed_since) return {};
+    // Name and version stand in folders as ^PRODUCTNAME^ and ^PRODUCTVERSION^: a folder that this
+    // one makes, with the others as last kept, that Setup cannot install into is refused here,
+    // where it was typed. A folder refused already is its own field's to tell.
+    build::Product kept = files->fu_product();
+    kept.name = kept_text(sle_prodname.get());
+    kept.version = kept_text(sle_prodvers.get());
+    kept.defaultDestination = kept_text(sle_basepath.get());
+    build::Product typed = kept;
+    (which == Field::ProductName ? typed.name : typed.version) = value;
+    const std::string problem = fw_placement_problem(typed);
+    if (problem.empty() || !fw_placement_problem(kept).empty()) return {};
+    return "The field \"" + std::string(field_rule(which).label) + "\": with \"" + value + "\", " + problem + ".";
 }
 
 void register_project_library() {

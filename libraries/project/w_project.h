@@ -7,6 +7,7 @@
 // and each pane stand on a tab of their own, and the window opens maximised in the frame, so its
 // tabs follow the frame's size; Save and Close stand beside the tabs.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,15 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/Tab.h"
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/build/SetupWriter.h"
+#include "libraries/project/FieldGuard.h"
 #include "libraries/project/uo_project_background.h"
 #include "libraries/project/uo_project_pane.h"
 #include "standard/w_dw_a.h"
 
 namespace pakomo {
+
+class uo_project_files;
 
 class w_project : public w_dw_a {
 public:
@@ -52,6 +57,10 @@ public:
     // Refuses the destination folder typed, with the message naming it: the product's tab shows
     // it with the focus in it. False.
     bool fw_refuse_destination(const std::string& as_message);
+    // Why a string variable's name or value typed on its tab (row `al_row`) cannot be kept: a
+    // folder that it would make one Setup cannot install into, where the product as it stands
+    // can be; "" when it can.
+    std::string fw_variable_refusal(long al_row, bool ab_name, const std::string& as_text);
     // What the previews expand: the name, version, destination folder and string variables as
     // typed, the text being typed in the variables included.
     nv_create_setup::str_edited_values fw_edited_values() const;
@@ -92,6 +101,16 @@ private:
     // The product's own fields by their rules, its destination folder as Setup will expand it; a
     // refused one is shown with the focus in it, and false answered.
     bool fw_check_product();
+    // Why the product's field `field` cannot keep its text now, as the box says it ("" when it
+    // can): its rule, the full name it makes with the others, another product's full name, the
+    // destination folder as Setup will expand it with the files below it, and for the name and
+    // version a folder they would make one Setup cannot install into, where the others hold what
+    // they last kept.
+    std::string fw_field_refusal(const runtime::SingleLineEdit& field);
+    // The first folder Setup could not install into (the destination, then each component's), as
+    // the words "the destination folder \"...\" is ..."; "" when none.
+    static std::string fw_placement_problem(const build::Product& product);
+    uo_project_files* fw_files_pane() const;
     void fw_show_fullname();
     // The name, version and folder as typed.
     nv_create_setup::str_edited_values fw_product_values() const;
@@ -110,6 +129,8 @@ private:
     // Why no save can store the changes (another program deleted the product or changed its rows
     // meanwhile), once a save found it; empty while a save may work.
     std::string is_unsaveable;
+    // The name, version, label and destination folder, each held to its rule where it is typed.
+    std::vector<std::unique_ptr<FieldGuard>> i_field_guards;
 };
 
 // Registers the project library's classes with the runtime's class registry, and its layouts.

@@ -29,6 +29,7 @@ w_wmain_setuptext::w_wmain_setuptext() : w_ok_cancel("w_wmain_setuptext") {
     cb_2->setTabOrder(30);
 
     fu_stringvar_field(*this, *sle_title, inv_popup);
+    i_guard = std::make_unique<FieldGuard>(*sle_title, FieldGuard::Setup{"Title of Setup's background window", {}, {}, "Setup text"});
     extend("open", [this](Args) {
         fw_center();
         fw_set_helptopic(help_topic);

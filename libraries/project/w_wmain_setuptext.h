@@ -3,7 +3,9 @@
 // edit popup. Opened by the project window with the title in string[1] of the parameter record;
 // OK returns the typed title there with button_clicked 1, Cancel leaves it with 2.
 #include <cstdint>
+#include <memory>
 
+#include "libraries/project/FieldGuard.h"
 #include "standard/u_sle_a.h"
 #include "standard/u_st_a.h"
 #include "standard/w_ok_cancel.h"
@@ -21,6 +23,7 @@ public:
 
 private:
     runtime::Ref<runtime::Object> inv_popup;  // the edit popup, made at the first right click
+    std::unique_ptr<FieldGuard> i_guard;      // a paste too long for the title is told
 };
 
 }  // namespace pakomo

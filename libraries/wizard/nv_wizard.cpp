@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <unordered_map>
 
 #include "authoring/core/layouts/core_layouts.h"
 #include "authoring/core/pakomo.h"
@@ -235,12 +236,40 @@ bool nv_wizard::fnv_load_existing() {
             return report("The product's components cannot be read: " + error);
         }
     }
-    for (long r = 1; r <= components->rowCount(); ++r)
+    for (long r = 1; r <= components->rowCount(); ++r) {
         i_components.emplace_back(components->getItemString(r, "name"), components->getItemString(r, "installpth"));
+        const Value component_id = components->getItem(r, "id");
+        i_placed.components.push_back({.id = static_cast<uint32_t>(component_id.isNull() ? 0 : component_id.toInt()),
+                                       .name = runtime::trim(i_components.back().first),
+                                       .destination = runtime::trim(i_components.back().second)});
+    }
     runtime::destroy(components);
+    if (!fnv_load_longest_files()) return false;
 
     fnv_show(*ids_products, row, p);
     iw_wizard->setTitle("Product wizard - " + runtime::trim(iw_wizard->sle_prodname->text()));
+    return true;
+}
+
+bool nv_wizard::fnv_load_longest_files() {
+    // Of the files only each component's longest name: what Setup's longest path below it needs.
+    std::unordered_map<uint32_t, std::string> longest;
+    const Value ids[] = {Value(int{ii_prod_id}), Value(int{ii_prod_id})};
+    long rc;
+    {
+        runtime::QuietDatabaseErrors quiet;
+        rc = app().sqlca.queryValueViews(
+            "SELECT FILEGRP.PROGGRPID, FILE.PATH FROM FILE, FILEGRP WHERE FILE.PRODID = ? AND FILEGRP.PRODID = ? "
+            "AND FILE.FILEGRPID = FILEGRP.ID AND FILEGRP.PROGGRPID > 0",
+            ids, [&longest](std::span<const runtime::SqlCellView> row) {
+                if (row.size() < 2 || !row[0] || !row[1]) return;
+                const std::string_view name = build::installedFileName(*row[1]);
+                std::string& kept = longest[static_cast<uint32_t>(std::atof(std::string(*row[0]).c_str()))];
+                if (name.size() > kept.size()) kept = name;
+            });
+    }
+    if (rc < 0) return report("The product's files cannot be read: " + app().sqlca.sqlErrText);
+    for (auto& [component, name] : longest) i_placed.files.push_back({.componentId = component, .name = std::move(name)});
     return true;
 }
 
@@ -425,10 +454,9 @@ std::string nv_wizard::fnv_destination_message(bool ab_all_typed) const {
     if (w.iw_stringtable && w.iw_stringtable->dw_strings)
         for (const auto& [name, value] : fu_listed_variables(*w.iw_stringtable->dw_strings))
             p.variables.push_back({runtime::trim(name), runtime::trim(value)});
-    // A reworked product's components below the folder (their files are the project window's).
-    uint32_t id = 0;
-    for (const auto& [name, folder] : i_components)
-        p.components.push_back({.id = ++id, .name = runtime::trim(name), .destination = runtime::trim(folder)});
+    // A reworked product's components below the folder, with their files.
+    p.components = i_placed.components;
+    p.files = i_placed.files;
     const build::ProductReferences references(p);
     // Until the variables' page has been typed, what a reference to none comes to is not known.
     if (!ab_all_typed && !references.expandAll(p.defaultDestination).unknown.empty()) return {};

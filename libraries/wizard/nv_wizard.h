@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "authoring/core/nv_a.h"
+#include "libraries/build/SetupWriter.h"
 #include "runtime/data/DataStore.h"
 #include "runtime/Value.h"
 
@@ -72,10 +73,15 @@ public:
     // The components of the product reworked (none for a new one), whose folders its texts may
     // name: the wizard does not change them.
     std::vector<std::pair<std::string, std::string>> i_components;  // name, destination folder
+    // The same with their ids, and the longest name of each one's files: where Setup would write
+    // them below the destination folder typed.
+    build::Product i_placed;
 
 private:
     void fnv_start();
     bool fnv_load_existing();
+    // Each component's longest file name, into i_placed; false (with a message) when unread.
+    bool fnv_load_longest_files();
     void fnv_show(const runtime::DataStore& products, long row, const str_wizard_pages& pages);
     str_wizard_pages fnv_pages_from_window() const;
     // The PRODUCT row's fields as the window holds them, as they are written.

@@ -11,6 +11,7 @@
 #include "libraries/wizard/nv_wizard.h"
 #include "libraries/wizard/w_regkey_wizard.h"
 #include "libraries/wizard/w_stringtable_wizard.h"
+#include "libraries/wizard/wizard_page.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/DataWindow.h"
 #include "standard/nv_dialogs.h"
@@ -173,6 +174,16 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
         runtime::destroy(dialogs);
         return Value();
     });
+
+    // A text pasted into a one-line field that it cannot hold whole says what the field kept; the
+    // field is named by the label before it.
+    for (size_t i = 1; i < i_page_controls.size(); ++i) {
+        auto* line = dynamic_cast<runtime::SingleLineEdit*>(i_page_controls[i].second.get());
+        auto* label = dynamic_cast<runtime::StaticText*>(i_page_controls[i - 1].second.get());
+        if (line && label && line->limit() > 0)
+            i_guards.push_back(std::make_unique<FieldGuard>(
+                *line, FieldGuard::Setup{FieldGuard::labelName(label->text()), {}, {}, wizard_box_title}));
+    }
 
     // Pages 4 and 5, opened inside this window with it.
     iw_stringtable = runtime::adopt(std::make_unique<w_stringtable_wizard>(), this);

@@ -5,10 +5,12 @@
 // and Cancel. All pages' controls live at once and only the current page's are shown, so going
 // back and forth keeps what was typed; the last two pages are windows of their own inside this one.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/project/FieldGuard.h"
 #include "runtime/ui/Controls.h"
 #include "standard/w_a.h"
 
@@ -77,6 +79,7 @@ private:
     nv_wizard& inv_owner;
     int ii_page = 0;
     std::vector<std::pair<int, runtime::Ref<runtime::Control>>> i_page_controls;
+    std::vector<std::unique_ptr<FieldGuard>> i_guards;  // a paste too long for a field is told
 };
 
 }  // namespace pakomo

@@ -103,9 +103,12 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
 }
 
 long w_regkey_wizard::fw_current_component() const {
+    // A new entry takes the component of the current one; an entry of no component (stored so
+    // before) lends none, and the entry takes the first component, as a new product's entries do.
     const long row = dw_regkeys->getRow();
     if (row >= 1 && row <= dw_regkeys->rowCount())
-        return static_cast<long>(dw_regkeys->store().getItemNumber(row, "proggrpid"));
+        if (const long component = static_cast<long>(dw_regkeys->store().getItemNumber(row, "proggrpid")))
+            return component;
     return ids_components && ids_components->rowCount() > 0
                ? static_cast<long>(ids_components->getItemNumber(1, "id"))
                : 0;

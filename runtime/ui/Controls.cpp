@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace runtime {
@@ -172,17 +173,51 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
     auto* e = new QLineEdit;
     setWidget(e);
     e->resize(units::toPixelsX(400), units::toPixelsY(88));
-    detail::keepOneLine(e);
+    keepFitting();
     connectModified(e, this, &dirty_);
     forwardInputEvents(e);
     answerKeyboardMenus(e);
     detail::keepFieldText(e);
 }
 
+// What the user puts into the field is one line within the limit: line breaks of a text pasted or
+// dropped become blanks (as a one-line field does), and what does not fit is left out and told
+// (pastecut). The limit is kept here, not by the QLineEdit, which would cut a paste before its
+// line breaks are taken out, and silently.
+void SingleLineEdit::keepFitting() {
+    QLineEdit* e = lineEdit();
+    // The text before each edit: textEdited comes before textChanged.
+    auto before = std::make_shared<QString>();
+    QObject::connect(e, &QLineEdit::textChanged, e, [e, before] { *before = e->text(); });
+    Ref<SingleLineEdit> self(this);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e, before, self] {
+        SingleLineEdit* field = self.get();
+        if (!field) return;
+        const QString now = e->text();
+        const bool breaks = now.contains(QLatin1Char('\n')) || now.contains(QLatin1Char('\r'));
+        if (!breaks && (field->limit_ <= 0 || now.size() <= field->limit_)) return;
+        // The edit put its text before the cursor; what follows the cursor was there before.
+        const int cursor = e->cursorPosition();
+        const int tail = static_cast<int>(std::min(now.size() - cursor, before->size()));
+        int head = 0;
+        while (head < cursor && head < before->size() - tail && before->at(head) == now.at(head)) ++head;
+        const QString offered = detail::withoutLineBreaks(now.mid(head, cursor - head));
+        const int room = field->limit_ > 0 ? std::max(0, field->limit_ - head - tail) : static_cast<int>(offered.size());
+        const QString kept = offered.left(room);
+        const QString text = before->left(head) + kept + before->right(tail);
+        e->setText(text);
+        e->setCursorPosition(static_cast<int>(head + kept.size()));
+        // A key typed at the limit is simply not taken; more than one character is a paste or a drop.
+        if (kept.size() < offered.size() && offered.size() > 1)
+            field->trigger("pastecut", {Value(kept.toStdString()), Value(offered.toStdString())});
+    });
+}
+
 QLineEdit* SingleLineEdit::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
 std::string SingleLineEdit::text() const { return lineEdit()->text().toStdString(); }
 void SingleLineEdit::setText(std::string_view text) {
-    lineEdit()->setText(qs(text));
+    const QString t = qs(text);
+    lineEdit()->setText(limit_ > 0 ? t.left(limit_) : t);
     detail::showFieldTextStart(lineEdit());
     dirty_ = false;
 }
@@ -208,7 +243,10 @@ void SingleLineEdit::paste() {
     dirty_ = true;
 }
 
-void SingleLineEdit::setLimit(int limit) { lineEdit()->setMaxLength(limit > 0 ? limit : 32767); }
+void SingleLineEdit::setLimit(int limit) {
+    limit_ = std::max(0, limit);
+    if (limit_ > 0 && lineEdit()->text().size() > limit_) lineEdit()->setText(lineEdit()->text().left(limit_));
+}
 
 void SingleLineEdit::selectText(int start, int length) { lineEdit()->setSelection(std::max(0, start - 1), length); }
 

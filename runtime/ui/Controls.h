@@ -7,7 +7,9 @@
 // lbuttonup, rbuttondown, mousemove): clicked (buttons, check boxes, radio buttons, static
 // text, pictures), modified (text kinds: the user changed the text and left the field or
 // pressed Enter, or picked an entry of an editable drop-down list; setting the text by program
-// raises nothing), selectionchanged(index)
+// raises nothing), pastecut(kept, offered) (single-line edits: a text pasted or dropped did not
+// fit the field's limit; `offered` is the text with its line breaks made blanks, `kept` the part of
+// it the field took), selectionchanged(index)
 // (drop-down lists), resize(sizetype, newwidth, newheight) (user objects).
 #include "runtime/ui/VisualObject.h"
 
@@ -61,12 +63,17 @@ public:
     void copy() override;
     void paste() override;
     void setLimit(int limit) override;
+    int limit() const { return limit_; }  // 0: none
     void selectText(int start, int length) override;
     void setPassword(bool on);
     QLineEdit* lineEdit() const;
 
 protected:
     bool dirty_ = false;
+
+private:
+    void keepFitting();
+    int limit_ = 0;
 };
 
 // An edit with a mask: "#" a digit (numeric masks such as "####" or "0##" take up to as many

@@ -38,6 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"product_name_colon", Field::ProductName, "A:B",
                   "The field \"Product name\" holds the character \":\", which Windows does not allow in the "
                   "names of the product's disc folder and uninstall record."},
+        // Setup expands name and version where it shows them: a "^" must open a reference.
+        FieldCase{"product_name_lone_caret", Field::ProductName, "Demo of ^P",
+                  "The field \"Product name\" holds a \"^\" that opens no string variable: Setup drops it and "
+                  "would show \"Demo of P\" (a reference is written ^NAME^)."},
+        FieldCase{"product_name_reference", Field::ProductName, "Demo ^EDITION^", ""},
+        FieldCase{"version_third_caret", Field::ProductVersion, "^A^^",
+                  "The field \"Version\" holds a \"^\" that opens no string variable: Setup drops it and would "
+                  "show \"^A^\" (a reference is written ^NAME^)."},
+        FieldCase{"label_is_not_expanded", Field::ProductLabel, "a^b", ""},
         FieldCase{"version_tab", Field::ProductVersion, "1\t2",
                   "The field \"Version\" holds the control character 9, which Windows does not allow in the "
                   "names of the product's disc folder and uninstall record."},

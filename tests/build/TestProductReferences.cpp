@@ -154,6 +154,25 @@ TEST(ComponentFolders, WithTheLongestFileFitWhatSetupWrites) {
               std::string::npos);
 }
 
+// Setup resolves a folder's "." and ".." levels before it makes it: its length is that of the
+// resolved path, which a message quotes, and a folder that climbs out of its drive is refused.
+TEST(ComponentFolders, AreMeasuredAndQuotedAsSetupResolvesThem) {
+    build::Product p = product();
+    p.defaultDestination = "C:\\" + std::string(235, 'p');  // 238 characters
+    p.components = {{.id = 1, .name = "Main", .destination = "^SETUPPATH^\\Work\\..\\Extras"}};
+    // 245 characters resolved, 253 as written: with a name of 14 a path of 259 or 267.
+    p.files = {{.componentId = 1, .name = std::string(13, 'f')}};
+    EXPECT_EQ(build::ProductReferences(p).folderWhy(p.components[0]), "");
+    p.files[0].name += 'g';
+    EXPECT_EQ(build::ProductReferences(p).folderWhy(p.components[0]),
+              "comes to \"C:\\" + std::string(235, 'p') +
+                  "\\Extras\", 245 characters long, and with the longest name of its files, 14 characters, Setup "
+                  "would write a path of 260 characters, longer than the 259 Windows takes");
+    p.components[0].destination = "C:\\Tools\\..\\..\\Other";
+    EXPECT_EQ(build::ProductReferences(p).folderWhy(p.components[0]),
+              "climbs out of its drive with its \"..\" levels: Setup could not tell where to install it");
+}
+
 }  // namespace
 
 // A registry key is judged as Setup resolves it once its references are expanded: one that comes

@@ -13,8 +13,11 @@
 #include "libraries/project/uo_project_strings.h"
 #include "runtime/services/System.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QTest>
 
 namespace {
 
@@ -360,6 +363,170 @@ TEST_P(ProjectWindowTest, FitsTheFrameAtItsOwnSizeAndGrowsWithIt) {
     EXPECT_NEAR(files->lv_files->width() - listWidth, files->width() - paneWidth, 8);
     EXPECT_NEAR(files->tv_project->height() - treeHeight, files->height() - paneHeight, 8);
     EXPECT_GT(project->cb_save->x(), project->tab_panes->x() + project->tab_panes->width());
+    project->close();
+}
+
+// Each value that Save refuses in a field of the product's tab or of Setup's pages is refused as
+// the field is left by Tab, in the words Save would use: the box names the field and the rule, the
+// field keeps the focus with its text chosen, and nothing reaches the database. A folder is
+// quoted as Setup resolves it; a name or version is refused for a folder it would make that Setup
+// cannot install into. Save refuses the same value again, also one stored before.
+TEST_P(ProjectWindowTest, AFieldLeftWithWhatSaveWouldRefuseSaysWhyAndKeepsTheFocus) {
+    auto project = openProject(1);
+    ASSERT_TRUE(project.isValid());
+    auto* files = dynamic_cast<pakomo::uo_project_files*>(project->i_panes[0].get());
+    auto* pages = [&]() -> pakomo::uo_project_pages* {
+        for (auto& pane : project->i_panes)
+            if (auto* p = dynamic_cast<pakomo::uo_project_pages*>(pane.get())) return p;
+        return nullptr;
+    }();
+    ASSERT_TRUE(files && pages);
+    auto line = [&](const char* column) { return dynamic_cast<runtime::SingleLineEdit*>(pages->fu_field(column)); };
+    auto leave = [&](runtime::SingleLineEdit& field, const std::string& typed) {
+        QApplication::setActiveWindow(frame->widget());
+        if (!field.lineEdit()->isVisible()) {
+            if (&field == line("WUSER.REGKEY") || &field == line("WCREGRP.GROUPNAME")) {
+                project->tab_panes->selectTab(project->tab_panes->indexOf(*pages));
+                pages->fu_show_page(&field == line("WUSER.REGKEY") ? 2 : 3);
+            } else {
+                project->tab_panes->selectTab(project->tab_panes->indexOf(*project->uo_product));
+            }
+            core_test::settle();
+        }
+        field.setFocus();
+        field.lineEdit()->selectAll();
+        QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field.lineEdit(), QString::fromStdString(typed));
+        QTest::keyClick(field.lineEdit(), Qt::Key_Tab);
+        core_test::settle();
+    };
+    const std::string p248(248, 'p'), p240(240, 'p'), q219(219, 'q'), n32(32, 'N');
+    struct Case {
+        std::string label;
+        runtime::SingleLineEdit* field;
+        std::string typed;
+        std::string says;                  // "" when kept
+        std::function<void()> before = {};  // what the other fields hold
+    };
+    const std::vector<Case> cases = {
+        {"pipe", project->sle_prodname.get(), "Tally|X",
+         "The field \"Product name\" holds the character \"|\", which Windows does not allow in the names of the "
+         "product's disc folder and uninstall record."},
+        {"empty", project->sle_prodname.get(), "", "The field \"Product name\" is empty: every product needs a name."},
+        {"lone caret", project->sle_prodname.get(), "Demo of ^P",
+         "The field \"Product name\" holds a \"^\" that opens no string variable: Setup drops it and would show "
+         "\"Demo of P\" (a reference is written ^NAME^)."},
+        {"a reference", project->sle_prodname.get(), "Alpha ^X^", ""},
+        {"version's lone caret", project->sle_prodvers.get(), "1.0^",
+         "The field \"Version\" holds a \"^\" that opens no string variable: Setup drops it and would show "
+         "\"1.0\" (a reference is written ^NAME^)."},
+        {"full name", project->sle_label.get(), "Pro.",
+         "The full product name \"Alpha ^X^ 1.00.00 Pro.\" (the fields \"Product name\", \"Version\" and "
+         "\"Label\") names the folder of its discs, but it ends with a dot, which Windows does not allow in a "
+         "folder name."},
+        {"another product's", project->sle_label.get(), "pro",
+         "Another product is called \"Beta 2 Pro\" already. Change the name, version or label.",
+         [&] {
+             project->sle_prodname->setText("beta");
+             project->sle_prodvers->setText("2");
+         }},
+        {"label kept", project->sle_label.get(), "Empty", "",
+         [&] {
+             project->sle_prodname->setText("Alpha");
+             project->sle_prodvers->setText("1.00.00");
+         }},
+        {"drive", project->sle_basepath.get(), "D:\\App",
+         "The field \"Destination folder\" lies outside the machine's drive C:, the only one Setup installs on."},
+        // Main's folder is the destination; its file "read me.txt" has 11 characters.
+        {"no room", project->sle_basepath.get(), "C:\\" + p248,
+         "The field \"Destination folder\" leaves too little room for component \"Main\": its folder "
+         "\"^SETUPPATH^\" comes to \"C:\\" + p248 + "\", 251 characters long, and with the longest name of its "
+         "files, 11 characters, Setup would write a path of 263 characters, longer than the 259 Windows takes."},
+        // Main's folder below it as Setup resolves it: 250 characters, and 262 with its file.
+        {"no room, resolved", project->sle_basepath.get(), "C:\\" + p240,
+         "The field \"Destination folder\" leaves too little room for component \"Main\": its folder "
+         "\"^SETUPPATH^\\Work\\..\\Extras\" comes to \"C:\\" + p240 + "\\Extras\", 250 characters long, and "
+         "with the longest name of its files, 11 characters, Setup would write a path of 262 characters, longer "
+         "than the 259 Windows takes.",
+         [&] { files->ids_proggrp->setItem(1, "installpth", Value("^SETUPPATH^\\Work\\..\\Extras")); }},
+        {"room", project->sle_basepath.get(), "C:\\^PRODUCTNAME^\\" + q219, ""},
+        {"name makes no room", project->sle_prodname.get(), n32,
+         "The field \"Product name\": with \"" + n32 + "\", the destination folder \"C:\\^PRODUCTNAME^\\" + q219 +
+             "\" comes to \"C:\\" + n32 + "\\" + q219 +
+             "\", 255 characters long, longer than the 254 characters Setup takes for it."},
+        {"user key", line("WUSER.REGKEY"), "Maker\\\\Tool",
+         "The field \"Registry key\" holds an empty key name (two backslashes in a row)."},
+        {"group", line("WCREGRP.GROUPNAME"), "A:B",
+         "The field \"Default group\" names a drive; a program group is a folder of the Start menu."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(c.field, nullptr);
+        if (c.before) c.before();
+        const std::string was = c.field->text();
+        const size_t shown = boxes.shown().size();
+        if (!c.says.empty()) boxes.answer(1);
+        leave(*c.field, c.typed);
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        if (c.says.empty()) {
+            EXPECT_EQ(boxes.shown().size(), shown) << boxes.shown().back().text;
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), shown + 1);
+        EXPECT_EQ(boxes.shown().back().text, c.says);
+        EXPECT_EQ(QApplication::focusWidget(), c.field->lineEdit()) << "the field keeps the focus";
+        EXPECT_EQ(c.field->selectedText(), c.typed) << "its text chosen, to be typed over";
+        // Save says the same, and stores nothing.
+        boxes.answer(1);
+        EXPECT_FALSE(project->fw_save());
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text, c.says);
+        EXPECT_EQ(text("SELECT PRODNAME || BASEPATH FROM PRODUCT WHERE ID = 1"), "AlphaC:\\App");
+        c.field->setText(was);  // as kept: leaving it says nothing more
+    }
+    boxes.answer(2);  // No: drop the edits
+    project->close();
+}
+
+// A string variable's value or name typed on its tab is refused where it is typed when a folder
+// that refers to it would then be one Setup cannot install into; the cell keeps what it held.
+TEST_P(ProjectWindowTest, AVariableTypedIsRefusedForTheFolderItWouldMake) {
+    auto project = openProject(1);
+    ASSERT_TRUE(project.isValid());
+    pakomo::uo_project_strings* strings = nullptr;
+    for (auto& pane : project->i_panes)
+        if (auto* p = dynamic_cast<pakomo::uo_project_strings*>(pane.get())) strings = p;
+    ASSERT_NE(strings, nullptr);
+    project->sle_basepath->setText("C:\\Apps\\^NAME^");
+    runtime::DataWindow& dw = *strings->dw_strings;
+    auto typeInto = [&dw](const std::string& column, const std::string& typed) {
+        dw.setRow(1);
+        dw.setColumn(column);
+        dw.setText(typed);
+        return dw.acceptText();
+    };
+    const std::string x250(250, 'x');
+    boxes.answer(1);
+    EXPECT_EQ(typeInto("stringvar_value", x250), -1);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Value\" of string variable \"NAME\": with \"" + x250 +
+                  "\", the destination folder \"C:\\Apps\\^NAME^\" comes to \"C:\\Apps\\" + x250 +
+                  "\", 258 characters long, longer than the 254 characters Setup takes for it.");
+    EXPECT_EQ(dw.store().getItemString(1, "stringvar_value"), "value");
+    // Mended in its cell: a value that leaves the folder whole is taken.
+    EXPECT_EQ(typeInto("stringvar_value", "Tools"), 1);
+    EXPECT_EQ(dw.store().getItemString(1, "stringvar_value"), "Tools");
+    boxes.answer(1);
+    EXPECT_EQ(typeInto("name", "OTHER"), -1);
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Name\": with \"OTHER\", the destination folder \"C:\\Apps\\^NAME^\" names ^NAME^, which "
+              "is no string variable of the product (or one left empty): Setup could not tell where to install "
+              "it.");
+    EXPECT_EQ(dw.store().getItemString(1, "name"), "NAME");
+    EXPECT_EQ(typeInto("name", "NAME"), 1);
+    boxes.answer(2);  // No: drop the edits
     project->close();
 }
 

@@ -229,6 +229,93 @@ TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheB
     runtime::destroy(chooser);
 }
 
+// Two lines pasted into a field too short for them: the field keeps what fits, on one line, and
+// says what it kept and what it left out, naming itself by its label.
+TEST_P(WizardPagesTest, APasteTooLongForAFieldSaysWhatItKept) {
+    auto chooser = startWizard("new");
+    w_product_wizard& w = window(chooser);
+    w.sle_prodname->setText("");
+    runtime::setClipboardText("Tally Accounts Professional\nEdition for small offices");
+    w.sle_prodname->paste();
+    boxes.answer(1);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Product name\" takes at most 32 characters: of the text pasted it kept \"Tally Accounts "
+              "Professional Edit\" and left out \"ion for small offices\".");
+    EXPECT_EQ(w.sle_prodname->text(), "Tally Accounts Professional Edit");
+    discardWizard(w);
+    runtime::destroy(chooser);
+}
+
+// A product reworked without components, whose one entry was stored with none: an entry added
+// or pasted while that one is current takes "Program" as a new product's entries do, and Finish
+// takes them without a word; the old entry is left as it was.
+TEST_P(WizardPagesTest, EntriesAddedToAProductWithoutComponentsTakeItsComponentWhateverTheCurrentRow) {
+    executeSql({productRow(1, "Alpha"), "INSERT INTO REGKEYS VALUES (1, 1, 0, 2, 'Software\\Old', 'V', 'D', 1)"});
+    service().fnv_retrieve_all_products();
+    application().gi_prod_id = 1;
+    auto chooser = startWizard("existing");
+    w_product_wizard& w = window(chooser);
+    w.fw_show_page(5);
+    pakomo::w_regkey_wizard& page = *w.iw_regkey;
+    ASSERT_TRUE(page.ib_adds_component);
+    runtime::DataStore& rows = page.dw_regkeys->store();
+    ASSERT_EQ(rows.rowCount(), 1);
+    page.dw_regkeys->setRow(1);
+    page.trigger("ue_popup_insert");
+    typeInto(*page.dw_regkeys, "stringvar_regkey", "Software\\New");
+    page.dw_regkeys->setRow(1);
+    page.trigger("ue_paste_from_regview", {3, "Software\\Maker", "Count", "0x0000002a", 4, true});
+    ASSERT_EQ(rows.rowCount(), 3);
+    for (long r = 1; r <= 3; ++r)
+        EXPECT_EQ(rows.getItem(r, "proggrpid").toInt(),
+                  rows.getItemString(r, "stringvar_regkey") == "Software\\Old" ? 0 : 1)
+            << rows.getItemString(r, "stringvar_regkey");
+    w.cb_finish->click();
+    core_test::settle();
+    ASSERT_EQ(chooser->ends, 1) << (boxes.shown().empty() ? "" : boxes.shown().back().text);
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 1 AND ID = 1 AND NAME = 'Program'"), 1);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 1"), 2);
+    EXPECT_EQ(count("REGKEYS WHERE PRODID = 1 AND PROGGRPID = 0 AND REGKEY = 'Software\\Old'"), 1);
+    runtime::destroy(chooser);
+}
+
+// A reworked product's destination is judged with its files, as the project window judges it: a
+// destination that leaves its component's longest file a path longer than Setup writes is refused
+// on the first page, one that leaves it room is taken.
+TEST_P(WizardPagesTest, AReworkedProductsDestinationIsJudgedWithItsFiles) {
+    executeSql(everyTable(1, "C:\\src\\" + std::string(60, 'f') + ".txt"));
+    service().fnv_retrieve_all_products();
+    application().gi_prod_id = 1;
+    auto chooser = startWizard("existing");
+    w_product_wizard& w = window(chooser);
+    // 201 characters of folder, a backslash and 64 of name: 266.
+    const std::string tooLong = "C:\\" + std::string(198, 'd');
+    type(*w.sle_basepath, tooLong);
+    boxes.answer(1);
+    w.cb_next->click();
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text,
+              "The field \"Destination folder\" leaves too little room for component \"Main\": its folder "
+              "\"^SETUPPATH^\" comes to \"" + tooLong + "\", 201 characters long, and with the longest name of "
+              "its files, 64 characters, Setup would write a path of 266 characters, longer than the 259 Windows "
+              "takes.");
+    EXPECT_EQ(w.fw_get_page(), 0);
+    EXPECT_EQ(w.sle_basepath->selectedText(), tooLong);
+    // 194 characters of folder: 259 with the name.
+    type(*w.sle_basepath, "C:\\" + std::string(191, 'd'));
+    const size_t before = boxes.shown().size();
+    w.cb_finish->click();
+    core_test::settle();
+    EXPECT_EQ(boxes.shown().size(), before);
+    ASSERT_EQ(chooser->ends, 1);
+    EXPECT_EQ(count("PRODUCT WHERE ID = 1 AND BASEPATH = 'C:\\" + std::string(191, 'd') + "'"), 1);
+    runtime::destroy(chooser);
+}
+
 // A variable and a registry entry typed by keys alone are saved whichever key ends their page:
 // the wizard's buttons by their keys, Enter (the first takes the cell, the second the default
 // button), Tab and Shift+Tab on to the buttons (Tab and Space once chose the variable's name in the
@@ -441,6 +528,10 @@ TEST_P(WizardPagesTest, WrongInputIsRefusedOnThePageWhereItIsTyped) {
          },
          "The full product name \"con\" (the fields \"Product name\", \"Version\" and \"Label\") names the "
          "folder of its discs, but it is the device name con, which Windows does not allow in a folder name."},
+        // Setup shows the name as ^PRODUCTNAME^ expanded: a "^" that opens no reference goes.
+        {0, name("Demo of ^P"),
+         "The field \"Product name\" holds a \"^\" that opens no string variable: Setup drops it and would "
+         "show \"Demo of P\" (a reference is written ^NAME^)."},
         {0, [](w_product_wizard& w) { w.sle_prodvers->setText("1/2"); },
          "The field \"Version\" holds the character \"/\", which Windows does not allow in the names of the "
          "product's disc folder and uninstall record."},

@@ -252,6 +252,55 @@ TEST_F(ControlsTest, ANumericMaskLimitsTypingNotTheNumberSetByTheProgram) {
     EXPECT_EQ(em->text(), "123");
 }
 
+// A field with a limit takes typed keys up to it; a paste or a program's text is cut to it, a
+// paste's line breaks made blanks first, and a paste that did not fit says what the field kept.
+TEST_F(ControlsTest, ALimitedFieldTellsWhatItKeptOfAPasteThatDidNotFit) {
+    Ref<SingleLineEdit> sle = window->addControl<SingleLineEdit>("sle_1");
+    sle->setLimit(12);
+    std::vector<std::pair<std::string, std::string>> told;
+    sle->on("pastecut", [&told](Args a) {
+        told.emplace_back(a[0].toText(), a[1].toText());
+        return Value();
+    });
+    window->open();
+    QApplication::setActiveWindow(window->widget());
+    sle->setFocus();
+    QTest::keyClicks(sle->lineEdit(), "abcdefghijklmn");
+    EXPECT_EQ(sle->text(), "abcdefghijkl");
+    EXPECT_TRUE(told.empty()) << "a key at the limit is not taken, and not told";
+
+    // Between "ab" and "yz": room for 8 of the two lines, whose line break becomes one blank.
+    sle->setText("abyz");
+    sle->lineEdit()->setCursorPosition(2);
+    setClipboardText("Two lines\r\nof text");
+    QTest::keyClick(sle->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sle->text(), "abTwo lineyz");
+    EXPECT_EQ(sle->lineEdit()->cursorPosition(), 10);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], (std::pair<std::string, std::string>{"Two line", "Two lines of text"}));
+
+    // Over a selection, through the program's paste: the selection's room is the paste's.
+    sle->selectText(3, 8);
+    setClipboardText("0123456789");
+    sle->paste();
+    EXPECT_EQ(sle->text(), "ab01234567yz");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].first, "01234567");
+
+    // Lines that fit lose only their breaks, and nothing is told.
+    sle->setText("");
+    setClipboardText("a\nb\n");
+    sle->paste();
+    EXPECT_EQ(sle->text(), "a b");
+    EXPECT_EQ(told.size(), 2u);
+
+    sle->setText("a text longer than twelve");
+    EXPECT_EQ(sle->text(), "a text longe");
+    sle->setLimit(0);
+    sle->setText("a text longer than twelve");
+    EXPECT_EQ(sle->text(), "a text longer than twelve");
+}
+
 // A text the field cuts shows whole as its tip, as long as it is cut and unless the field hides
 // what it holds.
 TEST_F(ControlsTest, AFieldShowsTheWholeOfACutTextAsItsTip) {
