@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMetaObject>
 #include <QShortcutEvent>
 #include <QTimer>
@@ -17,7 +18,7 @@
 #include <iterator>
 
 #include "runtime/core/EventQueue.h"
-#include "runtime/ui/X11KeyDelivery.h"
+#include "runtime/ui/X11InputDelivery.h"
 
 namespace runtime {
 namespace {
@@ -137,7 +138,7 @@ void InputOrder::attach(bool on) {
     overtaken_.clear();
     overtakenByMove_.clear();
     endWait();
-    X11KeyDelivery::instance().attach(on);
+    X11InputDelivery::instance().attach(on);
     if (!on) return;
     waitOver_ = new QTimer(this);
     waitOver_->setSingleShot(true);
@@ -150,7 +151,7 @@ void InputOrder::attach(bool on) {
         });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         activated_ = QObject::connect(app, &QGuiApplication::focusWindowChanged, this, [this] {
-            X11KeyDelivery::instance().release();
+            X11InputDelivery::instance().release();
             QWidget* active = QApplication::activeWindow();
             if (opening_ && active == opening_.data()) endWait();
             // The window manager activates a window that a click overtook, for what the program
@@ -197,7 +198,7 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
             } else if (QApplication::activeWindow() == w || !QApplication::activeWindow()) {
                 waitingSince_.start();
             }
-            if (e->type() == QEvent::Hide) X11KeyDelivery::instance().release();
+            if (e->type() == QEvent::Hide) X11InputDelivery::instance().release();
             return false;
         }
         case QEvent::Shortcut:
@@ -302,6 +303,32 @@ bool InputOrder::holdMouse(QObject* watched, QEvent* e) {
     auto* window = qobject_cast<QWindow*>(watched);
     if (!window) return false;
     const bool click = e->type() == QEvent::MouseButtonPress;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+        e->type() == QEvent::MouseButtonDblClick) {
+        // One made on a window that a modal window blocked came through that modal window: it
+        // waits in its place for the window clicked, which the input before it may free.
+        const auto* m = static_cast<QMouseEvent*>(e);
+        std::optional<std::pair<QPointer<QWindow>, QPointF>> blocked;
+        if (e->type() != QEvent::MouseButtonDblClick) {
+            blocked = X11InputDelivery::instance().blockedClick(m->timestamp(), click);
+            if (click) blockedPress_ = blocked ? std::optional(std::pair(m->timestamp(), *blocked)) : std::nullopt;
+        } else if (blockedPress_ && blockedPress_->first == m->timestamp()) {
+            blocked = blockedPress_->second;
+        }
+        if (blocked) {
+            if (!blocked->first) return true;  // its window has gone
+            Held held;
+            held.kind = Held::Kind::Mouse;
+            auto* asMade = new QMouseEvent(e->type(), blocked->second, blocked->second, m->globalPosition(),
+                                           m->button(), m->buttons(), m->modifiers(), m->pointingDevice());
+            asMade->setTimestamp(m->timestamp());
+            held.event.reset(asMade);
+            held.window = blocked->first;
+            hold(std::move(held));
+            postDrain();
+            return true;
+        }
+    }
     if (held_.empty() && !(click && workPending())) {
         // Nothing waits before it: it goes as it came.
         if (click) moveKeyboard(topLevelOf(window), true);

@@ -26,11 +26,13 @@
 // manager only does what the program asked (activates a window that opened or was brought
 // forward) is none. A window still to be activated when the user clicked elsewhere is overtaken:
 // should the window manager activate it after the click, the keyboard goes back to the window
-// clicked. Under X no key is lost on its way here (X11KeyDelivery): not for a window that has
-// gone, nor for one blocked by a modal window that has not been given the focus yet. Nothing
-// acts behind a modal window: a shortcut of a window that a modal one blocks does nothing.
+// clicked. Under X no key is lost on its way here (X11InputDelivery): not for a window that has
+// gone, nor for one blocked by a modal window that has not been given the focus yet; nor a click
+// on a window that a modal window blocks, which a key held before it may close. Nothing acts
+// behind a modal window: a shortcut or a click on a window that a modal one blocks does nothing.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -123,6 +125,9 @@ private:
     QPointer<QWidget> virtual_;
     std::vector<QPointer<QWidget>> trail_;
     bool lent_ = false;  // the toolkit's active window is one made so for those keys
+    // The last press made on a window that a modal window blocked, by its time: a double click
+    // that the toolkit makes of it goes there too.
+    std::optional<std::pair<quint64, std::pair<QPointer<QWindow>, QPointF>>> blockedPress_;
     // A window still to be activated when the window manager moved the keyboard elsewhere.
     QPointer<QWidget> overtakenByMove_;
     QElapsedTimer movedSince_;
