@@ -14,12 +14,13 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::Shortcut) {
-            auto* choice = qobject_cast<QAbstractButton*>(object);
-            if (!choice || !choice->isCheckable() || !choice->isEnabled() ||
-                static_cast<QShortcutEvent*>(event)->isAmbiguous())
+            auto* button = qobject_cast<QAbstractButton*>(object);
+            const auto* shortcut = static_cast<QShortcutEvent*>(event);
+            // One shared by two controls only takes the keyboard to the next, as Qt does.
+            if (!button || !button->isEnabled() || shortcut->isAmbiguous() || shortcut->key() != button->shortcut())
                 return false;
-            choice->setFocus(Qt::ShortcutFocusReason);
-            choice->click();
+            if (button->isCheckable()) button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
             return true;
         }
         if (event->type() != QEvent::KeyPress || !object->isWidgetType()) return false;

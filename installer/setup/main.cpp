@@ -1,6 +1,7 @@
 // Setup: installs the product whose setup files lie beside it.
 #include "installer/setup/CSetupProgram.h"
 #include "installer/setup/SetupResources.h"
+#include "installer/setup/TypedAheadKeys.h"
 #include "installer/setup/UnownedAccessKeys.h"
 #include "installer/setup/WindowBoxes.h"
 #include "platform/Process.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(setup::LoadSetupIcon(setup::ProgramIconId));
     setup::TellWindowManagerTheBoxes(application);
     setup::DropUnownedAccessKeys(application);
+    setup::KeepTypedAheadKeys(application);
     auto machine = platform::Machine::open();
     if (!machine) {
         std::fprintf(stderr, "Setup: no machine folder: %s\n", machine.error().text.c_str());

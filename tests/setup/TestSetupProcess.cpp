@@ -787,3 +787,90 @@ TEST_F(SetupProcess, AKilledRunIsUndoneByTheNextStartOfSetup) {
     EXPECT_FALSE(files.exists("C:\\Program Files\\Big"));
     EXPECT_FALSE(registry.keyExists(platform::RegRoot::CurrentUser, "Software\\Big").valueOr(true));
 }
+
+namespace {
+
+// From the welcome page to the component list by keys alone, each page left by Next's access key
+// (Alt+>) and the keys after it meant for the next page: a name and a company, a program group,
+// Custom, a destination.
+struct PageStep {
+    std::string keys;   // "type ..." or keys
+    std::string opens;  // the page the step leads to, if any
+};
+const std::vector<PageStep> AcrossPages = {
+    {"alt+greater", "User information"},
+    {"alt+n", ""},
+    {"type Ann", ""},
+    {"alt+o", ""},
+    {"type Maker Ltd", ""},
+    {"alt+greater", "Choose a programgroup"},
+    {"alt+p", ""},
+    {"type Tools", ""},
+    {"alt+greater", "Setup-type"},
+    {"alt+u", ""},
+    {"alt+greater", "Destination folder"},
+    {"alt+d", ""},
+    {"type C:\\Apps\\Tool", ""},
+    {"alt+greater", "Components"},
+};
+
+}  // namespace
+
+// Typed slowly, each page waited for, or all at once while Setup is stopped (SIGSTOP) as they
+// wait for a busy program, the keys leave the same: each page takes the keys typed after the
+// Next that opened it, none reaches the page before.
+class SetupTypeAhead : public SetupProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SetupTypeAhead, KeysAfterNextsAccessKeyReachTheNextPage) {
+    const bool whileStopped = GetParam();
+    build::Product product = smallProduct(sources.path());
+    product.showLicense = product.showFinished = false;
+    product.readmeMode = 0;
+    auto discs = writeDiscs(product, 0, true);
+    start(*discs);
+    const std::string welcome = ui.waitFor("Welcome");
+    ASSERT_FALSE(welcome.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(welcome)) << ui.transcript;
+    if (whileStopped) {
+        ASSERT_EQ(::kill(setup->pid(), SIGSTOP), 0);
+        for (const PageStep& step : AcrossPages)
+            step.keys.rfind("type ", 0) == 0 ? ui.type(step.keys.substr(5)) : ui.keys(step.keys);
+        ASSERT_EQ(::kill(setup->pid(), SIGCONT), 0);
+    } else {
+        for (const PageStep& step : AcrossPages) {
+            step.keys.rfind("type ", 0) == 0 ? ui.type(step.keys.substr(5)) : ui.keys(step.keys);
+            if (step.opens.empty()) continue;
+            const std::string page = ui.waitFor(step.opens);
+            ASSERT_FALSE(page.empty()) << step.opens << "\n" << ui.transcript;
+            ASSERT_TRUE(ui.waitActive(page)) << ui.transcript;
+        }
+    }
+    // Custom was chosen: the component list comes.
+    const std::string components = ui.waitFor("Components");
+    ASSERT_FALSE(components.empty()) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(components)) << ui.transcript;
+    ui.keys("Return");
+    std::string w = ui.waitFor("Setup");  // "Setup is now ready ..."
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    ui.keys(w, "Return");
+    w = ui.waitFor("Progress");
+    ASSERT_FALSE(w.empty()) << ui.transcript;
+    closeProgress(w);
+    auto code = setup->wait(30);
+    ASSERT_TRUE(code) << "Setup did not end\n" << ui.transcript;
+    EXPECT_EQ(*code, 0) << ui.transcript;
+
+    platform::Registry registry(machine);
+    const auto value = [&](const char* name) {
+        auto v = registry.queryValue(platform::RegRoot::CurrentUser, "Software\\Maker\\Tool", name);
+        return v ? std::string(v->data.begin(), v->data.end() - 1) : std::string("<none>");
+    };
+    EXPECT_EQ(value("User"), "Ann");
+    EXPECT_EQ(value("Company"), "Maker Ltd");
+    platform::Files files(machine);
+    EXPECT_TRUE(files.exists(machine.programsFolder() + "\\Tools\\Tool.lnk"));
+    EXPECT_TRUE(files.exists("C:\\Apps\\Tool\\tool.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, SetupTypeAhead, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AheadWhileStopped" : "Slowly"; });
