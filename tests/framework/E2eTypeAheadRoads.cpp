@@ -45,7 +45,7 @@ protected:
     }
     fs::path database() { return home / ".local" / "share" / "pakomo" / "pakomo.db"; }
 
-    // The program started again on the database as the profile made i
+    // The program started again on the database as the profile made it.
     void restart() {
         pakomo.reset();
         ASSERT_TRUE(ui.waitGone("Pakomo.*"));
@@ -286,6 +286,7 @@ TEST_F(TypeAheadRoads, KeysTypedAheadOfABusyProgramLeaveWhatTheyLeaveTypedSlowly
     };
     bool first = true;
     for (const Road& road : roads) {
+        // ROAD_ONLY=<part of a road's name> runs only the roads so named.
         if (const char* only = std::getenv("ROAD_ONLY"); only && std::string(road.name).find(only) == std::string::npos)
             continue;
         SCOPED_TRACE(road.name);
