@@ -94,6 +94,15 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
     fu_position_set_height_marge(*dw_regkeys, content_top + margin + 120);
     fu_position_set_bottom_marge(*cb_registry, margin);
     cb_registry->setText("Reg&istry...");
+    st_component = addControl<runtime::StaticText>("st_component");
+    st_component->move(margin + 460, content_top + 720);
+    st_component->resize(3140, 100);
+    fu_position_set_flags(*st_component, align_hresize);
+    fu_position_set_width_marge(*st_component, 2 * margin + 460);
+    fu_position_set_bottom_marge(*st_component, margin);
+    st_component->setText(std::string("No components yet: new entries get \"") + entries_component_name +
+                          "\", made in the destination folder.");
+    st_component->setVisible(false);
     cb_registry->on("clicked", [this](Args) {
         fu_open_registry_view();
         return Value();
@@ -442,22 +451,50 @@ bool uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataSto
     return !same;
 }
 
-bool uo_project_registry::fu_refresh_components() {
-    const runtime::DataStore* components = ids_components.get();
-    if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
-        for (auto& pane : window->i_panes)
-            if (auto* files = dynamic_cast<uo_project_files*>(pane.get()))
-                components = files->ids_proggrp.get();
-    return fu_fill_components(*dw_regkeys, components);
+namespace {
+
+uo_project_files* files_pane(uo_project_registry& pane) {
+    if (auto* window = dynamic_cast<w_project*>(find_parent_window(pane).get()))
+        for (auto& other : window->i_panes)
+            if (auto* files = dynamic_cast<uo_project_files*>(other.get())) return files;
+    return nullptr;
 }
 
-long uo_project_registry::fu_current_component() const {
-    const long row = dw_regkeys->getRow();
-    if (row >= 1 && row <= dw_regkeys->rowCount())
-        return static_cast<long>(dw_regkeys->store().getItemNumber(row, "proggrpid"));
-    const runtime::DataStore* list = const_cast<u_dw_create_setup_a&>(*dw_regkeys).getChild("proggrpid");
-    // The first component, when there is one.
-    return list && list->rowCount() > 1 ? static_cast<long>(list->getItemNumber(2, "id")) : 0;
+}  // namespace
+
+bool uo_project_registry::fu_refresh_components() {
+    const runtime::DataStore* components = ids_components.get();
+    if (uo_project_files* files = files_pane(*this)) components = files->ids_proggrp.get();
+    const bool changed = fu_fill_components(*dw_regkeys, components);
+    fu_show_component_note();
+    return changed;
+}
+
+void uo_project_registry::fu_show_component_note() {
+    const runtime::DataStore* list = dw_regkeys->getChild("proggrpid");
+    st_component->setVisible(list && list->rowCount() <= 1);  // "(none)" alone
+}
+
+long uo_project_registry::fu_new_entry_component(u_dw_a& adw) {
+    const long row = adw.getRow();
+    if (row >= 1 && row <= adw.rowCount())
+        if (const long component = static_cast<long>(adw.store().getItemNumber(row, "proggrpid")))
+            return component;
+    // After "(none)", the first component.
+    const runtime::DataStore* list = adw.getChild("proggrpid");
+    for (long r = 1; list && r <= list->rowCount(); ++r)
+        if (const long component = static_cast<long>(list->getItemNumber(r, "id"))) return component;
+    return 0;
+}
+
+void uo_project_registry::fu_give_component(long al_row) {
+    runtime::DataStore& ds = dw_regkeys->store();
+    if (al_row < 1 || al_row > ds.rowCount() || ds.getItemNumber(al_row, "proggrpid") != 0) return;
+    uo_project_files* files = files_pane(*this);
+    if (!files || files->ids_proggrp->rowCount() > 0) return;
+    const long component = files->fu_add_component(entries_component_name);
+    fu_refresh_components();
+    ds.setItem(al_row, "proggrpid", Value(component));
 }
 
 bool uo_project_registry::fu_load(int16_t ai_prod_id) {
@@ -504,11 +541,10 @@ void uo_project_registry::fu_saved() {
 void uo_project_registry::fu_popup(const std::string& as_event) {
     runtime::DataStore& ds = dw_regkeys->store();
     const long row = dw_regkeys->getRow();
-    if (as_event == "ue_popup_insert") {
-        fu_insert_entry(*dw_regkeys, ii_prod_id, 0, fu_current_component());
-    } else if (as_event == "ue_popup_insert_between") {
-        fu_insert_entry(*dw_regkeys, ii_prod_id, row >= 1 && row <= ds.rowCount() ? row : 0,
-                        fu_current_component());
+    if (as_event == "ue_popup_insert" || as_event == "ue_popup_insert_between") {
+        fu_refresh_components();
+        const long before = as_event == "ue_popup_insert" || row < 1 || row > ds.rowCount() ? 0 : row;
+        fu_give_component(fu_insert_entry(*dw_regkeys, ii_prod_id, before, fu_new_entry_component(*dw_regkeys)));
     } else if (as_event == "ue_popup_delete") {
         if (row >= 1 && row <= ds.rowCount()) ds.deleteRow(row);
     }
@@ -527,9 +563,11 @@ void uo_project_registry::fu_open_registry_view() {
 bool uo_project_registry::fu_paste_from_regview(int16_t ai_root, const std::string& as_key,
                                                 const std::string& as_name, const std::string& as_data,
                                                 int16_t ai_type) {
-    const std::string problem = fu_insert_pasted(*dw_regkeys, ii_prod_id, fu_current_component(), ai_root,
-                                                 as_key, as_name, as_data, ai_type);
+    fu_refresh_components();
+    const std::string problem = fu_insert_pasted(*dw_regkeys, ii_prod_id, fu_new_entry_component(*dw_regkeys),
+                                                 ai_root, as_key, as_name, as_data, ai_type);
     if (!problem.empty()) return report(problem);
+    fu_give_component(dw_regkeys->getRow());
     if (std::string notice = fu_caret_notice(ai_root, as_key, as_name, as_data, ai_type); !notice.empty())
         runtime::messageBox(BoxTitle, notice, runtime::MessageIcon::Information);
     return true;

@@ -37,9 +37,16 @@ public:
 
     runtime::Ref<u_dw_create_setup_a> dw_regkeys;
     runtime::Ref<runtime::CommandButton> cb_registry;
+    runtime::Ref<runtime::StaticText> st_component;  // says which component new entries take
     int16_t ii_prod_id = 0;
 
     // What the project window's pane and the wizard's registry page share.
+    // The component that the entries of a product without components get (Setup writes an entry
+    // with its component's files), made for them in the destination folder.
+    static constexpr const char* entries_component_name = "Program";
+    // The component a new entry takes: the current entry's, unless that belongs to none; else the
+    // first one the component column offers; 0 when it offers none.
+    static long fu_new_entry_component(u_dw_a& adw);
     // Adds an entry before row `al_before` (0: at the end) of the component `al_component`, and
     // puts the cursor into its key; the new row, or 0 while the text being typed is refused.
     static long fu_insert_entry(u_dw_a& adw, int16_t ai_prod_id, long al_before, long al_component);
@@ -71,7 +78,11 @@ public:
                                       const std::string& as_title);
 
 private:
-    long fu_current_component() const;
+    // A new entry of row `al_row` left without a component, as the product has none, gets
+    // "Program", which the window's components get with it.
+    void fu_give_component(long al_row);
+    // Shows what st_component says while the window holds no component.
+    void fu_show_component_note();
     runtime::Ref<runtime::DataStore> ids_components;  // read when the window holds no component pane
 };
 

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 
 #include "authoring/core/pakomo.h"
+#include "libraries/project/uo_project_files.h"
 #include "libraries/project/uo_project_registry.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
@@ -49,7 +50,7 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     on("ue_paste_from_regview", [this](Args a) {
         if (a.size() < 5) return Value();
         const std::string problem = uo_project_registry::fu_insert_pasted(
-            *dw_regkeys, ii_prod_id, fw_current_component(), static_cast<int16_t>(a[0].toInt()),
+            *dw_regkeys, ii_prod_id, uo_project_registry::fu_new_entry_component(*dw_regkeys), static_cast<int16_t>(a[0].toInt()),
             a[1].toText(), a[2].toText(), a[3].toText(), static_cast<int16_t>(a[4].toInt()));
         if (!problem.empty()) {
             runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::StopSign);
@@ -70,14 +71,14 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         return Value();
     });
     on("ue_popup_insert", [this](Args) {
-        uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id, 0, fw_current_component());
+        uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id, 0, uo_project_registry::fu_new_entry_component(*dw_regkeys));
         return Value();
     });
     on("ue_popup_insert_between", [this](Args) {
         const long row = dw_regkeys->getRow();
         uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id,
                                              row >= 1 && row <= dw_regkeys->rowCount() ? row : 0,
-                                             fw_current_component());
+                                             uo_project_registry::fu_new_entry_component(*dw_regkeys));
         return Value();
     });
     on("ue_popup_delete", [this](Args) {
@@ -100,18 +101,6 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         if (ids_components) runtime::destroy(ids_components);
         return Value();
     });
-}
-
-long w_regkey_wizard::fw_current_component() const {
-    // A new entry takes the component of the current one; an entry of no component (stored so
-    // before) lends none, and the entry takes the first component, as a new product's entries do.
-    const long row = dw_regkeys->getRow();
-    if (row >= 1 && row <= dw_regkeys->rowCount())
-        if (const long component = static_cast<long>(dw_regkeys->store().getItemNumber(row, "proggrpid")))
-            return component;
-    return ids_components && ids_components->rowCount() > 0
-               ? static_cast<long>(ids_components->getItemNumber(1, "id"))
-               : 0;
 }
 
 bool w_regkey_wizard::fw_load(int16_t ai_prod_id) {
@@ -176,15 +165,19 @@ bool w_regkey_wizard::fw_save(int16_t ai_prod_id) {
     for (long r = 1; r <= ds.rowCount() && !used; ++r)
         used = static_cast<long>(ds.getItemNumber(r, "proggrpid")) == added_component_id;
     if (ib_adds_component && used) {
-        // As the project window makes a component: shown, in every setup type, in the setup folder.
-        const std::vector<Value> component = {Value(added_component_id), Value(ai_prod_id), Value(added_component_name),
-                                              Value("^SETUPPATH^"),      Value(0),          Value(0),
-                                              Value(1),                  Value(7),          Value(""),
-                                              Value(0)};
-        if (app().sqlca.executeValues("INSERT INTO PROGGRP (ID, PRODID, NAME, INSTALLPTH, PROGGRPID, REQPROGID, "
-                                      "VISIBLE, SETUPTYPES, DESCRIPT, PATHCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                      component) < 0)
-            return false;
+        // Made as the project window makes a component.
+        auto components = runtime::create<runtime::DataStore>();
+        components->setDataObject("d_project_proggrps");
+        components->setTransObject(&app().sqlca);
+        const long row = components->insertRow(0);
+        components->setItem(row, "id", Value(added_component_id));
+        components->setItem(row, "prodid", Value(ai_prod_id));
+        components->setItem(row, "name", Value(added_component_name));
+        components->setItem(row, "descript", Value(""));
+        uo_project_files::fu_set_new_component(*components, row, 0);
+        const bool written = components->update(false) == 1;
+        runtime::destroy(components);
+        if (!written) return false;
     }
     return save_product_rows(ds, ai_prod_id);
 }

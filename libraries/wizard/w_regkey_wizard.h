@@ -5,6 +5,7 @@
 // saved with the wizard's other pages.
 #include <cstdint>
 
+#include "libraries/project/uo_project_registry.h"
 #include "runtime/data/DataStore.h"
 #include "runtime/ui/Controls.h"
 #include "standard/u_dw_create_setup_a.h"
@@ -26,7 +27,7 @@ public:
 
     // The component Finish adds to a product that has none, for its registry entries (Setup writes
     // an entry with its component's files): its name, and its id in the component column.
-    static constexpr const char* added_component_name = "Program";
+    static constexpr const char* added_component_name = uo_project_registry::entries_component_name;
     static constexpr long added_component_id = 1;
 
     runtime::Ref<runtime::StaticText> st_regkeys;  // the list's label, with its access key
@@ -36,9 +37,6 @@ public:
     runtime::Ref<runtime::DataStore> ids_components;
     int16_t ii_prod_id = 0;
     bool ib_adds_component = false;  // the product has no component: Finish adds one for the entries
-
-private:
-    long fw_current_component() const;
 };
 
 }  // namespace pakomo

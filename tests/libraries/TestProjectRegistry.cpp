@@ -23,6 +23,7 @@
 #include "authoring/windows/w_mdi_frame.h"
 #include "authoring/windows/w_registry_view.h"
 #include "e2e/E2eSupport.h"
+#include "libraries/build/ProjectReader.h"
 #include "libraries/build/nv_build.h"
 #include "libraries/project/uo_project_files.h"
 #include "libraries/project/uo_project_registry.h"
@@ -302,6 +303,66 @@ TEST_P(ProjectRegistryTest, TheComponentPaneKnowsTheEntriesAsSaved) {
     entries.setItem(row, "stringvar_regdata", Value("data"));
     ASSERT_TRUE(project->fw_save());
     EXPECT_EQ(files->fu_regkeys()->rowCount(), 2);
+}
+
+// A new entry takes the component of the current one, or, where that has none, the first; a
+// product without components gets "Program" for its entries added or pasted, as the wizard gives
+// them, which the tab says beforehand: saved, every new entry reaches the build with it, and the
+// old entry of no component is left as it was.
+TEST_P(ProjectRegistryTest, NewEntriesTakeTheComponentANewProductsEntriesTakeAndReachTheBuild) {
+    dw().store().setItem(1, "proggrpid", Value(0));
+    pane->fu_popup("ue_popup_insert");
+    ASSERT_EQ(dw().rowCount(), 2);
+    EXPECT_EQ(dw().store().getItem(2, "proggrpid").toInt(), 1) << "an entry of none lent its none";
+    EXPECT_FALSE(pane->st_component->visible());
+
+    executeSql({productRow(2, "Alpha"), "INSERT INTO REGKEYS VALUES (1, 2, 0, 2, 'Software\\Old', 'V', 'D', 1)"});
+    service().fnv_retrieve_all_products();
+    runtime::destroy(project);
+    project = openProject(*frame, 2);
+    ASSERT_TRUE(project.isValid());
+    pane = runtime::Ref<uo_project_registry>(dynamic_cast<uo_project_registry*>(project->findControl("uo_registry")));
+    ASSERT_TRUE(pane.isValid());
+    project->tab_panes->selectTab(project->tab_panes->indexOf(*pane));
+    core_test::settle();
+    auto* files = dynamic_cast<pakomo::uo_project_files*>(project->findControl("uo_files"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->ids_proggrp->rowCount(), 0);
+    EXPECT_TRUE(pane->st_component->visible());
+    EXPECT_EQ(pane->st_component->text(),
+              "No components yet: new entries get \"Program\", made in the destination folder.");
+    editing_test::screenshot(project->widget(), "project-registry-no-components");
+
+    dw().setRow(1);
+    pane->fu_popup("ue_popup_insert");
+    ASSERT_EQ(type("stringvar_regkey", "Software\\Alpha"), 1);
+    dw().setRow(1);
+    ASSERT_TRUE(pane->fu_paste_from_regview(3, "Software\\Maker", "Count", "0x0000002a", 4));
+    dw().setRow(1);
+    pane->fu_popup("ue_popup_insert_between");
+    ASSERT_EQ(type("stringvar_regkey", "Software\\First"), 1);
+    ASSERT_EQ(dw().rowCount(), 4);
+    ASSERT_EQ(files->ids_proggrp->rowCount(), 1) << "one component for all the new entries";
+    const long program = files->ids_proggrp->getItem(1, "id").toInt();
+    EXPECT_EQ(files->ids_proggrp->getItemString(1, "name"), "Program");
+    for (long r = 1; r <= 4; ++r) {
+        const std::string key = dw().store().getItemString(r, "stringvar_regkey");
+        EXPECT_EQ(dw().store().getItem(r, "proggrpid").toInt(), key == "Software\\Old" ? 0 : program) << key;
+    }
+    EXPECT_FALSE(pane->st_component->visible());
+    runtime::TreeViewItem item;
+    ASSERT_EQ(files->tv_project->getItem(files->tv_project->findItem(runtime::TreeView::Navigation::Root, 0), item), 1);
+    EXPECT_EQ(item.label, "Program");
+
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 2 AND NAME = 'Program' AND INSTALLPTH = '^SETUPPATH^' AND PROGGRPID = 0 "
+                    "AND VISIBLE = 1 AND SETUPTYPES = 7"),
+              1);
+    const pakomo::ProjectProduct read = pakomo::read_project_product(application().sqlca, 2, machine);
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.product.registryEntries.size(), 3u);
+    for (const build::RegistryEntry& e : read.product.registryEntries) EXPECT_EQ(e.componentId, program) << e.key;
+    EXPECT_EQ(read.leftOut, std::vector<std::string>{"Registry entry HKEY_CURRENT_USER\\Software\\Old, value \"V\""});
 }
 
 struct SourceValue {
