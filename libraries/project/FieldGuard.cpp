@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "runtime/services/MessageBox.h"
+#include "standard/paste_notice.h"
 
 namespace pakomo {
 
@@ -90,36 +91,12 @@ FieldGuard::FieldGuard(runtime::SingleLineEdit& field, Setup setup) : state_(std
         s->check(false);
         return Value();
     });
-    field.on("pastecut", [weak](Args a) {
-        if (const std::shared_ptr<State> s = weak.lock(); s && s->field)
-            s->field->post("ue_tell_pastecut", {a.begin(), a.end()});
-        return Value();
-    });
-    field.on("ue_tell_pastecut", [weak](Args a) {
-        const std::shared_ptr<State> s = weak.lock();
-        runtime::SingleLineEdit* f = s ? s->field.get() : nullptr;
-        if (!f || a.size() < 2) return Value();
-        const std::string kept = a[0].toText(), offered = a[1].toText();
-        runtime::messageBox(s->setup.title,
-                            "The field \"" + s->setup.label + "\" takes at most " + std::to_string(f->limit()) +
-                                " characters: of the text pasted it kept \"" + kept + "\" and left out \"" +
-                                offered.substr(std::min(kept.size(), offered.size())) + "\".",
-                            runtime::MessageIcon::Exclamation);
-        return Value();
-    });
+    fu_tell_cut_pastes(field, state_->setup.label, state_->setup.title);
 }
 
 FieldGuard::~FieldGuard() = default;
 
-std::string FieldGuard::labelName(const std::string& labelText) {
-    std::string out;
-    for (size_t i = 0; i < labelText.size(); ++i) {
-        if (labelText[i] == '&' && i + 1 < labelText.size()) ++i;  // "&&" stands for one "&"
-        out += labelText[i];
-    }
-    if (!out.empty() && out.back() == ':') out.pop_back();
-    return out;
-}
+std::string FieldGuard::labelName(const std::string& labelText) { return fu_label_name(labelText); }
 
 void FieldGuard::markCommand(runtime::Control& command) {
     if (QWidget* w = command.widget()) w->setProperty(CommandMark, true);
