@@ -56,14 +56,7 @@ class LeaveFilter : public QObject {
 public:
     LeaveFilter(QObject* parent, std::shared_ptr<FieldGuard::State> state) : QObject(parent), state_(std::move(state)) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::FocusOut) return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // Another window took the keyboard: the field was not left for a control of its own.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        // Tab and Shift+Tab leave for the command's button like for any control.
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
-            toCommand(QApplication::focusWidget()))
-            return false;
+        if (e->type() != QEvent::FocusOut || !FieldGuard::leftForCheck(*static_cast<QFocusEvent*>(e))) return false;
         // Once the focus has moved and the event is done with.
         if (runtime::SingleLineEdit* f = state_->field.get()) f->post("ue_check_left");
         return false;
@@ -97,6 +90,14 @@ FieldGuard::FieldGuard(runtime::SingleLineEdit& field, Setup setup) : state_(std
 FieldGuard::~FieldGuard() = default;
 
 std::string FieldGuard::labelName(const std::string& labelText) { return fu_label_name(labelText); }
+
+bool FieldGuard::leftForCheck(const QFocusEvent& e) {
+    const Qt::FocusReason reason = e.reason();
+    // Another window took the keyboard: the field was not left for a control of its own.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    // Tab and Shift+Tab leave for the command's button like for any control.
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || !toCommand(QApplication::focusWidget());
+}
 
 void FieldGuard::markCommand(runtime::Control& command) {
     if (QWidget* w = command.widget()) w->setProperty(CommandMark, true);

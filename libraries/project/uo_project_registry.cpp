@@ -13,6 +13,7 @@
 #include "authoring/core/pakomo.h"
 #include "libraries/build/FieldRules.h"
 #include "libraries/build/RegistryNames.h"
+#include "libraries/project/RowGuard.h"
 #include "libraries/project/uo_project_files.h"
 #include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
@@ -112,7 +113,8 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
     // the string variables for the texts.
     dw_regkeys->extend("rbuttondown", [this](Args a) {
         const long row = a.size() > 2 ? a[2].toInt() : 0;
-        if (row > 0 && row <= dw_regkeys->rowCount()) dw_regkeys->setRow(row);
+        // The entry left is refused: no menu acts on another meanwhile.
+        if (row > 0 && row <= dw_regkeys->rowCount() && dw_regkeys->setRow(row) != 1) return Value();
         fu_refresh_components();
         fu_show_popup("m_popup_registry_wizard");
         return Value();
@@ -122,6 +124,11 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
         return Value();
     });
     fu_refuse_typed_names(*dw_regkeys, *this, BoxTitle);
+    // A type chosen over data it does not take is refused as the entry's type and data are left.
+    i_guard = fu_guard_entries(*dw_regkeys, BoxTitle, [this] {
+        if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
+            window->tab_panes->selectTab(window->tab_panes->indexOf(*this));
+    });
     // A text taken into a cell may be wider than its column: the columns are fitted again once the
     // data window has it.
     dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
@@ -313,6 +320,19 @@ const std::string& cell_text(const runtime::DataStore& ds, long row, int column,
     return scratch = ds.getItemString(row, column);
 }
 
+// Why an entry's type does not take its data `data`; "" when it does.
+std::string type_problem(const runtime::DataStore& ads, long al_row, const EntryColumns& c, const std::string& data) {
+    if (ads.itemRef(al_row, c.type).isNull()) return entry_name(ads, al_row) + ": choose its type.";
+    const long type = static_cast<long>(ads.getItemNumber(al_row, c.type));
+    const std::string why = data_problem(type, data);
+    if (why.empty()) return {};
+    const char* name = type_name(type);
+    const std::string shown = data.size() > 40 ? data.substr(0, 37) + "..." : data;
+    return entry_name(ads, al_row) + ": its type " + (name ? std::string(name) : std::to_string(type)) +
+           " does not take " + (data.empty() ? std::string("empty data") : "its data \"" + shown + "\"") + ": " + why +
+           ". Mend the data, or choose another type.";
+}
+
 std::string entry_problem(const runtime::DataStore& ads, long al_row, const EntryColumns& c) {
     const long root = static_cast<long>(ads.getItemNumber(al_row, c.root));
     if (root < 1 || root > 4) return entry_name(ads, al_row) + ": choose its root.";
@@ -323,8 +343,7 @@ std::string entry_problem(const runtime::DataStore& ads, long al_row, const Entr
             uo_project_registry::fu_typed_problem(ads, al_row, column, cell_text(ads, al_row, number, scratch));
         if (!problem.empty()) return problem;
     }
-    if (ads.itemRef(al_row, c.type).isNull()) return entry_name(ads, al_row) + ": choose its type.";
-    return uo_project_registry::fu_typed_problem(ads, al_row, data, cell_text(ads, al_row, c.data, scratch));
+    return type_problem(ads, al_row, c, cell_text(ads, al_row, c.data, scratch));
 }
 
 }  // namespace
@@ -333,12 +352,29 @@ std::string uo_project_registry::fu_entry_problem(const runtime::DataStore& ads,
     return entry_problem(ads, al_row, EntryColumns(ads));
 }
 
+std::string uo_project_registry::fu_type_problem(const runtime::DataStore& ads, long al_row) {
+    std::string scratch;
+    const EntryColumns columns(ads);
+    return type_problem(ads, al_row, columns, cell_text(ads, al_row, columns.data, scratch));
+}
+
+std::unique_ptr<RowGuard> uo_project_registry::fu_guard_entries(u_dw_a& adw, const std::string& as_title,
+                                                                std::function<void()> a_show) {
+    RowGuard::Setup setup;
+    setup.columns = {"valuetype", "stringvar_regdata"};
+    setup.rule = [&adw](long row) { return fu_type_problem(adw.store(), row); };
+    setup.show = std::move(a_show);
+    setup.title = as_title;
+    return std::make_unique<RowGuard>(adw, std::move(setup));
+}
+
 std::string uo_project_registry::fu_entry_name(const runtime::DataStore& ads, long al_row) {
     return entry_name(ads, al_row);
 }
 
 bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_title) {
     if (adw.acceptText() != 1) return false;
+    const RowGuard::ProgramMoves moves(adw);  // every entry is judged here
     runtime::DataStore& ds = adw.store();
     const EntryColumns columns(ds);
     for (long r = 1, rows = ds.rowCount(); r <= rows; ++r) {
@@ -361,8 +397,10 @@ bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_ti
 
 long uo_project_registry::fu_insert_entry(u_dw_a& adw, int16_t ai_prod_id, long al_before,
                                           long al_component) {
-    // A text being typed that the list refuses is mended first: told once, its cell keeps the focus.
-    if (adw.acceptText() != 1) return 0;
+    // A text being typed that the list refuses is mended first: told once, its cell keeps the focus;
+    // so is the entry left, as leaving it for another would be.
+    if (adw.acceptText() != 1 || !RowGuard::checkCurrent(adw)) return 0;
+    const RowGuard::ProgramMoves moves(adw);
     runtime::DataStore& ds = adw.store();
     const Value max_id = ds.rowCount() + ds.deletedCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
     const long row = ds.insertRow(al_before > ds.rowCount() ? 0 : al_before);
@@ -392,7 +430,7 @@ std::string uo_project_registry::fu_insert_pasted(u_dw_a& adw, int16_t ai_prod_i
     if (std::string p = data_problem(ai_type, as_data); !p.empty()) return what + p + ".";
     runtime::DataStore& ds = adw.store();
     const long row = fu_insert_entry(adw, ai_prod_id, 0, al_component);
-    if (row < 1) return what + "the text being typed in the list is refused; mend it first.";
+    if (row < 1) return what + "the entry being edited in the list is refused; mend it first.";
     ds.setItem(row, "rootkey", Value(ai_root));
     ds.setItem(row, "stringvar_regkey", Value(as_key));
     ds.setItem(row, "stringvar_valuename", Value(as_name));

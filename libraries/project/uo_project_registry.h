@@ -5,8 +5,11 @@
 // Keys and value names the registry cannot hold are refused as they are typed and again before
 // the save. The row logic is shared with the wizard's registry page.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "libraries/project/RowGuard.h"
 #include "libraries/project/uo_project_pane.h"
 #include "runtime/ui/Controls.h"
 #include "standard/u_dw_create_setup_a.h"
@@ -62,6 +65,12 @@ public:
     static std::string fu_entry_name(const runtime::DataStore& ads, long al_row);
     // Why row `al_row`'s entry cannot be written; empty when it can.
     static std::string fu_entry_problem(const runtime::DataStore& ads, long al_row);
+    // Why row `al_row`'s type does not take its data, naming both; empty when it does.
+    static std::string fu_type_problem(const runtime::DataStore& ads, long al_row);
+    // Holds the grid's entries to that as their type and data are left (the guard lives as long as
+    // the grid is so held); `a_show` brings the grid into view.
+    static std::unique_ptr<RowGuard> fu_guard_entries(u_dw_a& adw, const std::string& as_title,
+                                                      std::function<void()> a_show);
     // Why `as_text`, typed into column `as_column` of row `al_row`, is refused; empty when not.
     static std::string fu_typed_problem(const runtime::DataStore& ads, long al_row,
                                         const std::string& as_column, const std::string& as_text);
@@ -84,6 +93,7 @@ private:
     // Shows what st_component says while the window holds no component.
     void fu_show_component_note();
     runtime::Ref<runtime::DataStore> ids_components;  // read when the window holds no component pane
+    std::unique_ptr<RowGuard> i_guard;                  // an entry's type and data judged as they are left
 };
 
 }  // namespace pakomo

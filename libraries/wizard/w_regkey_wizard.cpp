@@ -66,7 +66,7 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     // Every cell has the registry menu (its Paste offers the string variables for the texts), whose
     // entries reach this window once it is their parent.
     dw_regkeys->extend("rbuttondown", [this](Args a) {
-        select_clicked_row(*dw_regkeys, a);
+        if (!select_clicked_row(*dw_regkeys, a)) return Value();
         show_wizard_popup(*this, "m_popup_registry_wizard");
         return Value();
     });
@@ -86,6 +86,7 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         return Value();
     });
     uo_project_registry::fu_refuse_typed_names(*dw_regkeys, *this, wizard_box_title);
+    i_guard = uo_project_registry::fu_guard_entries(*dw_regkeys, wizard_box_title, {});
     // As on the project window's registry tab: a text taken into a cell may be wider than its
     // column, and the columns are fitted again once the data window has it.
     dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
@@ -141,6 +142,7 @@ bool w_regkey_wizard::fw_validate() {
     if (!uo_project_registry::fu_check_entries(*dw_regkeys, wizard_box_title)) return false;
     // An entry typed or changed here without a component would be left out of the build.
     runtime::DataStore& ds = dw_regkeys->store();
+    const RowGuard::ProgramMoves moves(*dw_regkeys);
     for (long r = 1; r <= ds.rowCount(); ++r) {
         if (ds.getItemNumber(r, "proggrpid") != 0 || ds.getItemStatus(r, 0) == runtime::ItemStatus::NotModified)
             continue;

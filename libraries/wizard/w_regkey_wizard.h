@@ -4,6 +4,7 @@
 // deleted through the registry context menu or pasted from the registry browser, checked and
 // saved with the wizard's other pages.
 #include <cstdint>
+#include <memory>
 
 #include "libraries/project/uo_project_registry.h"
 #include "runtime/data/DataStore.h"
@@ -37,6 +38,9 @@ public:
     runtime::Ref<runtime::DataStore> ids_components;
     int16_t ii_prod_id = 0;
     bool ib_adds_component = false;  // the product has no component: Finish adds one for the entries
+
+private:
+    std::unique_ptr<RowGuard> i_guard;  // an entry's type and data judged as they are left
 };
 
 }  // namespace pakomo

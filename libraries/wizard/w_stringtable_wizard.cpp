@@ -39,7 +39,7 @@ w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", ru
     });
     // The menu's entries reach this window, which must be their parent before it is shown.
     dw_strings->extend("rbuttondown", [this](Args a) {
-        select_clicked_row(*dw_strings, a);
+        if (!select_clicked_row(*dw_strings, a)) return Value();
         show_wizard_popup(*this, "m_popup_stringtable_wizard");
         return Value();
     });

@@ -551,6 +551,7 @@ TEST_P(ProjectRegistryTest, TheTextBeingTypedIsKeptByATabSwitchSaveAndClose) {
 // whether the user goes to another tab or saves; nothing is saved meanwhile.
 TEST_P(ProjectRegistryTest, ARefusedTextKeepsItsCellAndIsNamed) {
     dw().store().setItem(1, "valuetype", Value(4));  // REG_DWORD
+    dw().store().setItem(1, "stringvar_regdata", Value("0x00000001"));
     const std::string message = "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): a double word is "
                                 "written as 0x and eight hexadecimal digits, such as 0x0000002a.";
     const int registryTab = project->tab_panes->indexOf(*pane);
@@ -662,6 +663,104 @@ TEST_P(ProjectRegistryTest, DropDownCellsTakeTheEntryChosenByKeysAndFromTheOpenL
 
     EXPECT_TRUE(project->fw_save());
     EXPECT_EQ(text("SELECT PROGGRPID || ' ' || VALUETYPE FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "1 4");
+}
+
+// A type chosen by its first letters over data it does not take: no choice on the way is refused,
+// nor going on to the data to mend it; leaving the entry's type and data (another cell, another
+// row by key, click or right click, an added entry, another control, another tab) is refused with
+// the entry, its type and data and the rule named, the cursor back on the cell left, nothing done
+// meanwhile; Save says the same once. Mended, it is left and saved. An entry read so, untouched,
+// is not judged as it is left.
+TEST_P(ProjectRegistryTest, ATypeThatDoesNotTakeItsDataIsRefusedAsTheEntryIsLeft) {
+    chooseFromMenu(1, 0);  // a second entry, to go to
+    ASSERT_EQ(type("stringvar_regkey", "Software\\Y"), 1);
+    ASSERT_TRUE(project->fw_save());
+    const std::string message = "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): its type REG_DWORD "
+                                "does not take its data \"D\": a double word is written as 0x and eight hexadecimal "
+                                "digits, such as 0x0000002a. Mend the data, or choose another type.";
+    auto cell = [this](const char* column) {
+        dw().setRow(1);
+        dw().setColumn(column);
+        core_test::settle();
+        QWidget* field = dw().editField();
+        field->setFocus();
+        return field;
+    };
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(dw().editField(), k, modifiers);
+        core_test::settle();
+    };
+    // Told once, the cursor back on the entry's cell left.
+    auto refused = [&](const std::string& how, const char* left) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(boxes.unansweredCount(), 0u) << "nothing told";
+        EXPECT_EQ(boxes.shown().back().text, message);
+        EXPECT_EQ(boxes.shown().back().title, "Project");
+        EXPECT_EQ(dw().getRow(), 1);
+        EXPECT_EQ(dw().getColumnName(), left);
+        EXPECT_EQ(project->tab_panes->selectedTab(), project->tab_panes->indexOf(*pane));
+        EXPECT_TRUE(dw().editField()->hasFocus());
+        EXPECT_EQ(dw().rowCount(), 2);
+    };
+
+    QWidget* types = cell("valuetype");
+    QApplication::setActiveWindow(project->widget());
+    const size_t before = boxes.shown().size();
+    QTest::keyClicks(types, "REG_D");  // REG_NONE, REG_DWORD... on the way
+    core_test::settle();
+    ASSERT_EQ(dw().store().getItemNumber(1, "valuetype"), 4);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw().getColumnName(), "stringvar_regdata");
+    EXPECT_EQ(boxes.shown().size(), before) << "refused on the way";
+
+    boxes.answer(1);
+    key(Qt::Key_Backtab);
+    key(Qt::Key_Backtab);  // the value name
+    refused("another cell", "valuetype");
+    boxes.answer(1);
+    cell("stringvar_regdata");
+    key(Qt::Key_Down);
+    refused("another row by key", "stringvar_regdata");
+    boxes.answer(1);
+    dw().trigger("rbuttondown", {0, 0, 2});  // no menu comes: the test would wait for it
+    core_test::settle();
+    refused("a right click on another row", "stringvar_regdata");
+    boxes.answer(1);
+    pane->fu_popup("ue_popup_insert");
+    refused("an entry added", "stringvar_regdata");
+    boxes.answer(1);
+    pane->cb_registry->setFocus();
+    core_test::settle();
+    refused("another control", "stringvar_regdata");
+    boxes.answer(1);
+    project->tab_panes->selectTab(1);
+    core_test::settle();
+    refused("another tab", "stringvar_regdata");
+    const size_t told = boxes.shown().size();
+    boxes.answer(1);
+    EXPECT_FALSE(project->fw_save());
+    core_test::settle();
+    EXPECT_EQ(boxes.shown().size(), told + 1) << "Save told it other than once";
+    EXPECT_EQ(boxes.shown().back().text, message);
+    application().sqlca.rollback();
+    EXPECT_EQ(text("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "1 D");
+
+    // Mended: left and saved without a word.
+    QTest::keyClick(cell("stringvar_regdata"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dw().editField(), "0x0000002a");
+    key(Qt::Key_Down);
+    EXPECT_EQ(dw().getRow(), 2);
+    EXPECT_EQ(boxes.shown().size(), told + 1);
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(text("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "4 0x0000002a");
+
+    // Read so, untouched, an entry is left without a word (Save judges it).
+    dw().store().setItem(1, "stringvar_regdata", Value("D"));
+    dw().store().resetUpdate();
+    cell("stringvar_regdata");
+    key(Qt::Key_Down);
+    EXPECT_EQ(dw().getRow(), 2);
+    EXPECT_EQ(boxes.shown().size(), told + 1);
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectRegistryTest);
