@@ -64,10 +64,12 @@ TEST_P(WizardPagesTest, ThePagesMenusReachTheirWindows) {
     w.fw_show_page(4);
     runtime::DataWindow& strings = *w.iw_stringtable->dw_strings;
     chooseFromMenu(strings, 0, 0);  // "&Add"
+    typeInto(strings, "name", "FIRST");  // a variable is left with its name
     chooseFromMenu(strings, 1, 0);
     ASSERT_EQ(strings.rowCount(), 2);
     EXPECT_EQ(strings.store().getItem(2, "id").toInt(), 2);
     EXPECT_EQ(strings.getColumnName(), "name");
+    typeInto(strings, "name", "SECOND");
     chooseFromMenu(strings, 1, 1);  // "&Delete"
     ASSERT_EQ(strings.rowCount(), 1);
     EXPECT_EQ(strings.store().getItem(1, "id").toInt(), 2);
@@ -672,6 +674,52 @@ TEST_P(WizardPagesTest, AVariablesNameIsRefusedAsItIsTyped) {
     dw.setText("MYVAR");
     EXPECT_EQ(dw.acceptText(), 1);
     EXPECT_EQ(dw.store().getItemString(1, "name"), "MYVAR");
+
+    // A reserved name, or one another variable has, is refused where it is typed too, as Finish
+    // would refuse it.
+    w.iw_stringtable->trigger("ue_popup_insert");
+    ASSERT_EQ(dw.getRow(), 2);
+    for (const auto& [typed, says] :
+         {std::pair<std::string, std::string>{"setuppath", "\"setuppath\" is a reserved name. Choose another name for "
+                                                           "the string variable."},
+          {"myvar", "There is a string variable called \"myvar\" already. Choose another name."}}) {
+        SCOPED_TRACE(typed);
+        dw.setColumn("name");
+        dw.setText(typed);
+        boxes.answer(1);
+        EXPECT_EQ(dw.acceptText(), -1);
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text, says);
+        EXPECT_EQ(dw.store().getItemString(2, "name"), "");
+    }
+    // Left without a name, for another row, an added one or another control, a new variable is
+    // refused and stays the current row; named, it is left.
+    dw.setText("");
+    ASSERT_EQ(dw.acceptText(), 1);
+    typeInto(dw, "stringvar_value", "A value typed first");
+    QApplication::setActiveWindow(w.widget());
+    const size_t before = boxes.shown().size();
+    for (int by = 0; by < 3; ++by) {
+        SCOPED_TRACE(by);
+        boxes.answer(1);
+        if (by == 0) {
+            EXPECT_EQ(dw.setRow(1), -1);
+        } else if (by == 1) {
+            w.iw_stringtable->trigger("ue_popup_insert");
+        } else {
+            dw.editField()->setFocus();
+            w.cb_back->widget()->setFocus(Qt::TabFocusReason);  // Tab onto a command is leaving too
+        }
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().size(), before + by + 1);
+        EXPECT_EQ(boxes.shown().back().text, "The field \"Name\" is empty: every string variable needs a name.");
+        EXPECT_EQ(dw.rowCount(), 2);
+        EXPECT_EQ(dw.getRow(), 2);
+    }
+    typeInto(dw, "name", "OTHER");
+    EXPECT_EQ(dw.setRow(1), 1);
+    EXPECT_EQ(boxes.shown().size(), before + 3);
     discardWizard(w);
     core_test::settle();
     runtime::destroy(chooser);
