@@ -63,7 +63,9 @@ struct RowGuardState {
         g->scrollToRow(r);
         if (c > 0) g->setColumn(c);
         --quiet;
+        // With its text chosen, as a refused field has it: what is typed next replaces it.
         g->focusField();
+        if (auto* line = qobject_cast<QLineEdit*>(g->editField())) line->selectAll();
         return false;
     }
 };
