@@ -3,7 +3,9 @@
 // (component, root, key, value name, type, data), added, inserted and deleted through the
 // registry context menu, or pasted from the machine's registry through the registry browser.
 // Keys and value names the registry cannot hold are refused as they are typed and again before
-// the save. The row logic is shared with the wizard's registry page.
+// the save, a type that does not take the entry's data as the entry's type and data are left. A
+// new entry takes the current entry's component, or the first; a product without components gets
+// "Program" with it. The row logic is shared with the wizard's registry page.
 #include <cstdint>
 #include <functional>
 #include <memory>
