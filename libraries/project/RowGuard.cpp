@@ -23,6 +23,7 @@ struct RowGuardState {
     long row = 0;        // the cell the cursor stood on, as last seen
     int column = 0;
     bool telling = false;  // a refusal is on its way to its box
+    std::string tellEvent, leftEvent;  // this guard's own, beside the grid's other guards'
 
     bool inRule(int c) const {
         const runtime::DataWindow* g = grid.get();
@@ -49,7 +50,7 @@ struct RowGuardState {
     void tell(long r, int c) {
         if (telling || !grid) return;
         telling = true;
-        grid->post("ue_rowguard_tell", {Value(r), Value(c)});
+        grid->post(tellEvent, {Value(r), Value(c)});
     }
     // Says why, and puts the cursor back on the cell left, to be mended.
     bool told(long r, int c) {
@@ -76,12 +77,15 @@ namespace {
 class StateHolder : public QObject {
 public:
     StateHolder(QObject* parent, std::weak_ptr<RowGuardState> state) : QObject(parent), state(std::move(state)) {}
-    static std::shared_ptr<RowGuardState> of(runtime::DataWindow& grid) {
-        if (!grid.widget()) return {};
+    // The guards of the grid (a grid may hold rules of different cells).
+    static std::vector<std::shared_ptr<RowGuardState>> of(runtime::DataWindow& grid) {
+        std::vector<std::shared_ptr<RowGuardState>> states;
+        if (!grid.widget()) return states;
         // Not findChild: without a meta-object of its own, this class would be any QObject to it.
         for (QObject* child : grid.widget()->children())
-            if (auto* holder = dynamic_cast<StateHolder*>(child)) return holder->state.lock();
-        return {};
+            if (auto* holder = dynamic_cast<StateHolder*>(child))
+                if (std::shared_ptr<RowGuardState> state = holder->state.lock()) states.push_back(std::move(state));
+        return states;
     }
     std::weak_ptr<RowGuardState> state;
 };
@@ -97,7 +101,7 @@ public:
         if (!grid || s->quiet) return false;
         QWidget* now = QApplication::focusWidget();
         if (now && (now == grid->widget() || grid->widget()->isAncestorOf(now))) return false;
-        grid->post("ue_rowguard_left");
+        grid->post(s->leftEvent);
         return false;
     }
 
@@ -112,6 +116,9 @@ RowGuard::RowGuard(runtime::DataWindow& grid, Setup setup) : state_(std::make_sh
     state_->setup = std::move(setup);
     state_->row = grid.getRow();
     state_->column = grid.getColumn();
+    const std::string own = std::to_string(StateHolder::of(grid).size() + 1);
+    state_->tellEvent = "ue_rowguard_tell_" + own;
+    state_->leftEvent = "ue_rowguard_left_" + own;
     new StateHolder(grid.widget(), state_);
     auto* filter = new LeaveFilter(grid.widget(), state_);
     grid.widget()->installEventFilter(filter);
@@ -144,7 +151,7 @@ RowGuard::RowGuard(runtime::DataWindow& grid, Setup setup) : state_(std::make_sh
         return Value();
     });
     // Another control of the window.
-    grid.on("ue_rowguard_left", [weak](Args) {
+    grid.on(state_->leftEvent, [weak](Args) {
         const std::shared_ptr<RowGuardState> s = weak.lock();
         runtime::DataWindow* g = s ? s->grid.get() : nullptr;
         // A box or another window over this one, or a window that has closed: not left for a
@@ -159,7 +166,7 @@ RowGuard::RowGuard(runtime::DataWindow& grid, Setup setup) : state_(std::make_sh
         if (!s->refusal(g->getRow()).empty()) s->tell(g->getRow(), g->getColumn());
         return Value();
     });
-    grid.on("ue_rowguard_tell", [weak](Args a) {
+    grid.on(state_->tellEvent, [weak](Args a) {
         const std::shared_ptr<RowGuardState> s = weak.lock();
         if (!s || a.size() < 2) return Value();
         s->telling = false;
@@ -171,21 +178,23 @@ RowGuard::RowGuard(runtime::DataWindow& grid, Setup setup) : state_(std::make_sh
 RowGuard::~RowGuard() = default;
 
 bool RowGuard::checkCurrent(runtime::DataWindow& grid) {
-    const std::shared_ptr<RowGuardState> s = StateHolder::of(grid);
-    return !s || s->told(grid.getRow(), grid.getColumn());
+    for (const std::shared_ptr<RowGuardState>& s : StateHolder::of(grid))
+        if (!s->told(grid.getRow(), grid.getColumn())) return false;
+    return true;
 }
 
-RowGuard::ProgramMoves::ProgramMoves(runtime::DataWindow& grid) : state_(StateHolder::of(grid)) {
-    if (state_) ++state_->quiet;
+RowGuard::ProgramMoves::ProgramMoves(runtime::DataWindow& grid) : states_(StateHolder::of(grid)) {
+    for (const std::shared_ptr<RowGuardState>& s : states_) ++s->quiet;
 }
 
 RowGuard::ProgramMoves::~ProgramMoves() {
-    if (!state_) return;
-    --state_->quiet;
-    // Where the program left the cursor is where the user goes on from.
-    if (runtime::DataWindow* g = state_->grid.get()) {
-        state_->row = g->getRow();
-        state_->column = g->getColumn();
+    for (const std::shared_ptr<RowGuardState>& s : states_) {
+        --s->quiet;
+        // Where the program left the cursor is where the user goes on from.
+        if (runtime::DataWindow* g = s->grid.get()) {
+            s->row = g->getRow();
+            s->column = g->getColumn();
+        }
     }
 }
 

@@ -31,11 +31,12 @@ public:
     RowGuard(const RowGuard&) = delete;
     RowGuard& operator=(const RowGuard&) = delete;
 
-    // The grid's current row judged now, as leaving it would be: false when refused (told, the
-    // cursor left on it). True for a grid without a guard.
+    // The grid's current row judged now by each of the grid's guards, as leaving it would be: false
+    // when refused (told, the cursor left on it). True for a grid without a guard.
     static bool checkCurrent(runtime::DataWindow& grid);
 
-    // While one lives, the program moves the grid's cursor without the row it leaves being judged.
+    // While one lives, the program moves the grid's cursor without the row it leaves being judged
+    // by any of the grid's guards.
     class ProgramMoves {
     public:
         explicit ProgramMoves(runtime::DataWindow& grid);
@@ -44,7 +45,7 @@ public:
         ProgramMoves& operator=(const ProgramMoves&) = delete;
 
     private:
-        std::shared_ptr<struct RowGuardState> state_;
+        std::vector<std::shared_ptr<struct RowGuardState>> states_;
     };
 
 private:

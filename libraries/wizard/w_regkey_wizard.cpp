@@ -87,6 +87,13 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     });
     uo_project_registry::fu_refuse_typed_names(*dw_regkeys, *this, wizard_box_title);
     i_guard = uo_project_registry::fu_guard_entries(*dw_regkeys, wizard_box_title, {});
+    // An entry added or changed is left with a component, as Finish takes it.
+    RowGuard::Setup component;
+    component.columns = {"proggrpid", "rootkey", "stringvar_regkey", "stringvar_valuename", "valuetype",
+                         "stringvar_regdata"};
+    component.rule = [this](long row) { return fw_component_problem(row); };
+    component.title = wizard_box_title;
+    i_component_guard = std::make_unique<RowGuard>(*dw_regkeys, std::move(component));
     // As on the project window's registry tab: a text taken into a cell may be wider than its
     // column, and the columns are fitted again once the data window has it.
     dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
@@ -140,25 +147,29 @@ bool w_regkey_wizard::fw_load(int16_t ai_prod_id) {
 
 bool w_regkey_wizard::fw_validate() {
     if (!uo_project_registry::fu_check_entries(*dw_regkeys, wizard_box_title)) return false;
-    // An entry typed or changed here without a component would be left out of the build.
     runtime::DataStore& ds = dw_regkeys->store();
     const RowGuard::ProgramMoves moves(*dw_regkeys);
     for (long r = 1; r <= ds.rowCount(); ++r) {
-        if (ds.getItemNumber(r, "proggrpid") != 0 || ds.getItemStatus(r, 0) == runtime::ItemStatus::NotModified)
-            continue;
+        if (ds.getItemStatus(r, 0) == runtime::ItemStatus::NotModified) continue;
+        const std::string problem = fw_component_problem(r);
+        if (problem.empty()) continue;
         dw_regkeys->setRow(r);
         dw_regkeys->scrollToRow(r);
         dw_regkeys->setColumn("proggrpid");
         dw_regkeys->setFocus();
-        runtime::messageBox(wizard_box_title,
-                            uo_project_registry::fu_entry_name(ds, r) +
-                                " belongs to no component, so the build would leave it out: Setup writes an "
-                                "entry with its component's files. Choose its component in the column "
-                                "\"Component\".",
-                            runtime::MessageIcon::StopSign);
+        runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::StopSign);
         return false;
     }
     return true;
+}
+
+std::string w_regkey_wizard::fw_component_problem(long al_row) const {
+    // An entry typed or changed here without a component would be left out of the build.
+    const runtime::DataStore& ds = dw_regkeys->store();
+    if (ds.getItemNumber(al_row, "proggrpid") != 0) return {};
+    return uo_project_registry::fu_entry_name(ds, al_row) +
+           " belongs to no component, so the build would leave it out: Setup writes an entry with its "
+           "component's files. Choose its component in the column \"Component\".";
 }
 
 bool w_regkey_wizard::fw_save(int16_t ai_prod_id) {

@@ -5,6 +5,7 @@
 // saved with the wizard's other pages.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "libraries/project/uo_project_registry.h"
 #include "runtime/data/DataStore.h"
@@ -40,7 +41,10 @@ public:
     bool ib_adds_component = false;  // the product has no component: Finish adds one for the entries
 
 private:
+    // Why the entry of row al_row, typed or changed here, cannot be kept so: no component; "" when it can.
+    std::string fw_component_problem(long al_row) const;
     std::unique_ptr<RowGuard> i_guard;  // an entry's type and data judged as they are left
+    std::unique_ptr<RowGuard> i_component_guard;  // an entry left without a component
 };
 
 }  // namespace pakomo

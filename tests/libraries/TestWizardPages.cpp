@@ -153,8 +153,8 @@ TEST_P(WizardPagesTest, VariablesAndEntriesAreSavedWithTheProductAndShownAgain) 
 
 // A product without components (a new one) gets one for the registry entries typed or pasted on
 // the wizard's page, which says so: Finish adds it, and the build takes every entry. An entry
-// typed without a component would be left out: Finish refuses it, naming it. A product with
-// components gets none added; its new entries take its first.
+// typed without a component would be left out: leaving its row and Finish refuse it, naming it. A
+// product with components gets none added; its new entries take its first.
 TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheBuildTakes) {
     auto chooser = startWizard("new");
     w_product_wizard& w = window(chooser);
@@ -173,17 +173,24 @@ TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheB
     ASSERT_EQ(rows.rowCount(), 2);
     for (long r = 1; r <= 2; ++r) EXPECT_EQ(rows.getItem(r, "proggrpid").toInt(), 1) << r;
 
-    // Left without a component, it is refused by name, the page shown.
+    // Left without a component, it is refused by name as its row is left, and by Finish, the page
+    // shown.
+    const std::string noComponent =
+        "Registry entry 2 (HKEY_CURRENT_USER\\Software\\Alpha, value \"Home\") belongs to no component, so "
+        "the build would leave it out: Setup writes an entry with its component's files. Choose its "
+        "component in the column \"Component\".";
     rows.setItem(2, "proggrpid", Value(0));
+    boxes.answer(1);
+    EXPECT_EQ(page.dw_regkeys->setRow(1), -1);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text, noComponent);
     w.fw_show_page(0);
     boxes.answer(1);
     w.cb_finish->click();
     core_test::settle();
     ASSERT_EQ(boxes.unansweredCount(), 0u);
-    EXPECT_EQ(boxes.shown().back().text,
-              "Registry entry 2 (HKEY_CURRENT_USER\\Software\\Alpha, value \"Home\") belongs to no component, so "
-              "the build would leave it out: Setup writes an entry with its component's files. Choose its "
-              "component in the column \"Component\".");
+    EXPECT_EQ(boxes.shown().back().text, noComponent);
     EXPECT_EQ(w.fw_get_page(), 5);
     EXPECT_EQ(page.dw_regkeys->getRow(), 2);
     EXPECT_EQ(page.dw_regkeys->getColumnName(), "proggrpid");
