@@ -14,6 +14,7 @@ packages=(
   poppler-utils
   strace
   mold
+  ccache
 )
 
 missing=()

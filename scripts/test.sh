@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test (also the build of the fuzz targets).
+# Usage: scripts/test.sh [preset]: `ci` by default; `asan` runs the whole suite under the address
+# and undefined-behaviour sanitizers (the fuzz targets' build is the ci run's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+preset="${1:-ci}"
 scripts/install-deps.sh
-scripts/build.sh ci
-if [ -d fuzz ]; then
+# A compiler cache keyed on paths within this clone: another clone on the same machine (CI's, made
+# afresh for each run) compiles only what changed. A folder configured before keeps what it has.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$PWD"
+fi
+scripts/build.sh "$preset"
+if [ "$preset" = ci ] && [ -d fuzz ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz --target fuzzers -j "$(nproc)"
 fi
@@ -22,6 +30,6 @@ if [ "$status" -eq 0 ]; then
 elif [ "$status" -ne 3 ]; then  # 3: not installed, and the PostgreSQL runs skip themselves
   exit "$status"
 fi
-# Twice as many tests as cores: the process tests, each on an X server of its own, spend most of
-# their time waiting for the program to draw.
-ctest --preset ci -j "$(( $(nproc) * 2 ))"
+# As many tests at once as processors: each test tells CTest the processors it takes (PROCESSORS;
+# a process test, with its X server, window manager and program, mostly waits and takes one).
+ctest --preset "$preset" -j "$(nproc)"

@@ -109,7 +109,12 @@ class COwnedWatch : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() != QEvent::Show || !object->isWidgetType() || !minimisedOwner) return false;
+        const bool shownNow = event->type() == QEvent::Show;
+        // The window manager may take an owned window down after the owner's minimise has been
+        // told (a busy window manager): it is brought back alone then too.
+        const bool takenDown = event->type() == QEvent::WindowStateChange && object->isWidgetType() &&
+                               static_cast<QWidget*>(object)->isMinimized();
+        if ((!shownNow && !takenDown) || !object->isWidgetType() || !minimisedOwner) return false;
         auto* window = static_cast<QWidget*>(object);
         if (!OwnedBy(window, *minimisedOwner)) return false;
         // Once it is on the screen: its owner has been written for it as it was shown.

@@ -423,6 +423,8 @@ void ListView::setView(View view) {
             bool focused = icons_->hasFocus();
             icons_->hide();
             t->viewport()->show();
+            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             static_cast<ListTree*>(t)->reportShown();
             t->setFocusProxy(nullptr);
             if (focused) t->setFocus();
@@ -468,8 +470,11 @@ void ListView::setView(View view) {
     icons_->setGeometry(t->rect());
     icons_->show();
     icons_->raise();
-    // The report's rows lie under the icons: hidden, they are not drawn for nothing.
+    // The report's rows lie under the icons: hidden, they are not drawn for nothing, and the
+    // report's scroll bars, which its columns may still ask for, are not drawn over the icons.
     t->viewport()->hide();
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setFocusProxy(icons_);
     if (focused) icons_->setFocus();
 }

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,14 @@ namespace fs = std::filesystem;
 
 class AuthoringProcess : public ProfileScript {
 protected:
+    using Clock = std::chrono::steady_clock;
+    // The end of a wait of `seconds` on a machine at rest, later on a slower one (the sanitizer
+    // build's programs): a wait ends when what it waits for has come, or at its deadline.
+    static Clock::time_point deadline(double seconds) {
+        return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000 * process_test::timeScale()));
+    }
+    static bool before(Clock::time_point until) { return Clock::now() < until; }
+
     void SetUp() override {
         ASSERT_TRUE(fs::exists("/usr/bin/Xvfb") && fs::exists("/usr/bin/openbox") &&
                     fs::exists("/usr/bin/xdotool"))
@@ -101,10 +110,10 @@ protected:
     // "<no row>" or "<null>" for none.
     std::string queried(const std::string& sql, const std::string& expected) {
         std::string now;
-        for (int i = 0; i < 100; ++i) {
+        for (const auto until = deadline(10);;) {
             const runtime::SqlRow row = query(sql);
             now = row.empty() ? "<no row>" : row[0].value_or("<null>");
-            if (now == expected) break;
+            if (now == expected || !before(until)) break;
             ::usleep(100000);
         }
         return now;
@@ -118,6 +127,18 @@ protected:
                                          std::to_string(screen.y()) + " click 3");
     }
 
+    // The font the program draws its labels in, as this process knows it: its own application
+    // is made on the offscreen platform for that (fonts, no screen), whichever test asks first.
+    static QFont applicationFont() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "process-test";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        return QGuiApplication::font();
+    }
+
     // Where in `area` of the shot this text stands, drawn as the program draws a label: in the
     // application's font, black on the area's own background; a null rectangle when it is not
     // there. Every pixel must agree within a few grey levels, so another text, even one that
@@ -127,12 +148,7 @@ protected:
     }
     // The same drawn in a font of its own (a preview's page font), not the application's.
     static QRect findText(const QImage& shot, QRect area, const std::string& text, const std::optional<QFont>& font) {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "process-test";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // the offscreen platform: fonts, no screen
-        }
+        const QFont drawnIn = font.value_or(applicationFont());
         area &= shot.rect();
         if (area.isEmpty()) return {};
         // The background: the area's most frequent colour.
@@ -142,7 +158,6 @@ protected:
         const QRgb background =
             std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
         const QString t = QString::fromStdString(text);
-        const QFont drawnIn = font.value_or(QGuiApplication::font());
         const QFontMetrics metrics(drawnIn);
         QImage drawn(metrics.horizontalAdvance(t) + 8, metrics.height() + 8, QImage::Format_RGB32);
         drawn.fill(background);
@@ -172,8 +187,8 @@ protected:
     // The frame's status bar, its lowest line: waits, at most `seconds`, until it shows this text.
     bool statusShows(const std::string& text, const std::string& shot, int seconds = 10) {
         QImage now;
-        for (int i = 0; i <= seconds * 5; ++i) {
-            if (i > 0) ::usleep(200000);
+        for (auto [until, first] = std::pair(deadline(seconds), true); first || before(until); first = false) {
+            if (!first) ::usleep(200000);
             now = ui.screenshot(frame);
             if (!findText(now, QRect(0, now.height() - 26, now.width(), 26), text).isNull()) {
                 keep(now, shot);
@@ -204,7 +219,7 @@ protected:
     // Waits, at most five seconds, for a context menu, which must then stay the one shown (a key
     // answered twice would show a second menu in the first one's place).
     std::optional<Menu> waitForMenu() {
-        for (int i = 0; i < 50; ++i) {
+        for (const auto until = deadline(5); before(until);) {
             if (auto first = shownMenu()) {
                 ::usleep(300000);
                 auto again = shownMenu();
@@ -215,7 +230,7 @@ protected:
         return std::nullopt;
     }
     bool menuGone() {
-        for (int i = 0; i < 50; ++i, ::usleep(100000))
+        for (const auto until = deadline(5); before(until); ::usleep(100000))
             if (!shownMenu()) return true;
         return false;
     }
@@ -244,7 +259,7 @@ protected:
     // A window with the caption of `window` other than it (a box that a dialog shows over itself
     // under its own caption), waited for up to `seconds` and active; "" when none came.
     std::string boxOver(const std::string& window, const std::string& caption, int seconds = 10) {
-        for (int i = 0; i < seconds * 10; ++i) {
+        for (const auto until = deadline(seconds); before(until);) {
             for (const std::string& w : windowsNamed(caption))
                 if (w != window) {
                     if (!ui.waitActive(w, seconds)) return {};
@@ -257,7 +272,7 @@ protected:
     }
     // Waits, at most ten seconds, until `window` is the only one with its caption again.
     bool boxGone(const std::string& window, const std::string& caption) {
-        for (int i = 0; i < 100; ++i) {
+        for (const auto until = deadline(10); before(until);) {
             if (windowsNamed(caption) == std::vector<std::string>{window}) return true;
             ::usleep(100000);
         }
@@ -289,11 +304,11 @@ protected:
     }
     // Waits, at most ten seconds (or `seconds`), until the window shows something else than it
     // did; the shot to compare the next change with is kept in `before`.
-    bool changed(const std::string& window, QImage& before, int seconds = 10) {
-        for (int i = 0; i < seconds * 10; ++i) {
+    bool changed(const std::string& window, QImage& shown, int seconds = 10) {
+        for (const auto until = deadline(seconds); before(until);) {
             QImage now = ui.screenshot(window);
-            if (!now.isNull() && now != before) {
-                before = now;
+            if (!now.isNull() && now != shown) {
+                shown = now;
                 return true;
             }
             ::usleep(100000);
@@ -303,15 +318,7 @@ protected:
     bool frameChanged() { return changed(frame, frameShot); }
     bool screenChanged() { return changed(root(), screenShot); }
     // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart.
-    void settle(const std::string& window) {
-        QImage before = ui.screenshot(window);
-        for (int i = 0; i < 16; ++i) {
-            ::usleep(300000);
-            QImage now = ui.screenshot(window);
-            if (now == before) return;
-            before = now;
-        }
-    }
+    void settle(const std::string& window) { ui.settle(window); }
     void settle() { settle(frame); }
     // The example product chosen in the chooser by a click on its icon.
     void chooseProduct() {
@@ -392,7 +399,7 @@ protected:
         ASSERT_TRUE(ui.waitActive(ask));
         keep(ask, shot + "-folder");
         ui.keys("Return");
-        for (int i = 0; i < 600 && !built(); ++i) ::usleep(100000);
+        for (const auto until = deadline(60); !built() && before(until);) ::usleep(100000);
         keep(frame, shot);
         ASSERT_TRUE(built()) << "F7 did not build the product";
         ASSERT_TRUE(fs::exists(disc() / "Setup.exe"));
@@ -416,7 +423,7 @@ protected:
 
     // The first of these captions that shows, waited for up to a minute; "" when none came.
     std::string nextOf(const std::vector<std::string>& captions, std::string& which) {
-        for (int i = 0; i < 600; ++i) {
+        for (const auto until = deadline(60); before(until);) {
             for (const std::string& c : captions)
                 if (ui.exists(c)) {
                     which = c;
@@ -450,8 +457,8 @@ protected:
             if (seen) seen->push_back(which);
             // The progress dialog takes no input while it works; Enter closes it once the run has ended.
             if (which == "Progress") {
-                for (int i = 0; i < 600 && ui.exists("Progress"); ++i) {
-                    if (i == 0) keep(w, std::to_string(n++) + "-setup-progress");
+                keep(w, std::to_string(n++) + "-setup-progress");
+                for (const auto until = deadline(60); ui.exists("Progress") && before(until);) {
                     ui.keys(w, "Return");
                     ::usleep(100000);
                 }

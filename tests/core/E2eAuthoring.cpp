@@ -203,7 +203,7 @@ TEST_F(AuthoringProcess, AProductDescribedInTheProgramIsBuiltInstalledAndUninsta
     ASSERT_NO_FATAL_FAILURE(fillWizardLists(wizard));
     ui.keys("alt+f");
     ASSERT_TRUE(ui.waitGone("New product")) << ui.transcript;
-    ::usleep(500000);
+    settle();
     keep(frame, "02-chooser");
     const runtime::SqlRow made = query("SELECT PRODNAME, PRODVERS, LABEL FROM PRODUCT WHERE ID = 2");
     ASSERT_EQ(made.size(), 3u);

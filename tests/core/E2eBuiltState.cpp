@@ -90,7 +90,7 @@ TEST_F(BuiltStateProcess, AChangeSavedFromAnyTabMakesTestAskToBuildFirst) {
     const std::string welcome = ui.waitFor("Welcome", 30);
     ASSERT_FALSE(welcome.empty()) << "F8 started no Setup for the product still built";
     keep(welcome, "02-unchanged-test-runs-setup");
-    setup_test::runOn(x.display, "xdotool search --name '^Welcome$' windowkill");
+    ui.endProgram("Welcome");
     ASSERT_TRUE(ui.waitGone("Welcome")) << ui.transcript;
 
     struct Tab {

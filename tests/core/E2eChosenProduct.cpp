@@ -138,7 +138,7 @@ TEST_F(ChosenProductProcess, EveryCommandReachesTheProductShownChosen) {
     const std::string welcome = ui.waitFor("Welcome", 30);
     ASSERT_FALSE(welcome.empty()) << "Beta's Setup showed no page\n" << ui.transcript;
     keep(welcome, "07-beta-setup-in-test-mode");
-    setup_test::runOn(x.display, "xdotool search --name '^Welcome$' windowkill");
+    ui.endProgram("Welcome");
     ASSERT_TRUE(ui.waitGone("Welcome")) << ui.transcript;
 
     // Alpha opened from the maximised chooser: its window in front, with the focus (its keys work

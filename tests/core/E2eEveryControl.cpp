@@ -58,7 +58,7 @@ protected:
     // the program's own over the others, as a menu is (one of those the program may have left
     // unmapped); the screen is kept.
     bool tipShows(const std::string& text, const std::string& shot) {
-        const int wide = QFontMetrics(QGuiApplication::font()).horizontalAdvance(QString::fromStdString(text));
+        const int wide = QFontMetrics(applicationFont()).horizontalAdvance(QString::fromStdString(text));
         static const std::regex unframed(R"((0x[0-9a-f]+) "pakomo": \("pakomo" "pakomo"\))");
         for (int i = 0; i < 25; ++i) {
             const std::string all = setup_test::runOn(x.display, "xwininfo -root -children").second;
@@ -288,7 +288,7 @@ TEST_F(EveryControlProcess, PagesTipsLabelsAndCellsShowWhatTheyHold) {
     ui.keys("alt+g");
     settle();
     ui.click(frame, QPoint(225, 95));  // the page list: Welcome
-    ::usleep(300000);
+    settle(root());
     ui.keys("Escape");
     ui.keys("alt+v");
     const std::string preview = ui.waitFor("Preview: Welcome.*", 20);
@@ -302,7 +302,7 @@ TEST_F(EveryControlProcess, PagesTipsLabelsAndCellsShowWhatTheyHold) {
 
     // A progress text longer than its field shows whole as the field's tip.
     ui.click(frame, QPoint(225, 95));
-    ::usleep(300000);
+    settle(root());
     for (int i = 0; i < 6; ++i) ui.keys("Down");
     ui.keys("Return");
     settle();
@@ -366,7 +366,7 @@ TEST_F(EveryControlProcess, PagesTipsLabelsAndCellsShowWhatTheyHold) {
     const std::vector<int> lines = dividers(entries, QRect(8, 104, 700, 14));
     ASSERT_GE(lines.size(), 3u) << "the entry's cells";
     const int keyCell = lines[2] - lines[1];
-    EXPECT_GT(keyCell, QFontMetrics(QGuiApplication::font()).horizontalAdvance(QString::fromStdString(key)))
+    EXPECT_GT(keyCell, QFontMetrics(applicationFont()).horizontalAdvance(QString::fromStdString(key)))
         << "the key column cuts the key";
     // Left: Yes throws the new product away.
     ui.focus(wizard);

@@ -79,9 +79,9 @@ TEST_F(FileEditsProcess, DeletedAndDraggedFilesAreWhatSetupInstalls) {
 
     // A new file group of Documents through the tree's menu: New, Filegroup.
     rightClick(frame, documents);
-    ::usleep(500000);
+    ASSERT_TRUE(waitForMenu()) << "no menu came";
     ui.keys("n");
-    ::usleep(300000);
+    settle(root());
     ui.keys("f");
     settle();
     keep(frame, "07-new-group");

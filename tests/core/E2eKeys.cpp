@@ -75,7 +75,7 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
         const std::string w = driver.waitFor(caption, 20);
         EXPECT_FALSE(w.empty()) << keys << " opened no \"" << caption << "\"";
         if (w.empty()) return;
-        ::usleep(300000);
+        driver.settle(w);
         keep(driver, w, shot);
         driver.focus(w);
         driver.keys(closeKeys);
@@ -102,7 +102,7 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
     opens("F1", "Help - Product wizard: Product", "help-wizard", "alt+F4", wizard);
     driver.type("Keys");     // the placeholder name is refused on leaving the page
     driver.keys("alt+n");  // Next >, not a check box of the page
-    ::usleep(500000);
+    driver.settle(wizard);
     keep(driver, wizard, "wizard-page2");
     driver.keys("Escape");
     // The name typed goes once the wizard's question is answered Yes.
@@ -125,27 +125,27 @@ TEST_F(KeysOfTheProgram, EveryShortcutAndF1OpensWhatItShows) {
     for (int i = 0; i < 300 && !fs::exists(setup); ++i) ::usleep(100000);
     EXPECT_TRUE(fs::exists(setup)) << "F7 built nothing";
     ASSERT_TRUE(driver.waitActive(frame));
-    ::usleep(500000);
+    driver.settle(frame);
     keep(driver, frame, "after-build");
     // F8 tests it: Setup in test mode.
     driver.keys("F8");
     const std::string welcome = driver.waitFor("Welcome", 60);
     EXPECT_FALSE(welcome.empty()) << "F8 started no Setup";
     if (!welcome.empty()) keep(driver, welcome, "setup-test");
-    setup_test::runOn(x.display, "xdotool search --name '^Setup of Hello$' windowkill");
-    setup_test::runOn(x.display, "xdotool search --name '^Welcome$' windowkill");
+    driver.endProgram("Setup of Hello");
+    driver.endProgram("Welcome");
     driver.focus(frame);
     ASSERT_TRUE(driver.waitActive(frame));
 
     // Ctrl+F4 closes the chooser: its Product keys are gone with it; Ctrl+O brings it back.
     driver.keys("ctrl+F4");
-    ::usleep(800000);
+    driver.settle(frame);
     keep(driver, frame, "chooser-closed");
     driver.keys("ctrl+n");
     ::usleep(1500000);
     EXPECT_FALSE(driver.exists("New product")) << "Ctrl+F4 left the chooser open";
     driver.keys("ctrl+o");
-    ::usleep(800000);
+    driver.settle(frame);
     opens("ctrl+n", "New product", "wizard-after-reopen", "Escape");
 
     driver.keys("alt+F4");

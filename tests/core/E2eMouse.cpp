@@ -56,7 +56,7 @@ protected:
         }
         keep(window, *menu, shot);
         ui.keys("p");
-        ::usleep(300000);
+        settle(root());
         ui.keys("s");
         const std::string picker = ui.waitFor("Stringconstants", 10);
         if (picker.empty()) {
@@ -154,7 +154,7 @@ TEST_F(MouseProcess, HelpLinesPopupsAndColoursFollowTheRealMouse) {
     ui.keys("alt+g");
     settle();
     ui.click(frame, QPoint(225, 95));  // the page list
-    ::usleep(300000);
+    settle(root());
     ui.keys("Down");
     ui.keys("Return");
     settle();

@@ -150,7 +150,7 @@ protected:
             ASSERT_TRUE(ui.waitActive(font));
             ui.type(b.line);  // the text's field has the focus
             ui.click(font, QPoint(100, 88));
-            ::usleep(300000);
+            settle(root());
             // Looked up in the open list of fonts from its top: from the face shown, the lookup
             // would go on to the next face of the same start.
             ui.keys("Home");
@@ -343,7 +343,7 @@ TEST_F(PagesProcess, SetupShowsItsPagesWhereThePreviewsShowedThem) {
     // would drag it, to see the whole background.
     setup_test::runOn(x.display, "xdotool windowmove --sync " + welcome + " 0 0");
     const QImage backgroundWindow = keep(stable(background, blue), "09-setup-background");
-    setup_test::runOn(x.display, "xdotool search --name '^Welcome$' windowkill");
+    ui.endProgram("Welcome");
 
     // The background: each text where the preview put it within the window's client area.
     const QRect previewClient = where(backgroundPreview, yellow), setupClient = backgroundWindow.rect();

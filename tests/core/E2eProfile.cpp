@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,8 @@ TEST_F(ProfileScript, TheProgramStartsReadsItsSettingsAndEndsAfterItsBox) {
     setup_test::Driver driver{x.display, {}};
     // The database's box, or, while the splash window is not built, the fatal-error box about it.
     std::string caption;
-    for (int i = 0; i < 300 && caption.empty() && !pakomo.poll(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60 * process_test::timeScale());
+    while (caption.empty() && !pakomo.poll() && std::chrono::steady_clock::now() < until) {
         for (const char* c : {"Error opening database", "Fatal error"})
             if (driver.exists(c)) caption = c;
         if (caption.empty()) ::usleep(100000);
@@ -201,8 +203,8 @@ TEST_F(ProfileScript, TheExampleProductIsBuiltAndTestedByItsKeys) {
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(driver.name(order.back()), "Welcome") << "Setup's first page is behind another window";
     driver.screenshot(welcome).save(QString::fromStdString((artefacts / "setup-test-mode.png").string()));
-    setup_test::runOn(x.display, "xdotool search --name '^Setup of Hello$' windowkill");
-    setup_test::runOn(x.display, "xdotool search --name '^Welcome$' windowkill");
+    driver.endProgram("Setup of Hello");
+    driver.endProgram("Welcome");
     EXPECT_FALSE(fs::exists(machine / "drive_c" / "Program Files" / "Hello")) << "test mode installs nothing";
     driver.focus(frame);
     driver.keys("alt+F4");
@@ -240,7 +242,7 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
     driver.keys("alt+f");
     ASSERT_TRUE(driver.waitGone("New product")) << "Finish did not end the wizard";
     // The chooser lists it after the example product.
-    ::usleep(500000);
+    driver.settle(frame);
     const QImage chooser = keep(frame, "chooser-after-wizard.png");
     ::setenv("ODBCINI", (home / ".odbc.ini").c_str(), 1);
     runtime::Transaction t;
@@ -275,7 +277,7 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
     project.save(QString::fromStdString((artefacts / "project-window.png").string()));
     EXPECT_GT(changed * 20, chooser.width() * chooser.height()) << "Enter opened no project window";
     driver.keys("alt+c");
-    ::usleep(500000);
+    driver.settle(frame);
 
     // Build: where the discs go is the product's setting, as a publisher sets it once.
     {
@@ -313,9 +315,9 @@ TEST_F(ProfileScript, AProductMadeInTheWizardIsOpenedBuiltAndTested) {
     const std::string background = driver.waitFor("Gamma Setup", 60);
     if (background.empty()) keep(frame, "no-setup-after-F8.png");
     ASSERT_FALSE(background.empty()) << "F8 started no Setup";
-    ::usleep(1000000);
+    driver.settle(background);
     keep(background, "setup-of-wizard-product.png");
-    setup_test::runOn(x.display, "xdotool search --name '^Gamma Setup$' windowkill");
+    driver.endProgram("Gamma Setup");
     EXPECT_FALSE(fs::exists(machine / "drive_c" / "Program Files" / "Gamma")) << "test mode installs nothing";
     driver.focus(frame);
     driver.keys("alt+F4");

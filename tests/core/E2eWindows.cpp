@@ -28,7 +28,7 @@ protected:
         setup_test::runOn(x.display, "xdotool mousemove --sync " +
                                          std::to_string(ui.geometry(frame).x() + onToolbar.x()) + " " +
                                          std::to_string(ui.geometry(frame).y() + onToolbar.y()));
-        ::usleep(300000);
+        settle(root());
         screenShot = ui.screenshot(root());
         rightClick(frame, onToolbar);
         const bool shown = screenChanged();

@@ -69,6 +69,9 @@ TEST(TabWalkProcess, TabAndShiftTabVisitTheControlsByTheirNumbersUnderAWindowMan
         previous = window;
         driver.focus(window);
         ASSERT_TRUE(driver.waitActive(window));
+        // Drawn to its end: a slow program puts the focus on its first control only then, and a
+        // Tab before would start from elsewhere.
+        driver.settle(window);
         const size_t n = d.walk.size();
         for (size_t i = 0; i < n; ++i) {
             driver.keys("Tab");

@@ -114,8 +114,7 @@ protected:
     // The rows once they are `expected`, waited for up to ten seconds.
     std::string rowsOnce(const std::string& sql, const std::string& expected) {
         std::string now;
-        for (int i = 0; i < 100; ++i, ::usleep(100000))
-            if ((now = rows(sql)) == expected) break;
+        for (const auto until = deadline(10); (now = rows(sql)) != expected && before(until);) ::usleep(100000);
         return now;
     }
     // The captions of the program's windows on the screen, in order.

@@ -1,10 +1,21 @@
 #include "process/ProcessStart.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -18,7 +29,54 @@ namespace {
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
+using Clock = std::chrono::steady_clock;
+
+// The children that a Child owns and reaps; any other child of this process is an orphan of a
+// program it started (a Setup that the authoring program ran), taken in as their subreaper.
+std::mutex ownedLock;
+std::set<int>& owned() {
+    static std::set<int> pids;
+    return pids;
+}
+
+// This process's children that no Child owns and that run on `display`.
+std::vector<int> orphansOn(const std::string& display) {
+    std::vector<int> found;
+    DIR* proc = opendir("/proc");
+    if (!proc) return found;
+    const std::string self = std::to_string(getpid());
+    while (dirent* e = readdir(proc)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        {
+            std::lock_guard lock(ownedLock);
+            if (owned().count(pid)) continue;
+        }
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state ppid ...: the name may hold blanks and brackets.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid != self || state == "Z") continue;
+        std::ifstream env("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
+        const std::string nul(1, '\0');
+        if ((nul + all).find(nul + "DISPLAY=" + display + nul) != std::string::npos) found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
 }  // namespace
+
+int timeScale() {
+    const char* scale = std::getenv("RUX_TEST_TIME_SCALE");
+    return std::max(1, scale ? std::atoi(scale) : 1);
+}
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, Output output) {
     std::vector<std::string> env;
@@ -47,6 +105,10 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
         _exit(127);
     }
     pid_ = pid;
+    if (pid_ > 0) {
+        std::lock_guard lock(ownedLock);
+        owned().insert(pid_);
+    }
 }
 
 Child::~Child() {
@@ -54,6 +116,8 @@ Child::~Child() {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
+    std::lock_guard lock(ownedLock);
+    owned().erase(pid_);
 }
 
 std::optional<int> Child::poll() {
@@ -72,10 +136,13 @@ std::optional<int> Child::wait(int seconds) {
 }
 
 XServer::XServer(bool withWindowManager, Output output) {
-    // Now and then the window manager cannot reach a display that the server has just announced
-    // (a display number left behind by a server that was ending): such a start is tried again on a
-    // fresh server.
-    for (int attempt = 0; attempt < 3 && !ready(withWindowManager); ++attempt) {
+    // A program that the program under test starts (Setup run by Test) is left to this process
+    // when its parent ends, so that it is ended with the display it shows on.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Now and then (a few times in a thousand starts on a loaded machine) openbox says it cannot
+    // open a display that its server has just announced, and ends: it is told, and the start is
+    // made again on a fresh server.
+    for (int attempt = 0; attempt < 3 && (display.empty() || (withWindowManager && !managed)); ++attempt) {
         windowManager.reset();
         server.reset();
         display.clear();
@@ -83,8 +150,26 @@ XServer::XServer(bool withWindowManager, Output output) {
     }
 }
 
-bool XServer::ready(bool withWindowManager) const {
-    return !display.empty() && (!withWindowManager || managed);
+XServer::~XServer() {
+    if (display.empty()) return;
+    if (server && server->poll())
+        std::cerr << "Xvfb on " << display << " ended by itself before its test did, with " << *server->poll() << "\n";
+    if (windowManager && windowManager->poll())
+        std::cerr << "openbox on " << display << " ended by itself before its test did, with " << *windowManager->poll()
+                  << "\n";
+    // The programs still on the display end first: a server that went before them would leave
+    // each saying that its X11 connection broke.
+    std::vector<int> orphans = orphansOn(display);
+    for (int pid : orphans) kill(pid, SIGTERM);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!orphans.empty() && Clock::now() < until) {
+        std::erase_if(orphans, [](int pid) { return waitpid(pid, nullptr, WNOHANG) == pid; });
+        if (!orphans.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int pid : orphans) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
 }
 
 void XServer::start(bool withWindowManager, Output output) {
@@ -107,14 +192,50 @@ void XServer::start(bool withWindowManager, Output output) {
                                             std::vector<std::string>{"DISPLAY=" + display}, output);
     // Ready once it has announced itself on the root window; a window manager that has ended will
     // not announce itself any more.
-    for (int i = 0; i < 300 && !managed && !windowManager->poll(); ++i) {
+    const auto until = Clock::now() + std::chrono::seconds(30 * timeScale());
+    while (!managed && !windowManager->poll() && Clock::now() < until) {
         managed = runOn(display, "xprop -root _NET_SUPPORTING_WM_CHECK").second.find("window id") != std::string::npos;
         if (!managed) pause();
     }
+    if (!managed) {
+        const auto code = windowManager->poll();
+        std::cerr << "openbox did not take over " << display
+                  << (code ? " and ended with " + std::to_string(*code) : std::string(" in time")) << "\n";
+    }
 }
 
+namespace {
+
+// Where the pointer stands on the display; nullopt when that cannot be told.
+std::optional<std::pair<int, int>> pointer(const std::string& display) {
+    std::string line = "DISPLAY=" + display + " xdotool getmouselocation 2>/dev/null";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::array<char, 256> buffer{};
+    const std::size_t n = fread(buffer.data(), 1, buffer.size() - 1, pipe);
+    pclose(pipe);
+    int x = 0, y = 0;
+    if (n == 0 || std::sscanf(buffer.data(), "x:%d y:%d", &x, &y) != 2) return std::nullopt;
+    return std::pair{x, y};
+}
+
+// xdotool's `mousemove --sync` waits until the pointer has left where it stood, 15 seconds when
+// it stands at the target already: it comes from a pixel beside it then, as a hand's would.
+std::string withoutStandingMove(const std::string& display, const std::string& command) {
+    static const std::regex move(R"(^xdotool mousemove --sync (-?\d+) (-?\d+)( |$))");
+    std::smatch m;
+    if (!std::regex_search(command, m, move)) return command;
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]);
+    const auto at = pointer(display);
+    if (!at || at->first != x || at->second != y) return command;
+    return "xdotool mousemove " + std::to_string(x > 0 ? x - 1 : x + 1) + " " + std::to_string(y) + " " +
+           command.substr(std::string("xdotool ").size());
+}
+
+}  // namespace
+
 std::pair<int, std::string> runOn(const std::string& display, const std::string& command) {
-    std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    std::string line = "DISPLAY=" + display + " " + withoutStandingMove(display, command) + " 2>/dev/null";
     FILE* pipe = popen(line.c_str(), "r");
     if (!pipe) return {-1, {}};
     std::string out;

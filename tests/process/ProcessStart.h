@@ -36,7 +36,9 @@ private:
 };
 
 // Xvfb on a display it picks itself, and openbox on it once it is ready. `display` stays empty
-// when no server started, `managed` false when no window manager took over.
+// when no server started, `managed` false when no window manager took over. A server or window
+// manager that ends before this object does is reported on standard error when it goes, with
+// how it ended: a program on the display then says its X11 connection broke.
 struct XServer {
     std::unique_ptr<Child> server;
     std::unique_ptr<Child> windowManager;
@@ -44,13 +46,21 @@ struct XServer {
     bool managed = false;  // openbox has taken over the screen
 
     explicit XServer(bool withWindowManager = true, Output output = Output::Shown);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
 
 private:
     void start(bool withWindowManager, Output output);
-    bool ready(bool withWindowManager) const;
 };
 
-// Runs a command with DISPLAY set; its exit code and standard output.
+// Runs a command with DISPLAY set; its exit code and standard output. An xdotool command that
+// starts with `mousemove --sync <x> <y>` where the pointer already stands moves it there from a
+// pixel beside it: xdotool would wait 15 seconds for a move away from where it stands.
 std::pair<int, std::string> runOn(const std::string& display, const std::string& command);
+
+// How many times longer than on a machine at rest the tests' waits may take: RUX_TEST_TIME_SCALE
+// (the sanitizer build sets it), at least 1.
+int timeScale();
 
 }  // namespace process_test

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,11 @@ namespace setup_test {
 namespace {
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// A wait of `seconds` on a machine at rest ends this much later on a slower one.
+std::chrono::steady_clock::time_point deadline(int seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(seconds * process_test::timeScale());
+}
 
 std::string shellQuote(const std::string& s) {
     std::string out = "'";
@@ -71,12 +77,13 @@ QImage decodeXwd(const std::string& bytes) {
 
 // A search fails now and then when a window goes away while it looks: it is asked again.
 std::string Driver::waitFor(const std::string& caption, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (const auto until = deadline(seconds);;) {
         auto [code, out] = runOn(display, "xdotool search --onlyvisible --name " + shellQuote("^" + caption + "$"));
         if (code == 0 && !out.empty()) {
             transcript += "window " + caption + "\n";
             return out.substr(0, out.find('\n'));
         }
+        if (std::chrono::steady_clock::now() >= until) break;
         pause();
     }
     transcript += "window " + caption + " did not come\n";
@@ -90,14 +97,18 @@ bool Driver::exists(const std::string& caption) {
 }
 
 bool Driver::waitGone(const std::string& caption, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (const auto until = deadline(seconds);;) {
         if (!exists(caption)) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
         pause();
     }
-    return false;
 }
 
-void Driver::focus(const std::string& window) { runOn(display, "xdotool windowfocus --sync " + window); }
+void Driver::focus(const std::string& window) {
+    runOn(display, "xdotool windowfocus --sync " + window);
+    // Keys typed before the window manager has made it the active window go to the one before.
+    if (!window.empty()) waitActive(window, 5);
+}
 
 void Driver::keys(const std::string& keys) {
     transcript += "  keys " + keys + "\n";
@@ -120,13 +131,13 @@ void Driver::type(const std::string& window, const std::string& text) {
 }
 
 bool Driver::waitActive(const std::string& window, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+    for (const auto until = deadline(seconds);;) {
         const std::string out = runOn(display, "xprop -root _NET_ACTIVE_WINDOW").second;
         const auto at = out.find("0x");
         if (at != std::string::npos && std::stoul(out.substr(at), nullptr, 16) == windowNumber(window)) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
         pause();
     }
-    return false;
 }
 
 void Driver::click(const std::string& window, QPoint at) {
@@ -174,6 +185,38 @@ std::string Driver::name(unsigned long window) {
 }
 
 QImage Driver::screenshot(const std::string& window) { return decodeXwd(runOn(display, "xwd -silent -id " + window).second); }
+
+void Driver::settle(const std::string& window) {
+    // A window mapped but not yet drawn shows one colour (black) as long as it likes.
+    const auto drawn = [](const QImage& shot) {
+        if (shot.isNull()) return false;
+        const QRgb first = shot.pixel(0, 0);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != first) return true;
+        return false;
+    };
+    // A slower program pauses longer within its drawing.
+    const auto interval = std::chrono::milliseconds(300 * process_test::timeScale());
+    QImage shown = screenshot(window);
+    for (const auto until = deadline(5); std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(interval);
+        QImage now = screenshot(window);
+        if (now == shown && drawn(now)) return;
+        shown = now;
+    }
+}
+
+bool Driver::endProgram(const std::string& caption) {
+    const std::string search = "xdotool search --onlyvisible --name " + shellQuote("^" + caption + "$");
+    const std::string pids = runOn(display, search + " getwindowpid %@").second;
+    std::istringstream in(pids);
+    bool any = false;
+    for (int pid = 0; in >> pid;)
+        if (pid > 0) any = ::kill(pid, SIGTERM) == 0 || any;
+    transcript += "  ended the program of " + caption + "\n";
+    return any && waitGone(caption, 10);
+}
 
 std::vector<QImage> Driver::screenshotBurst(const std::string& caption, int count) {
     std::vector<QImage> shots;

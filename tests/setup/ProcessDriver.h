@@ -23,10 +23,13 @@ struct Driver {
     std::string transcript;
 
     // A visible window with exactly this caption, waited for up to `seconds`; "" when none came.
-    std::string waitFor(const std::string& caption, int seconds = 30);
+    // Every wait's seconds are times process_test::timeScale(); a wait ends as soon as what it
+    // waits for has come, so its limit is generous: a minute unless given.
+    std::string waitFor(const std::string& caption, int seconds = 60);
     bool exists(const std::string& caption);
     // Waits up to `seconds` until no visible window has this caption.
-    bool waitGone(const std::string& caption, int seconds = 30);
+    bool waitGone(const std::string& caption, int seconds = 60);
+    // The window focused, once the window manager has made it the active one (five seconds at most).
     void focus(const std::string& window);
     // Keys and text go to whichever window has the focus, as a user's do.
     void keys(const std::string& keys);
@@ -34,7 +37,7 @@ struct Driver {
     void keys(const std::string& window, const std::string& keys);
     void type(const std::string& window, const std::string& text);
     // Waits until the window manager has made the window the active one; false when it did not.
-    bool waitActive(const std::string& window, int seconds = 30);
+    bool waitActive(const std::string& window, int seconds = 60);
     // A left click at a point of the window's client area.
     void click(const std::string& window, QPoint at);
     // The client area on the screen.
@@ -48,6 +51,14 @@ struct Driver {
     std::string allowedActions(const std::string& window);
     // The window's client area as it is on the screen.
     QImage screenshot(const std::string& window);
+    // Waits, at most five seconds, until the window shows the same twice in a row 0.3 s apart
+    // (both times the time scale), and more than one colour: drawn to its end, to be kept or
+    // worked on.
+    void settle(const std::string& window);
+    // Ends the program that shows a visible window with this caption (by its _NET_WM_PID, as a
+    // user ends it from a task list) and waits until its windows have gone; false when none
+    // showed or they stayed. Its X connection is not cut, so it does not report it broken.
+    bool endProgram(const std::string& caption);
     // The window with the frame the window manager draws round it: its title bar too.
     QImage screenshotWithFrame(const std::string& window);
     // As fast as they come: `count` pictures of the window with this caption, from the moment it

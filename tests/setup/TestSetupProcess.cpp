@@ -198,11 +198,18 @@ TEST_F(SetupProcess, InstallsAProductWhenStartedFromTheFirstDisc) {
     EXPECT_EQ(state(w), std::string("Normal")) << "the page was minimised";
     EXPECT_EQ(state(background), std::string("Normal")) << "minimising the page minimised Setup";
     runOn(ui.display, "xdotool windowminimize " + background);
-    for (int i = 0; i < 50 && state(background) != std::string("Iconic"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(state(background), std::string("Iconic"));
+    const auto becomes = [&](const std::string& window, const std::string& wanted) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5 * process_test::timeScale());
+        while (state(window) != wanted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return state(window) == wanted;
+    };
+    EXPECT_TRUE(becomes(background, "Iconic"));
+    // The page stands alone meanwhile; the background is activated once it does.
+    EXPECT_TRUE(becomes(w, "Normal")) << "the page went with the background";
     runOn(ui.display, "xdotool windowactivate " + background);
     ASSERT_TRUE(ui.waitActive(w)) << "the page did not come back active\n" << ui.transcript;
+    // Both stay shown.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(state(w), std::string("Normal"));
     EXPECT_EQ(state(background), std::string("Normal"));
@@ -515,17 +522,31 @@ TEST_F(SetupProcess, CancelClickedDuringALargeFileStopsTheRunAfterIt) {
         if (std::string(caption) == "User information") ui.type("Ann");
         ui.keys("Return");
     }
-    // Cancel is clicked as soon as the dialog is on the screen, while the large file is being
-    // read: the whole file takes well under a second.
+    // Cancel is clicked while the large file is being read, which takes well under a second on a
+    // machine at rest and many on a slow one: Setup is held still while its bar is looked at, and
+    // the click is given once the bar shows the large file begun (the small file before it moves
+    // the bar by less than a pixel). Setup takes the click at its next step through that file.
     const QPoint cancel = centre(150, 76, 50, 14);
-    runOn(ui.display, "xdotool search --sync --onlyvisible --name '^Progress$' mousemove --sync --window %1 " +
-                          std::to_string(cancel.x()) + " " + std::to_string(cancel.y()) + " click 1");
-    ui.transcript += "  click on Cancel as the dialog came\n";
     const std::string progress = ui.waitFor("Progress");
     ASSERT_FALSE(progress.empty()) << ui.transcript;
+    const int full = setup::CProgressDialog::BarRect.width() - 3;
+    int fillAtClick = -1;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60 * process_test::timeScale());
+         fillAtClick < 0 && std::chrono::steady_clock::now() < until;) {
+        ASSERT_EQ(::kill(setup->pid(), SIGSTOP), 0);
+        const int fill = barFill(ui.screenshot(progress));
+        if (fill > 0 && fill < full) {
+            ui.click(progress, cancel);
+            fillAtClick = fill;
+        }
+        ASSERT_EQ(::kill(setup->pid(), SIGCONT), 0);
+        if (fill >= full) break;
+        if (fillAtClick < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(fillAtClick, 0) << "the large file went by between two looks at the bar\n" << ui.transcript;
+    ui.transcript += "  click on Cancel with the bar at " + std::to_string(fillAtClick) + "\n";
     // The large file is finished first: the bar fills (to 100% once rounded, as the files that
     // follow are small) and the run ends, its file line hidden, without asking for the second disc.
-    const int full = setup::CProgressDialog::BarRect.width() - 3;
     const QRect fileLine = setup::dlu(10, 32, 330, 20);
     QImage shot;
     for (int i = 0; i < 600; ++i) {

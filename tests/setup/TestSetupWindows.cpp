@@ -56,15 +56,45 @@ struct SetupWindows : ::testing::Test {
                    : "Normal";
     }
 
-    // Waits until the window is in the state, up to five seconds.
+    // Waits, up to five seconds (on a machine at rest), until the screen shows the same twice in
+    // a row 0.3 s apart.
+    void screenStill() {
+        QImage shown = decodeRoot();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5 * process_test::timeScale());
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QImage now = decodeRoot();
+            if (now == shown) return;
+            shown = now;
+        }
+    }
+    QImage decodeRoot() {
+        const std::string out = runOn(ui.display, "xwininfo -root").second;
+        const auto at = out.find("0x");
+        return at == std::string::npos ? QImage() : ui.screenshot(std::to_string(std::stoul(out.substr(at), nullptr, 16)));
+    }
+
+    // Waits until the window is in the state, up to five seconds (on a machine at rest).
     bool becomes(const std::string& window, const std::string& wanted) {
-        for (int i = 0; i < 50; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5 * process_test::timeScale());
+        for (;;) {
             if (state(window) == wanted) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return false;
     }
 };
+
+// Whether the radio button placed at `control` shows its dot: the middle of its circle, at the
+// control's left end, is dark.
+bool radioChosen(const QImage& page, const QRect& control) {
+    const QPoint middle(control.left() + 7, control.center().y());
+    int dark = 0;
+    for (int y = middle.y() - 2; y <= middle.y() + 2; ++y)
+        for (int x = middle.x() - 2; x <= middle.x() + 2; ++x)
+            if (page.rect().contains(x, y) && qGray(page.pixel(x, y)) < 100) ++dark;
+    return dark >= 6;
+}
 
 // The share of a picture that is black: the bare screen behind every window.
 double blackShare(const QImage& shot) {
@@ -148,8 +178,9 @@ TEST_F(SetupWindows, MinimisingTheBackgroundLeavesItsPageOnTheScreen) {
     runOn(ui.display, "xdotool mousemove --sync " + std::to_string(minimise.x()) + " " + std::to_string(minimise.y()) +
                           " click 1");
     ASSERT_TRUE(becomes(background, "Iconic")) << "the click did not minimise the background";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(state(welcome), "Normal") << "the page went with the background";
+    // The window manager takes the page along with its owner; the page shows itself again.
+    EXPECT_TRUE(becomes(welcome, "Normal")) << "the page went with the background";
+    ui.settle(welcome);  // shown again, it draws itself anew
     const QImage page = keep(ui.screenshot(welcome), "page-background-minimised.png");
     EXPECT_LT(blackShare(page), 0.05) << "the page is not drawn";
     // It still takes keys: Enter goes on to the next page.
@@ -179,12 +210,13 @@ TEST_F(SetupWindows, MinimisingTheBackgroundLeavesItsPageOnTheScreen) {
     const auto backAt = std::find(stack.begin(), stack.end(), windowNumber(background));
     EXPECT_TRUE(pageAt != stack.end() && backAt != stack.end() && pageAt > backAt) << "the page is behind the background";
     keep(ui.screenshotWithFrame(w), "page-background-restored.png");
-    // And minimised again, the page stays again.
+    // And minimised again, the page stays again: clicked once the window manager has drawn the
+    // restored background to its end (a click during its restoring is not taken).
+    screenStill();
     runOn(ui.display, "xdotool mousemove --sync " + std::to_string(minimise.x()) + " " + std::to_string(minimise.y()) +
                           " click 1");
     ASSERT_TRUE(becomes(background, "Iconic"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(state(w), "Normal");
+    EXPECT_TRUE(becomes(w, "Normal"));
     ui.keys(w, "Escape");
     const std::string question = ui.waitFor("Setup");
     ASSERT_FALSE(question.empty()) << ui.transcript;
@@ -264,7 +296,16 @@ TEST_F(SetupWindows, ANewUserGoesThroughEveryPageByItsAccessKeys) {
     w = ui.waitFor("Setup-type");
     ASSERT_FALSE(w.empty()) << ui.transcript;
     ui.keys(w, "alt+u");
-    keep(ui.screenshot(w), "setup-type-custom.png");
+    // The access key clicks Custom as the mouse would, a moment later: Enter waits until it shows
+    // chosen, or it would go on with the type chosen before.
+    const QRect custom = setup::dlu(97, 123, 39, 10);
+    QImage type = ui.screenshot(w);
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5 * process_test::timeScale());
+         !radioChosen(type, custom) && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        type = ui.screenshot(w);
+    }
+    keep(type, "setup-type-custom.png");
     ui.keys("Return");
     w = ui.waitFor("Destination folder");
     ASSERT_FALSE(w.empty()) << ui.transcript;
@@ -276,7 +317,7 @@ TEST_F(SetupWindows, ANewUserGoesThroughEveryPageByItsAccessKeys) {
     const std::string page = ui.waitFor("Components");
     ASSERT_FALSE(page.empty()) << "Alt+U did not choose Custom\n" << ui.transcript;
     ASSERT_TRUE(ui.waitActive(page));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ui.settle(page);
     const QImage list = keep(ui.screenshot(page), "components-whole.png");
     // The lines' area, right of the check boxes, up to the list's scroll bar but the column of the
     // current line's dotted focus mark (a list 176 pixels wide ended at 311).

@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -1159,3 +1160,30 @@ INSTANTIATE_TEST_SUITE_P(ListViews, SortMoves,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The icon views lie over the report: its scroll bars, made for columns wider than the list, are
+// not drawn over the icons, and come back with the report.
+TEST_F(ViewsTest, TheReportsScrollBarsAreNotDrawnOverTheIcons) {
+    list->resize(1000, 600);
+    for (const char* name : {"Name", "Version", "Label"}) list->addColumn(name, Alignment::Left, 800);
+    for (int i = 1; i <= 40; ++i) list->addItem("Product " + std::to_string(i), 1);
+    QTreeWidget* report = list->tree();
+    ui_test::settle();
+    ASSERT_TRUE(report->horizontalScrollBar()->isVisible()) << "the report's columns are wider than the list";
+    for (ListView::View view : {ListView::View::LargeIcon, ListView::View::SmallIcon, ListView::View::List}) {
+        list->setView(view);
+        ui_test::settle();
+        QListView* icons = list->iconView();
+        ASSERT_NE(icons, nullptr);
+        for (const QPoint& p : {QPoint(report->width() / 2, report->height() - 3),
+                                QPoint(report->width() - 3, report->height() / 2)}) {
+            QWidget* drawn = report->childAt(p);
+            EXPECT_TRUE(drawn == icons || icons->isAncestorOf(drawn))
+                << "view " << static_cast<int>(view) << ": at " << p.x() << "," << p.y() << " a "
+                << (drawn ? drawn->metaObject()->className() : "nothing") << " is drawn over the icons";
+        }
+    }
+    list->setView(ListView::View::Report);
+    ui_test::settle();
+    EXPECT_TRUE(report->horizontalScrollBar()->isVisible());
+}
