@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-
 #include <algorithm>
 
 #include "runtime/services/MessageBox.h"
@@ -45,13 +44,14 @@ std::string fu_label_name(const std::string& as_label) {
     return out;
 }
 
-std::string fu_cut_paste_text(const std::string& as_name, const std::string& as_kept, const std::string& as_offered,
-                              int ai_most) {
+std::string fu_cut_paste_text(const std::string& as_name, const std::string& as_kept,
+                              const std::string& as_offered, int ai_most) {
     const std::string field = as_name.empty() ? std::string("This field") : "The field \"" + as_name + "\"";
     const std::string takes = ai_most > 0 ? "takes at most " + std::to_string(ai_most) + " characters"
                                           : "takes no more text than its width shows";
     const std::string left = as_offered.substr(std::min(as_kept.size(), as_offered.size()));
-    return field + " " + takes + ": of the text pasted it kept \"" + as_kept + "\" and left out \"" + left + "\".";
+    return field + " " + takes + ": of the text pasted it kept \"" + as_kept + "\" and left out \"" + left +
+           "\".";
 }
 
 void fu_tell_cut_pastes(runtime::SingleLineEdit& field, std::string as_name, std::string as_title) {

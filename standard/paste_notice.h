@@ -17,7 +17,7 @@ void fu_tell_cut_pastes(runtime::SingleLineEdit& field, std::string as_name = {}
 std::string fu_label_name(const std::string& as_label);
 
 // The words of that box.
-std::string fu_cut_paste_text(const std::string& as_name, const std::string& as_kept, const std::string& as_offered,
-                              int ai_most);
+std::string fu_cut_paste_text(const std::string& as_name, const std::string& as_kept,
+                              const std::string& as_offered, int ai_most);
 
 }  // namespace pakomo

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
-
 #include <algorithm>
 
 #include "libraries/project/FieldGuard.h"
@@ -19,10 +18,10 @@ using runtime::Value;
 struct RowGuardState {
     runtime::Ref<runtime::DataWindow> grid;
     RowGuard::Setup setup;
-    int quiet = 0;       // moves of the program's own under way
-    long row = 0;        // the cell the cursor stood on, as last seen
+    int quiet = 0;  // moves of the program's own under way
+    long row = 0;   // the cell the cursor stood on, as last seen
     int column = 0;
-    bool telling = false;  // a refusal is on its way to its box
+    bool telling = false;              // a refusal is on its way to its box
     std::string tellEvent, leftEvent;  // this guard's own, beside the grid's other guards'
 
     bool inRule(int c) const {
@@ -36,7 +35,8 @@ struct RowGuardState {
         const runtime::ItemStatus status = ds.getItemStatus(r, 0);
         if (status == runtime::ItemStatus::New || status == runtime::ItemStatus::NewModified) return true;
         for (const std::string& column : setup.columns)
-            if (const int c = ds.columnNumber(column); c > 0 && ds.getItemStatus(r, c) == runtime::ItemStatus::DataModified)
+            if (const int c = ds.columnNumber(column);
+                c > 0 && ds.getItemStatus(r, c) == runtime::ItemStatus::DataModified)
                 return true;
         return false;
     }
@@ -76,7 +76,8 @@ namespace {
 // Holds the guard's state on the grid's widget, where the program's moves find it.
 class StateHolder : public QObject {
 public:
-    StateHolder(QObject* parent, std::weak_ptr<RowGuardState> state) : QObject(parent), state(std::move(state)) {}
+    StateHolder(QObject* parent, std::weak_ptr<RowGuardState> state)
+        : QObject(parent), state(std::move(state)) {}
     // The guards of the grid (a grid may hold rules of different cells).
     static std::vector<std::shared_ptr<RowGuardState>> of(runtime::DataWindow& grid) {
         std::vector<std::shared_ptr<RowGuardState>> states;
@@ -84,7 +85,8 @@ public:
         // Not findChild: without a meta-object of its own, this class would be any QObject to it.
         for (QObject* child : grid.widget()->children())
             if (auto* holder = dynamic_cast<StateHolder*>(child))
-                if (std::shared_ptr<RowGuardState> state = holder->state.lock()) states.push_back(std::move(state));
+                if (std::shared_ptr<RowGuardState> state = holder->state.lock())
+                    states.push_back(std::move(state));
         return states;
     }
     std::weak_ptr<RowGuardState> state;
@@ -93,9 +95,11 @@ public:
 // Sees the grid's fields and the grid itself lose the focus to a control outside the grid.
 class LeaveFilter : public QObject {
 public:
-    LeaveFilter(QObject* parent, std::weak_ptr<RowGuardState> state) : QObject(parent), state_(std::move(state)) {}
+    LeaveFilter(QObject* parent, std::weak_ptr<RowGuardState> state)
+        : QObject(parent), state_(std::move(state)) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::FocusOut || !FieldGuard::leftForCheck(*static_cast<QFocusEvent*>(e))) return false;
+        if (e->type() != QEvent::FocusOut || !FieldGuard::leftForCheck(*static_cast<QFocusEvent*>(e)))
+            return false;
         const std::shared_ptr<RowGuardState> s = state_.lock();
         runtime::DataWindow* grid = s ? s->grid.get() : nullptr;
         if (!grid || s->quiet) return false;
@@ -123,7 +127,8 @@ RowGuard::RowGuard(runtime::DataWindow& grid, Setup setup) : state_(std::make_sh
     auto* filter = new LeaveFilter(grid.widget(), state_);
     grid.widget()->installEventFilter(filter);
     for (QWidget* field : grid.widget()->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field)) field->installEventFilter(filter);
+        if (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field))
+            field->installEventFilter(filter);
     std::weak_ptr<RowGuardState> weak = state_;
 
     // Another row: not left while this one is refused.
@@ -161,7 +166,8 @@ RowGuard::RowGuard(runtime::DataWindow& grid, Setup setup) : state_(std::make_sh
             return Value();
         // The keyboard back in the grid meanwhile (a field hidden as the cursor went to another
         // cell hands the focus on for a moment): not left.
-        if (QWidget* now = QApplication::focusWidget(); now && (now == g->widget() || g->widget()->isAncestorOf(now)))
+        if (QWidget* now = QApplication::focusWidget();
+            now && (now == g->widget() || g->widget()->isAncestorOf(now)))
             return Value();
         if (!s->refusal(g->getRow()).empty()) s->tell(g->getRow(), g->getColumn());
         return Value();

@@ -20,9 +20,9 @@ namespace pakomo {
 class RowGuard {
 public:
     struct Setup {
-        std::vector<std::string> columns;  // the cells of the rule
+        std::vector<std::string> columns;           // the cells of the rule
         std::function<std::string(long row)> rule;  // why row `row` cannot be kept, or "" when it can
-        std::function<void()> show;  // brings the grid into view (its tab)
+        std::function<void()> show;                 // brings the grid into view (its tab)
         std::string title;
     };
 

@@ -50,8 +50,9 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     on("ue_paste_from_regview", [this](Args a) {
         if (a.size() < 5) return Value();
         const std::string problem = uo_project_registry::fu_insert_pasted(
-            *dw_regkeys, ii_prod_id, uo_project_registry::fu_new_entry_component(*dw_regkeys), static_cast<int16_t>(a[0].toInt()),
-            a[1].toText(), a[2].toText(), a[3].toText(), static_cast<int16_t>(a[4].toInt()));
+            *dw_regkeys, ii_prod_id, uo_project_registry::fu_new_entry_component(*dw_regkeys),
+            static_cast<int16_t>(a[0].toInt()), a[1].toText(), a[2].toText(), a[3].toText(),
+            static_cast<int16_t>(a[4].toInt()));
         if (!problem.empty()) {
             runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::StopSign);
         } else if (std::string notice = uo_project_registry::fu_caret_notice(
@@ -71,7 +72,8 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         return Value();
     });
     on("ue_popup_insert", [this](Args) {
-        uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id, 0, uo_project_registry::fu_new_entry_component(*dw_regkeys));
+        uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id, 0,
+                                             uo_project_registry::fu_new_entry_component(*dw_regkeys));
         return Value();
     });
     on("ue_popup_insert_between", [this](Args) {

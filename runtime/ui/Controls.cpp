@@ -223,7 +223,8 @@ void SingleLineEdit::keepFitting() {
         e->setCursorPosition(static_cast<int>(head + kept.size()));
         // A key typed at the limit is simply not taken; more than one character is a paste or a drop.
         if (kept.size() < offered.size() && offered.size() > 1)
-            field->trigger("pastecut", {Value(kept.toStdString()), Value(offered.toStdString()), Value(byCount ? most : 0)});
+            field->trigger("pastecut",
+                           {Value(kept.toStdString()), Value(offered.toStdString()), Value(byCount ? most : 0)});
     });
 }
 
@@ -303,7 +304,8 @@ void EditMask::setMask(std::string_view mask) {
         // The digits are limited as they are typed (and a paste of more is told, as any cut
         // paste); a longer number set by the program (a value out of the field's range) is shown
         // whole.
-        typedLimit_ = static_cast<int>(std::count_if(mask_.begin(), mask_.end(), [](char c) { return c == '#' || c == '0'; }));
+        typedLimit_ = static_cast<int>(
+            std::count_if(mask_.begin(), mask_.end(), [](char c) { return c == '#' || c == '0'; }));
         pattern = QStringLiteral("[0-9]*");
     } else {
         for (char c : mask_) {

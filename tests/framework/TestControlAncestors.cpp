@@ -216,8 +216,8 @@ TEST_F(ControlAncestors, APasteAFieldCannotHoldWholeIsToldNamingTheFieldAndWhatT
         if (c.field == narrow.get()) {
             const std::string kept = narrow->text();
             EXPECT_FALSE(kept.empty());
-            EXPECT_EQ(boxes.shown().back().text, c.told + ": of the text pasted it kept \"" + kept + "\" and left out \"" +
-                                                     wide.substr(kept.size()) + "\".");
+            EXPECT_EQ(boxes.shown().back().text, c.told + ": of the text pasted it kept \"" + kept +
+                                                     "\" and left out \"" + wide.substr(kept.size()) + "\".");
         } else {
             EXPECT_EQ(c.field->text(), c.kept);
             EXPECT_EQ(boxes.shown().back().text, c.told);

@@ -316,7 +316,8 @@ TEST_F(ControlsTest, AFieldCutByItsWidthOrItsMaskTellsWhatItKeptOfAPaste) {
         long most;
     };
     std::vector<Told> told;
-    for (SingleLineEdit* field : {static_cast<SingleLineEdit*>(narrow.get()), static_cast<SingleLineEdit*>(digits.get())})
+    for (SingleLineEdit* field :
+         {static_cast<SingleLineEdit*>(narrow.get()), static_cast<SingleLineEdit*>(digits.get())})
         field->on("pastecut", [&told](Args a) {
             told.push_back({a[0].toText(), a[1].toText(), a[2].toInt()});
             return Value();
@@ -327,7 +328,8 @@ TEST_F(ControlsTest, AFieldCutByItsWidthOrItsMaskTellsWhatItKeptOfAPaste) {
     const QFontMetrics metrics(line->font());
     auto fits = [&](const std::string& text) {
         const QMargins m = line->textMargins();
-        return metrics.horizontalAdvance(QString::fromStdString(text)) <= line->contentsRect().width() - m.left() - m.right() - 6;
+        return metrics.horizontalAdvance(QString::fromStdString(text)) <=
+               line->contentsRect().width() - m.left() - m.right() - 6;
     };
 
     narrow->setFocus();
