@@ -1,6 +1,8 @@
 #pragma once
-// The edit-mask ancestor: reports the focus and its selected text to its window.
+// The edit-mask ancestor: reports the focus and its selected text to its window; a paste of more
+// than its mask takes is told with what the field kept.
 #include "standard/control_ancestor.h"
+#include "standard/paste_notice.h"
 
 namespace pakomo {
 
@@ -9,6 +11,7 @@ public:
     explicit u_em_a(std::string className = "u_em_a") : u_text_entry_of(std::move(className)) {
         resize(247, 85);
         setFont("MS Sans Serif", 8, 400);
+        fu_tell_cut_pastes(*this);
     }
 };
 

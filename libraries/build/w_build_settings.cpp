@@ -15,6 +15,7 @@
 #include "platform/Machine.h"
 #include "platform/Result.h"
 #include "runtime/services/MessageBox.h"
+#include "standard/paste_notice.h"
 #include "runtime/services/Text.h"
 #include "runtime/ui/Services.h"
 
@@ -107,6 +108,9 @@ w_build_settings::w_build_settings() : w_a("w_build_settings", runtime::WindowKi
         if (auto* text = qobject_cast<QLabel*>(st->widget())) text->setBuddy(field->widget());
         st->setEnabled(true);
     }
+
+    // A cut paste is told in the boxes of this window's own title.
+    for (u_sle_a* field : {sle_folder.get(), sle_custom.get()}) fu_tell_cut_pastes(*field, {}, BoxTitle);
 
     ddlb_size->on("selectionchanged", [this](Args) {
         fw_show_custom();

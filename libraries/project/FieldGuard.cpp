@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "runtime/services/MessageBox.h"
+#include "standard/paste_notice.h"
 
 namespace pakomo {
 
@@ -55,14 +56,7 @@ class LeaveFilter : public QObject {
 public:
     LeaveFilter(QObject* parent, std::shared_ptr<FieldGuard::State> state) : QObject(parent), state_(std::move(state)) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::FocusOut) return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        // Another window took the keyboard: the field was not left for a control of its own.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        // Tab and Shift+Tab leave for the command's button like for any control.
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
-            toCommand(QApplication::focusWidget()))
-            return false;
+        if (e->type() != QEvent::FocusOut || !FieldGuard::leftForCheck(*static_cast<QFocusEvent*>(e))) return false;
         // Once the focus has moved and the event is done with.
         if (runtime::SingleLineEdit* f = state_->field.get()) f->post("ue_check_left");
         return false;
@@ -90,35 +84,19 @@ FieldGuard::FieldGuard(runtime::SingleLineEdit& field, Setup setup) : state_(std
         s->check(false);
         return Value();
     });
-    field.on("pastecut", [weak](Args a) {
-        if (const std::shared_ptr<State> s = weak.lock(); s && s->field)
-            s->field->post("ue_tell_pastecut", {a.begin(), a.end()});
-        return Value();
-    });
-    field.on("ue_tell_pastecut", [weak](Args a) {
-        const std::shared_ptr<State> s = weak.lock();
-        runtime::SingleLineEdit* f = s ? s->field.get() : nullptr;
-        if (!f || a.size() < 2) return Value();
-        const std::string kept = a[0].toText(), offered = a[1].toText();
-        runtime::messageBox(s->setup.title,
-                            "The field \"" + s->setup.label + "\" takes at most " + std::to_string(f->limit()) +
-                                " characters: of the text pasted it kept \"" + kept + "\" and left out \"" +
-                                offered.substr(std::min(kept.size(), offered.size())) + "\".",
-                            runtime::MessageIcon::Exclamation);
-        return Value();
-    });
+    fu_tell_cut_pastes(field, state_->setup.label, state_->setup.title);
 }
 
 FieldGuard::~FieldGuard() = default;
 
-std::string FieldGuard::labelName(const std::string& labelText) {
-    std::string out;
-    for (size_t i = 0; i < labelText.size(); ++i) {
-        if (labelText[i] == '&' && i + 1 < labelText.size()) ++i;  // "&&" stands for one "&"
-        out += labelText[i];
-    }
-    if (!out.empty() && out.back() == ':') out.pop_back();
-    return out;
+std::string FieldGuard::labelName(const std::string& labelText) { return fu_label_name(labelText); }
+
+bool FieldGuard::leftForCheck(const QFocusEvent& e) {
+    const Qt::FocusReason reason = e.reason();
+    // Another window took the keyboard: the field was not left for a control of its own.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    // Tab and Shift+Tab leave for the command's button like for any control.
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || !toCommand(QApplication::focusWidget());
 }
 
 void FieldGuard::markCommand(runtime::Control& command) {

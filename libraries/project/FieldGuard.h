@@ -11,6 +11,8 @@
 
 #include "runtime/ui/Controls.h"
 
+class QFocusEvent;
+
 namespace pakomo {
 
 class FieldGuard {
@@ -27,6 +29,9 @@ public:
     // Marks a command whose click checks every guarded field itself (Save, Close): a click on it
     // leaves a field unchecked, a Tab onto it does not.
     static void markCommand(runtime::Control& command);
+    // Whether a control that loses the focus so is left for another control of its window that
+    // does not check it itself: not for another window or a menu, nor by a click on a command.
+    static bool leftForCheck(const QFocusEvent& e);
 
     FieldGuard(runtime::SingleLineEdit& field, Setup setup);
     ~FieldGuard();

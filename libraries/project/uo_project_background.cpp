@@ -16,6 +16,7 @@
 #include "runtime/services/MessageBox.h"
 #include "runtime/services/System.h"
 #include "runtime/services/Text.h"
+#include "standard/paste_notice.h"
 #include "runtime/ui/KeyboardPointer.h"
 #include "standard/nv_dialogs.h"
 #include "standard/parent_window.h"
@@ -84,6 +85,7 @@ uo_project_background::uo_project_background() : uo_project_pane("uo_project_bac
         (*p.edit)->move(p.x + 270, kTop);
         (*p.edit)->resize(220, 84);
         (*p.edit)->setLimit(6);
+        fu_tell_cut_pastes(**p.edit, {}, "Project");
         (*p.edit)->on("modified", [this](Args) {
             fu_apply_position();
             return Value();

@@ -704,6 +704,21 @@ bool uo_project_files::fu_readme_deleted() const {
     return true;
 }
 
+void uo_project_files::fu_set_new_component(runtime::DataStore& ads_proggrp, long al_row, long al_parent) {
+    ads_proggrp.setItem(al_row, "installpth", Value("^SETUPPATH^"));
+    ads_proggrp.setItem(al_row, "visible", Value(1));
+    ads_proggrp.setItem(al_row, "setuptypes", Value(7));
+    ads_proggrp.setItem(al_row, "pathchange", Value(0));
+    ads_proggrp.setItem(al_row, "proggrpid", Value(al_parent));
+}
+
+long uo_project_files::fu_add_component(const std::string& as_name, long al_parent) {
+    const long row = inv_proggrp->fnv_insert_proggrp(as_name, *ids_proggrp, ii_prod_id);
+    fu_set_new_component(*ids_proggrp, row, al_parent);
+    fu_populate_tree();
+    return id_of(*ids_proggrp, row);
+}
+
 bool uo_project_files::fu_find_duplicates() {
     // The box is titled with this product's name, which the service may not hold (the chooser
     // loads the product it shows).
@@ -724,15 +739,7 @@ void uo_project_files::fu_popup(const std::string& as_event) {
     } else if (as_event == "ue_add_proggrp") {
         // Under the chosen component, or the chosen file group's; on top with nothing chosen.
         const long parent = level == 0 ? 0 : fu_drop_parent("c0", tv_project->findItem(runtime::TreeView::Navigation::Current, 0));
-        const long row = inv_proggrp->fnv_insert_proggrp(new_name(*ids_proggrp, "Programgroup"), *ids_proggrp, ii_prod_id);
-        // A new component is shown, chosen in every setup type and installed below the setup folder.
-        ids_proggrp->setItem(row, "installpth", Value("^SETUPPATH^"));
-        ids_proggrp->setItem(row, "visible", Value(1));
-        ids_proggrp->setItem(row, "setuptypes", Value(7));
-        ids_proggrp->setItem(row, "pathchange", Value(0));
-        ids_proggrp->setItem(row, "proggrpid", Value(parent > 0 ? parent : 0));
-        fu_populate_tree();
-        select_item('c', id_of(*ids_proggrp, row));
+        select_item('c', fu_add_component(new_name(*ids_proggrp, "Programgroup"), parent > 0 ? parent : 0));
     } else if (as_event == "ue_add_filegrp") {
         if (level == 0) {
             runtime::messageBox(BoxTitle, "Choose the component that gets the new file group.",

@@ -56,6 +56,11 @@ public:
     // "Duplicate files...": the files named more than once, in the dialog that deletes copies, or
     // a box saying there are none; true when the dialog deleted files (the list shows what is left).
     bool fu_find_duplicates();
+    // A component as the window makes one, in row `al_row`: shown, chosen in every setup type,
+    // installed in the setup folder, below component `al_parent` (0: at the top level).
+    static void fu_set_new_component(runtime::DataStore& ads_proggrp, long al_row, long al_parent);
+    // Adds such a component named `as_name` to the window's components and the tree; its id.
+    long fu_add_component(const std::string& as_name, long al_parent = 0);
     // Opens the properties form of component `al_id`; true when it changed the component.
     bool fu_component_properties(long al_id);
 

@@ -13,6 +13,7 @@
 #include "authoring/core/pakomo.h"
 #include "libraries/build/FieldRules.h"
 #include "libraries/build/RegistryNames.h"
+#include "libraries/project/RowGuard.h"
 #include "libraries/project/uo_project_files.h"
 #include "libraries/project/w_project.h"
 #include "runtime/services/MessageBox.h"
@@ -94,6 +95,15 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
     fu_position_set_height_marge(*dw_regkeys, content_top + margin + 120);
     fu_position_set_bottom_marge(*cb_registry, margin);
     cb_registry->setText("Reg&istry...");
+    st_component = addControl<runtime::StaticText>("st_component");
+    st_component->move(margin + 460, content_top + 720);
+    st_component->resize(3140, 100);
+    fu_position_set_flags(*st_component, align_hresize);
+    fu_position_set_width_marge(*st_component, 2 * margin + 460);
+    fu_position_set_bottom_marge(*st_component, margin);
+    st_component->setText(std::string("No components yet: new entries get \"") + entries_component_name +
+                          "\", made in the destination folder.");
+    st_component->setVisible(false);
     cb_registry->on("clicked", [this](Args) {
         fu_open_registry_view();
         return Value();
@@ -103,7 +113,8 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
     // the string variables for the texts.
     dw_regkeys->extend("rbuttondown", [this](Args a) {
         const long row = a.size() > 2 ? a[2].toInt() : 0;
-        if (row > 0 && row <= dw_regkeys->rowCount()) dw_regkeys->setRow(row);
+        // The entry left is refused: no menu acts on another meanwhile.
+        if (row > 0 && row <= dw_regkeys->rowCount() && dw_regkeys->setRow(row) != 1) return Value();
         fu_refresh_components();
         fu_show_popup("m_popup_registry_wizard");
         return Value();
@@ -113,6 +124,11 @@ uo_project_registry::uo_project_registry() : uo_project_pane("uo_project_registr
         return Value();
     });
     fu_refuse_typed_names(*dw_regkeys, *this, BoxTitle);
+    // A type chosen over data it does not take is refused as the entry's type and data are left.
+    i_guard = fu_guard_entries(*dw_regkeys, BoxTitle, [this] {
+        if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
+            window->tab_panes->selectTab(window->tab_panes->indexOf(*this));
+    });
     // A text taken into a cell may be wider than its column: the columns are fitted again once the
     // data window has it.
     dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
@@ -304,6 +320,19 @@ const std::string& cell_text(const runtime::DataStore& ds, long row, int column,
     return scratch = ds.getItemString(row, column);
 }
 
+// Why an entry's type does not take its data `data`; "" when it does.
+std::string type_problem(const runtime::DataStore& ads, long al_row, const EntryColumns& c, const std::string& data) {
+    if (ads.itemRef(al_row, c.type).isNull()) return entry_name(ads, al_row) + ": choose its type.";
+    const long type = static_cast<long>(ads.getItemNumber(al_row, c.type));
+    const std::string why = data_problem(type, data);
+    if (why.empty()) return {};
+    const char* name = type_name(type);
+    const std::string shown = data.size() > 40 ? data.substr(0, 37) + "..." : data;
+    return entry_name(ads, al_row) + ": its type " + (name ? std::string(name) : std::to_string(type)) +
+           " does not take " + (data.empty() ? std::string("empty data") : "its data \"" + shown + "\"") + ": " + why +
+           ". Mend the data, or choose another type.";
+}
+
 std::string entry_problem(const runtime::DataStore& ads, long al_row, const EntryColumns& c) {
     const long root = static_cast<long>(ads.getItemNumber(al_row, c.root));
     if (root < 1 || root > 4) return entry_name(ads, al_row) + ": choose its root.";
@@ -314,8 +343,7 @@ std::string entry_problem(const runtime::DataStore& ads, long al_row, const Entr
             uo_project_registry::fu_typed_problem(ads, al_row, column, cell_text(ads, al_row, number, scratch));
         if (!problem.empty()) return problem;
     }
-    if (ads.itemRef(al_row, c.type).isNull()) return entry_name(ads, al_row) + ": choose its type.";
-    return uo_project_registry::fu_typed_problem(ads, al_row, data, cell_text(ads, al_row, c.data, scratch));
+    return type_problem(ads, al_row, c, cell_text(ads, al_row, c.data, scratch));
 }
 
 }  // namespace
@@ -324,12 +352,29 @@ std::string uo_project_registry::fu_entry_problem(const runtime::DataStore& ads,
     return entry_problem(ads, al_row, EntryColumns(ads));
 }
 
+std::string uo_project_registry::fu_type_problem(const runtime::DataStore& ads, long al_row) {
+    std::string scratch;
+    const EntryColumns columns(ads);
+    return type_problem(ads, al_row, columns, cell_text(ads, al_row, columns.data, scratch));
+}
+
+std::unique_ptr<RowGuard> uo_project_registry::fu_guard_entries(u_dw_a& adw, const std::string& as_title,
+                                                                std::function<void()> a_show) {
+    RowGuard::Setup setup;
+    setup.columns = {"valuetype", "stringvar_regdata"};
+    setup.rule = [&adw](long row) { return fu_type_problem(adw.store(), row); };
+    setup.show = std::move(a_show);
+    setup.title = as_title;
+    return std::make_unique<RowGuard>(adw, std::move(setup));
+}
+
 std::string uo_project_registry::fu_entry_name(const runtime::DataStore& ads, long al_row) {
     return entry_name(ads, al_row);
 }
 
 bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_title) {
     if (adw.acceptText() != 1) return false;
+    const RowGuard::ProgramMoves moves(adw);  // every entry is judged here
     runtime::DataStore& ds = adw.store();
     const EntryColumns columns(ds);
     for (long r = 1, rows = ds.rowCount(); r <= rows; ++r) {
@@ -352,8 +397,10 @@ bool uo_project_registry::fu_check_entries(u_dw_a& adw, const std::string& as_ti
 
 long uo_project_registry::fu_insert_entry(u_dw_a& adw, int16_t ai_prod_id, long al_before,
                                           long al_component) {
-    // A text being typed that the list refuses is mended first: told once, its cell keeps the focus.
-    if (adw.acceptText() != 1) return 0;
+    // A text being typed that the list refuses is mended first: told once, its cell keeps the focus;
+    // so is the entry left, as leaving it for another would be.
+    if (adw.acceptText() != 1 || !RowGuard::checkCurrent(adw)) return 0;
+    const RowGuard::ProgramMoves moves(adw);
     runtime::DataStore& ds = adw.store();
     const Value max_id = ds.rowCount() + ds.deletedCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
     const long row = ds.insertRow(al_before > ds.rowCount() ? 0 : al_before);
@@ -383,7 +430,7 @@ std::string uo_project_registry::fu_insert_pasted(u_dw_a& adw, int16_t ai_prod_i
     if (std::string p = data_problem(ai_type, as_data); !p.empty()) return what + p + ".";
     runtime::DataStore& ds = adw.store();
     const long row = fu_insert_entry(adw, ai_prod_id, 0, al_component);
-    if (row < 1) return what + "the text being typed in the list is refused; mend it first.";
+    if (row < 1) return what + "the entry being edited in the list is refused; mend it first.";
     ds.setItem(row, "rootkey", Value(ai_root));
     ds.setItem(row, "stringvar_regkey", Value(as_key));
     ds.setItem(row, "stringvar_valuename", Value(as_name));
@@ -442,22 +489,50 @@ bool uo_project_registry::fu_fill_components(u_dw_a& adw, const runtime::DataSto
     return !same;
 }
 
-bool uo_project_registry::fu_refresh_components() {
-    const runtime::DataStore* components = ids_components.get();
-    if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
-        for (auto& pane : window->i_panes)
-            if (auto* files = dynamic_cast<uo_project_files*>(pane.get()))
-                components = files->ids_proggrp.get();
-    return fu_fill_components(*dw_regkeys, components);
+namespace {
+
+uo_project_files* files_pane(uo_project_registry& pane) {
+    if (auto* window = dynamic_cast<w_project*>(find_parent_window(pane).get()))
+        for (auto& other : window->i_panes)
+            if (auto* files = dynamic_cast<uo_project_files*>(other.get())) return files;
+    return nullptr;
 }
 
-long uo_project_registry::fu_current_component() const {
-    const long row = dw_regkeys->getRow();
-    if (row >= 1 && row <= dw_regkeys->rowCount())
-        return static_cast<long>(dw_regkeys->store().getItemNumber(row, "proggrpid"));
-    const runtime::DataStore* list = const_cast<u_dw_create_setup_a&>(*dw_regkeys).getChild("proggrpid");
-    // The first component, when there is one.
-    return list && list->rowCount() > 1 ? static_cast<long>(list->getItemNumber(2, "id")) : 0;
+}  // namespace
+
+bool uo_project_registry::fu_refresh_components() {
+    const runtime::DataStore* components = ids_components.get();
+    if (uo_project_files* files = files_pane(*this)) components = files->ids_proggrp.get();
+    const bool changed = fu_fill_components(*dw_regkeys, components);
+    fu_show_component_note();
+    return changed;
+}
+
+void uo_project_registry::fu_show_component_note() {
+    const runtime::DataStore* list = dw_regkeys->getChild("proggrpid");
+    st_component->setVisible(list && list->rowCount() <= 1);  // "(none)" alone
+}
+
+long uo_project_registry::fu_new_entry_component(u_dw_a& adw) {
+    const long row = adw.getRow();
+    if (row >= 1 && row <= adw.rowCount())
+        if (const long component = static_cast<long>(adw.store().getItemNumber(row, "proggrpid")))
+            return component;
+    // After "(none)", the first component.
+    const runtime::DataStore* list = adw.getChild("proggrpid");
+    for (long r = 1; list && r <= list->rowCount(); ++r)
+        if (const long component = static_cast<long>(list->getItemNumber(r, "id"))) return component;
+    return 0;
+}
+
+void uo_project_registry::fu_give_component(long al_row) {
+    runtime::DataStore& ds = dw_regkeys->store();
+    if (al_row < 1 || al_row > ds.rowCount() || ds.getItemNumber(al_row, "proggrpid") != 0) return;
+    uo_project_files* files = files_pane(*this);
+    if (!files || files->ids_proggrp->rowCount() > 0) return;
+    const long component = files->fu_add_component(entries_component_name);
+    fu_refresh_components();
+    ds.setItem(al_row, "proggrpid", Value(component));
 }
 
 bool uo_project_registry::fu_load(int16_t ai_prod_id) {
@@ -504,11 +579,10 @@ void uo_project_registry::fu_saved() {
 void uo_project_registry::fu_popup(const std::string& as_event) {
     runtime::DataStore& ds = dw_regkeys->store();
     const long row = dw_regkeys->getRow();
-    if (as_event == "ue_popup_insert") {
-        fu_insert_entry(*dw_regkeys, ii_prod_id, 0, fu_current_component());
-    } else if (as_event == "ue_popup_insert_between") {
-        fu_insert_entry(*dw_regkeys, ii_prod_id, row >= 1 && row <= ds.rowCount() ? row : 0,
-                        fu_current_component());
+    if (as_event == "ue_popup_insert" || as_event == "ue_popup_insert_between") {
+        fu_refresh_components();
+        const long before = as_event == "ue_popup_insert" || row < 1 || row > ds.rowCount() ? 0 : row;
+        fu_give_component(fu_insert_entry(*dw_regkeys, ii_prod_id, before, fu_new_entry_component(*dw_regkeys)));
     } else if (as_event == "ue_popup_delete") {
         if (row >= 1 && row <= ds.rowCount()) ds.deleteRow(row);
     }
@@ -527,9 +601,11 @@ void uo_project_registry::fu_open_registry_view() {
 bool uo_project_registry::fu_paste_from_regview(int16_t ai_root, const std::string& as_key,
                                                 const std::string& as_name, const std::string& as_data,
                                                 int16_t ai_type) {
-    const std::string problem = fu_insert_pasted(*dw_regkeys, ii_prod_id, fu_current_component(), ai_root,
-                                                 as_key, as_name, as_data, ai_type);
+    fu_refresh_components();
+    const std::string problem = fu_insert_pasted(*dw_regkeys, ii_prod_id, fu_new_entry_component(*dw_regkeys),
+                                                 ai_root, as_key, as_name, as_data, ai_type);
     if (!problem.empty()) return report(problem);
+    fu_give_component(dw_regkeys->getRow());
     if (std::string notice = fu_caret_notice(ai_root, as_key, as_name, as_data, ai_type); !notice.empty())
         runtime::messageBox(BoxTitle, notice, runtime::MessageIcon::Information);
     return true;

@@ -3,10 +3,15 @@
 // (component, root, key, value name, type, data), added, inserted and deleted through the
 // registry context menu, or pasted from the machine's registry through the registry browser.
 // Keys and value names the registry cannot hold are refused as they are typed and again before
-// the save. The row logic is shared with the wizard's registry page.
+// the save, a type that does not take the entry's data as the entry's type and data are left. A
+// new entry takes the current entry's component, or the first; a product without components gets
+// "Program" with it. The row logic is shared with the wizard's registry page.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "libraries/project/RowGuard.h"
 #include "libraries/project/uo_project_pane.h"
 #include "runtime/ui/Controls.h"
 #include "standard/u_dw_create_setup_a.h"
@@ -37,9 +42,16 @@ public:
 
     runtime::Ref<u_dw_create_setup_a> dw_regkeys;
     runtime::Ref<runtime::CommandButton> cb_registry;
+    runtime::Ref<runtime::StaticText> st_component;  // says which component new entries take
     int16_t ii_prod_id = 0;
 
     // What the project window's pane and the wizard's registry page share.
+    // The component that the entries of a product without components get (Setup writes an entry
+    // with its component's files), made for them in the destination folder.
+    static constexpr const char* entries_component_name = "Program";
+    // The component a new entry takes: the current entry's, unless that belongs to none; else the
+    // first one the component column offers; 0 when it offers none.
+    static long fu_new_entry_component(u_dw_a& adw);
     // Adds an entry before row `al_before` (0: at the end) of the component `al_component`, and
     // puts the cursor into its key; the new row, or 0 while the text being typed is refused.
     static long fu_insert_entry(u_dw_a& adw, int16_t ai_prod_id, long al_before, long al_component);
@@ -55,6 +67,12 @@ public:
     static std::string fu_entry_name(const runtime::DataStore& ads, long al_row);
     // Why row `al_row`'s entry cannot be written; empty when it can.
     static std::string fu_entry_problem(const runtime::DataStore& ads, long al_row);
+    // Why row `al_row`'s type does not take its data, naming both; empty when it does.
+    static std::string fu_type_problem(const runtime::DataStore& ads, long al_row);
+    // Holds the grid's entries to that as their type and data are left (the guard lives as long as
+    // the grid is so held); `a_show` brings the grid into view.
+    static std::unique_ptr<RowGuard> fu_guard_entries(u_dw_a& adw, const std::string& as_title,
+                                                      std::function<void()> a_show);
     // Why `as_text`, typed into column `as_column` of row `al_row`, is refused; empty when not.
     static std::string fu_typed_problem(const runtime::DataStore& ads, long al_row,
                                         const std::string& as_column, const std::string& as_text);
@@ -71,8 +89,13 @@ public:
                                       const std::string& as_title);
 
 private:
-    long fu_current_component() const;
+    // A new entry of row `al_row` left without a component, as the product has none, gets
+    // "Program", which the window's components get with it.
+    void fu_give_component(long al_row);
+    // Shows what st_component says while the window holds no component.
+    void fu_show_component_note();
     runtime::Ref<runtime::DataStore> ids_components;  // read when the window holds no component pane
+    std::unique_ptr<RowGuard> i_guard;                  // an entry's type and data judged as they are left
 };
 
 }  // namespace pakomo

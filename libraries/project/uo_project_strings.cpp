@@ -40,6 +40,33 @@ void uo_project_strings::fu_fit_columns(u_dw_a& adw) {
     dw.modify("stringvar_value.width=" + std::to_string(std::max(least, room - name)));
 }
 
+std::string uo_project_strings::fu_name_problem(const runtime::DataStore& ads, long al_row, const std::string& as_name,
+                                                long al_before) {
+    const std::string name = runtime::trim(as_name);
+    if (std::string error = NameCheck::error(NameKind::StringVariable, name); !error.empty()) return error;
+    if (nv_create_setup* s = service(); s && s->fnv_check_reserved_stringtable_names(Value(runtime::upper(name))) > 0)
+        return "\"" + name + "\" is a reserved name. Choose another name for the string variable.";
+    const long last = al_before > 0 ? al_before - 1 : ads.rowCount();
+    for (long o = 1; o <= last; ++o)
+        if (o != al_row && runtime::upper(runtime::trim(ads.getItemString(o, "name"))) == runtime::upper(name))
+            return "There is a string variable called \"" + name + "\" already. Choose another name.";
+    return {};
+}
+
+std::unique_ptr<RowGuard> uo_project_strings::fu_guard_names(u_dw_a& adw, bool ab_renames, const std::string& as_title,
+                                                             std::function<void()> a_show) {
+    RowGuard::Setup setup;
+    setup.columns = {"name", "stringvar_value"};  // the row: its value may be typed before its name
+    setup.rule = [&adw, ab_renames](long row) {
+        const std::string name = adw.store().getItemString(row, "name");
+        return ab_renames ? NameCheck::error(NameKind::StringVariable, runtime::trim(name))
+                          : fu_name_problem(adw.store(), row, name);
+    };
+    setup.show = std::move(a_show);
+    setup.title = as_title;
+    return std::make_unique<RowGuard>(adw, std::move(setup));
+}
+
 uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings") {
     fu_set_heading("String variab&les");  // its key leads to the list
     dw_strings = addControl<u_dw_create_setup_a>("dw_strings", "u_dw_create_setup_a", "d_project_stringtable");
@@ -64,7 +91,8 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
     });
     dw_strings->extend("rbuttondown", [this](Args a) {
         const long row = a.size() > 2 ? a[2].toInt() : 0;
-        if (row > 0 && row <= dw_strings->rowCount()) dw_strings->setRow(row);
+        // The variable left is refused: no menu acts on another meanwhile.
+        if (row > 0 && row <= dw_strings->rowCount() && dw_strings->setRow(row) != 1) return Value();
         fu_show_popup("m_popup_stringtable_project");
         return Value();
     });
@@ -94,6 +122,11 @@ uo_project_strings::uo_project_strings() : uo_project_pane("uo_project_strings")
             post("ue_name_fixed");
         }
         return Value(0);
+    });
+    // A variable added is refused as its row is left without a name, as Save would refuse it.
+    i_guard = fu_guard_names(*dw_strings, true, "Project", [this] {
+        if (auto* window = dynamic_cast<w_project*>(find_parent_window(*this).get()))
+            window->tab_panes->selectTab(window->tab_panes->indexOf(*this));
     });
     // A name too long for its column never reaches itemchanged.
     dw_strings->on("itemerror", [this](Args a) {
@@ -145,22 +178,14 @@ bool uo_project_strings::fu_validate() {
     if (dw_strings->acceptText() != 1) return false;
     fu_apply_fixed_names();  // a name typed just before the save
     runtime::DataStore& ds = dw_strings->store();
-    nv_create_setup* s = service();
+    const RowGuard::ProgramMoves moves(*dw_strings);  // every variable is judged here
     for (long r = 1; r <= ds.rowCount(); ++r) {
-        const std::string name = runtime::trim(ds.getItem(r, "name").toText());
-        auto refuse = [&](const std::string& text) {
-            dw_strings->setRow(r);
-            dw_strings->scrollToRow(r);
-            dw_strings->setColumn("name");
-            return report(text);
-        };
-        if (std::string error = NameCheck::error(NameKind::StringVariable, name); !error.empty())
-            return refuse(error);
-        if (s && s->fnv_check_reserved_stringtable_names(Value(runtime::upper(name))) > 0)
-            return refuse("\"" + name + "\" is a reserved name. Choose another name for the string variable.");
-        for (long o = 1; o < r; ++o)
-            if (runtime::upper(runtime::trim(ds.getItem(o, "name").toText())) == runtime::upper(name))
-                return refuse("There is a string variable called \"" + name + "\" already. Choose another name.");
+        const std::string problem = fu_name_problem(ds, r, ds.getItem(r, "name").toText(), r);
+        if (problem.empty()) continue;
+        dw_strings->setRow(r);
+        dw_strings->scrollToRow(r);
+        dw_strings->setColumn("name");
+        return report(problem);
     }
     return true;
 }
@@ -175,8 +200,9 @@ void uo_project_strings::fu_saved() {
 void uo_project_strings::fu_popup(const std::string& as_event) {
     runtime::DataStore& ds = dw_strings->store();
     if (as_event == "ue_popup_insert") {
-        // A text being typed that the list refuses is mended first.
-        if (dw_strings->acceptText() != 1) return;
+        // A text being typed that the list refuses is mended first, and so is the variable left.
+        if (dw_strings->acceptText() != 1 || !RowGuard::checkCurrent(*dw_strings)) return;
+        const RowGuard::ProgramMoves moves(*dw_strings);
         const Value max_id = ds.rowCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
         const long row = ds.insertRow(0);
         ds.setItem(row, "id", Value((max_id.isNull() ? 0 : max_id.toInt()) + 1));

@@ -232,6 +232,10 @@ w_product_wizard::w_product_wizard(nv_wizard& owner)
         (*buttons[i])->resize(320, 100);
         (*buttons[i])->setText(texts[i]);
     }
+    // A click on one judges the pages' lists itself (Next, Finish) or takes them as they are (Back,
+    // Cancel): their rows are not judged as the lists are left for it.
+    for (runtime::CommandButton* b : {cb_back.get(), cb_next.get(), cb_finish.get(), cb_cancel.get()})
+        FieldGuard::markCommand(*b);
     cb_next->setDefault(true);
     cb_cancel->setCancel(true);
     // A value still being typed in a list is taken before the page changes or the wizard ends;

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 
 #include "authoring/core/pakomo.h"
+#include "libraries/project/uo_project_files.h"
 #include "libraries/project/uo_project_registry.h"
 #include "libraries/wizard/w_product_wizard.h"
 #include "libraries/wizard/wizard_page.h"
@@ -49,8 +50,9 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     on("ue_paste_from_regview", [this](Args a) {
         if (a.size() < 5) return Value();
         const std::string problem = uo_project_registry::fu_insert_pasted(
-            *dw_regkeys, ii_prod_id, fw_current_component(), static_cast<int16_t>(a[0].toInt()),
-            a[1].toText(), a[2].toText(), a[3].toText(), static_cast<int16_t>(a[4].toInt()));
+            *dw_regkeys, ii_prod_id, uo_project_registry::fu_new_entry_component(*dw_regkeys),
+            static_cast<int16_t>(a[0].toInt()), a[1].toText(), a[2].toText(), a[3].toText(),
+            static_cast<int16_t>(a[4].toInt()));
         if (!problem.empty()) {
             runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::StopSign);
         } else if (std::string notice = uo_project_registry::fu_caret_notice(
@@ -65,19 +67,20 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
     // Every cell has the registry menu (its Paste offers the string variables for the texts), whose
     // entries reach this window once it is their parent.
     dw_regkeys->extend("rbuttondown", [this](Args a) {
-        select_clicked_row(*dw_regkeys, a);
+        if (!select_clicked_row(*dw_regkeys, a)) return Value();
         show_wizard_popup(*this, "m_popup_registry_wizard");
         return Value();
     });
     on("ue_popup_insert", [this](Args) {
-        uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id, 0, fw_current_component());
+        uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id, 0,
+                                             uo_project_registry::fu_new_entry_component(*dw_regkeys));
         return Value();
     });
     on("ue_popup_insert_between", [this](Args) {
         const long row = dw_regkeys->getRow();
         uo_project_registry::fu_insert_entry(*dw_regkeys, ii_prod_id,
                                              row >= 1 && row <= dw_regkeys->rowCount() ? row : 0,
-                                             fw_current_component());
+                                             uo_project_registry::fu_new_entry_component(*dw_regkeys));
         return Value();
     });
     on("ue_popup_delete", [this](Args) {
@@ -85,6 +88,14 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         return Value();
     });
     uo_project_registry::fu_refuse_typed_names(*dw_regkeys, *this, wizard_box_title);
+    i_guard = uo_project_registry::fu_guard_entries(*dw_regkeys, wizard_box_title, {});
+    // An entry added or changed is left with a component, as Finish takes it.
+    RowGuard::Setup component;
+    component.columns = {"proggrpid", "rootkey", "stringvar_regkey", "stringvar_valuename", "valuetype",
+                         "stringvar_regdata"};
+    component.rule = [this](long row) { return fw_component_problem(row); };
+    component.title = wizard_box_title;
+    i_component_guard = std::make_unique<RowGuard>(*dw_regkeys, std::move(component));
     // As on the project window's registry tab: a text taken into a cell may be wider than its
     // column, and the columns are fitted again once the data window has it.
     dw_regkeys->on("itemchanged", [this, refuse = dw_regkeys->handler("itemchanged")](Args a) {
@@ -100,18 +111,6 @@ w_regkey_wizard::w_regkey_wizard() : w_dw_a("w_regkey_wizard", runtime::WindowKi
         if (ids_components) runtime::destroy(ids_components);
         return Value();
     });
-}
-
-long w_regkey_wizard::fw_current_component() const {
-    // A new entry takes the component of the current one; an entry of no component (stored so
-    // before) lends none, and the entry takes the first component, as a new product's entries do.
-    const long row = dw_regkeys->getRow();
-    if (row >= 1 && row <= dw_regkeys->rowCount())
-        if (const long component = static_cast<long>(dw_regkeys->store().getItemNumber(row, "proggrpid")))
-            return component;
-    return ids_components && ids_components->rowCount() > 0
-               ? static_cast<long>(ids_components->getItemNumber(1, "id"))
-               : 0;
 }
 
 bool w_regkey_wizard::fw_load(int16_t ai_prod_id) {
@@ -150,24 +149,29 @@ bool w_regkey_wizard::fw_load(int16_t ai_prod_id) {
 
 bool w_regkey_wizard::fw_validate() {
     if (!uo_project_registry::fu_check_entries(*dw_regkeys, wizard_box_title)) return false;
-    // An entry typed or changed here without a component would be left out of the build.
     runtime::DataStore& ds = dw_regkeys->store();
+    const RowGuard::ProgramMoves moves(*dw_regkeys);
     for (long r = 1; r <= ds.rowCount(); ++r) {
-        if (ds.getItemNumber(r, "proggrpid") != 0 || ds.getItemStatus(r, 0) == runtime::ItemStatus::NotModified)
-            continue;
+        if (ds.getItemStatus(r, 0) == runtime::ItemStatus::NotModified) continue;
+        const std::string problem = fw_component_problem(r);
+        if (problem.empty()) continue;
         dw_regkeys->setRow(r);
         dw_regkeys->scrollToRow(r);
         dw_regkeys->setColumn("proggrpid");
         dw_regkeys->setFocus();
-        runtime::messageBox(wizard_box_title,
-                            uo_project_registry::fu_entry_name(ds, r) +
-                                " belongs to no component, so the build would leave it out: Setup writes an "
-                                "entry with its component's files. Choose its component in the column "
-                                "\"Component\".",
-                            runtime::MessageIcon::StopSign);
+        runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::StopSign);
         return false;
     }
     return true;
+}
+
+std::string w_regkey_wizard::fw_component_problem(long al_row) const {
+    // An entry typed or changed here without a component would be left out of the build.
+    const runtime::DataStore& ds = dw_regkeys->store();
+    if (ds.getItemNumber(al_row, "proggrpid") != 0) return {};
+    return uo_project_registry::fu_entry_name(ds, al_row) +
+           " belongs to no component, so the build would leave it out: Setup writes an entry with its "
+           "component's files. Choose its component in the column \"Component\".";
 }
 
 bool w_regkey_wizard::fw_save(int16_t ai_prod_id) {
@@ -176,15 +180,19 @@ bool w_regkey_wizard::fw_save(int16_t ai_prod_id) {
     for (long r = 1; r <= ds.rowCount() && !used; ++r)
         used = static_cast<long>(ds.getItemNumber(r, "proggrpid")) == added_component_id;
     if (ib_adds_component && used) {
-        // As the project window makes a component: shown, in every setup type, in the setup folder.
-        const std::vector<Value> component = {Value(added_component_id), Value(ai_prod_id), Value(added_component_name),
-                                              Value("^SETUPPATH^"),      Value(0),          Value(0),
-                                              Value(1),                  Value(7),          Value(""),
-                                              Value(0)};
-        if (app().sqlca.executeValues("INSERT INTO PROGGRP (ID, PRODID, NAME, INSTALLPTH, PROGGRPID, REQPROGID, "
-                                      "VISIBLE, SETUPTYPES, DESCRIPT, PATHCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                      component) < 0)
-            return false;
+        // Made as the project window makes a component.
+        auto components = runtime::create<runtime::DataStore>();
+        components->setDataObject("d_project_proggrps");
+        components->setTransObject(&app().sqlca);
+        const long row = components->insertRow(0);
+        components->setItem(row, "id", Value(added_component_id));
+        components->setItem(row, "prodid", Value(ai_prod_id));
+        components->setItem(row, "name", Value(added_component_name));
+        components->setItem(row, "descript", Value(""));
+        uo_project_files::fu_set_new_component(*components, row, 0);
+        const bool written = components->update(false) == 1;
+        runtime::destroy(components);
+        if (!written) return false;
     }
     return save_product_rows(ds, ai_prod_id);
 }

@@ -4,7 +4,10 @@
 // deleted through the registry context menu or pasted from the registry browser, checked and
 // saved with the wizard's other pages.
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "libraries/project/uo_project_registry.h"
 #include "runtime/data/DataStore.h"
 #include "runtime/ui/Controls.h"
 #include "standard/u_dw_create_setup_a.h"
@@ -26,7 +29,7 @@ public:
 
     // The component Finish adds to a product that has none, for its registry entries (Setup writes
     // an entry with its component's files): its name, and its id in the component column.
-    static constexpr const char* added_component_name = "Program";
+    static constexpr const char* added_component_name = uo_project_registry::entries_component_name;
     static constexpr long added_component_id = 1;
 
     runtime::Ref<runtime::StaticText> st_regkeys;  // the list's label, with its access key
@@ -38,7 +41,10 @@ public:
     bool ib_adds_component = false;  // the product has no component: Finish adds one for the entries
 
 private:
-    long fw_current_component() const;
+    // Why the entry of row al_row, typed or changed here, cannot be kept so: no component; "" when it can.
+    std::string fw_component_problem(long al_row) const;
+    std::unique_ptr<RowGuard> i_guard;  // an entry's type and data judged as they are left
+    std::unique_ptr<RowGuard> i_component_guard;  // an entry left without a component
 };
 
 }  // namespace pakomo

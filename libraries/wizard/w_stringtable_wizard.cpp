@@ -39,13 +39,14 @@ w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", ru
     });
     // The menu's entries reach this window, which must be their parent before it is shown.
     dw_strings->extend("rbuttondown", [this](Args a) {
-        select_clicked_row(*dw_strings, a);
+        if (!select_clicked_row(*dw_strings, a)) return Value();
         show_wizard_popup(*this, "m_popup_stringtable_wizard");
         return Value();
     });
     on("ue_popup_insert", [this](Args) {
-        // A text being typed that the list refuses is mended first.
-        if (dw_strings->acceptText() != 1) return Value();
+        // A text being typed that the list refuses is mended first, and so is the variable left.
+        if (dw_strings->acceptText() != 1 || !RowGuard::checkCurrent(*dw_strings)) return Value();
+        const RowGuard::ProgramMoves moves(*dw_strings);
         runtime::DataStore& ds = dw_strings->store();
         const Value max_id = ds.rowCount() + ds.deletedCount() > 0 ? ds.getItem(1, "c_max_id") : Value();
         const long row = ds.insertRow(0);
@@ -56,12 +57,18 @@ w_stringtable_wizard::w_stringtable_wizard() : w_dw_a("w_stringtable_wizard", ru
         dw_strings->setFocus();
         return Value();
     });
-    // A name is refused where it is typed; the text stays in the field to be mended.
+    // A name is refused where it is typed, a reserved one or another variable's too; the text
+    // stays in the field to be mended.
     dw_strings->on("itemchanged", [this](Args a) {
         if (dw_strings->getColumnName() != "name" || a.size() < 3) return Value(0);
-        return Value(NameCheck::refused(NameKind::StringVariable, runtime::trim(a[2].toText()), wizard_box_title) ? 1
-                                                                                                              : 0);
+        const std::string problem =
+            uo_project_strings::fu_name_problem(dw_strings->store(), a[0].toInt(), a[2].toText());
+        if (problem.empty()) return Value(0);
+        runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::Exclamation);
+        return Value(1);
     });
+    // A variable added is refused as its row is left without a name.
+    i_guard = uo_project_strings::fu_guard_names(*dw_strings, false, wizard_box_title, {});
     dw_strings->on("itemerror", [this](Args a) {
         if (dw_strings->getColumnName() == "name" && a.size() > 2)
             NameCheck::refused(NameKind::StringVariable, runtime::trim(a[2].toText()), wizard_box_title);
@@ -85,26 +92,15 @@ bool w_stringtable_wizard::fw_load(int16_t ai_prod_id) {
 bool w_stringtable_wizard::fw_validate() {
     if (dw_strings->acceptText() != 1) return false;
     runtime::DataStore& ds = dw_strings->store();
-    auto* service = app().gnv_create_setup.as<nv_create_setup>().get();
+    const RowGuard::ProgramMoves moves(*dw_strings);  // every variable is judged here
     for (long r = 1; r <= ds.rowCount(); ++r) {
-        const std::string typed = runtime::trim(ds.getItemString(r, "name"));
-        const std::string name = runtime::upper(typed);
-        auto refuse = [&](const std::string& text) {
-            dw_strings->setRow(r);
-            dw_strings->scrollToRow(r);
-            dw_strings->setColumn("name");
-            runtime::messageBox(wizard_box_title, text, runtime::MessageIcon::StopSign);
-            return false;
-        };
-        if (std::string error = NameCheck::error(NameKind::StringVariable, name); !error.empty())
-            return refuse(error);
-        if (service && service->fnv_check_reserved_stringtable_names(Value(name)) > 0)
-            return refuse("\"" + typed +
-                          "\" is a reserved name. Choose another name for the string variable.");
-        for (long o = 1; o < r; ++o)
-            if (runtime::upper(runtime::trim(ds.getItemString(o, "name"))) == name)
-                return refuse("There is a string variable called \"" + typed +
-                              "\" already. Choose another name.");
+        const std::string problem = uo_project_strings::fu_name_problem(ds, r, ds.getItemString(r, "name"), r);
+        if (problem.empty()) continue;
+        dw_strings->setRow(r);
+        dw_strings->scrollToRow(r);
+        dw_strings->setColumn("name");
+        runtime::messageBox(wizard_box_title, problem, runtime::MessageIcon::StopSign);
+        return false;
     }
     // References are looked up in capitals.
     for (long r = 1; r <= ds.rowCount(); ++r) {

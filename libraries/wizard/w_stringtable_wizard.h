@@ -4,8 +4,10 @@
 // context menu, checked and saved with the wizard's other pages; below them the reserved variables
 // with their values.
 #include <cstdint>
+#include <memory>
 
 #include "authoring/project/nv_create_setup.h"
+#include "libraries/project/RowGuard.h"
 #include "runtime/ui/Controls.h"
 #include "standard/u_dw_a.h"
 #include "standard/u_dw_create_setup_a.h"
@@ -30,6 +32,9 @@ public:
     runtime::Ref<runtime::StaticText> st_strings;  // the list's label, with its access key
     runtime::Ref<u_dw_create_setup_a> dw_strings;
     runtime::Ref<u_dw_a> dw_reserved;
+
+private:
+    std::unique_ptr<RowGuard> i_guard;  // a variable left without a name is refused
 };
 
 }  // namespace pakomo

@@ -17,9 +17,9 @@ runtime::Ref<u_dw_create_setup_a> add_wizard_grid(w_dw_a& aw_page, const std::st
     return grid;
 }
 
-void select_clicked_row(runtime::DataWindow& adw_grid, runtime::Args a) {
+bool select_clicked_row(runtime::DataWindow& adw_grid, runtime::Args a) {
     const long row = a.size() > 2 ? a[2].toInt() : 0;
-    if (row > 0 && row <= adw_grid.rowCount()) adw_grid.setRow(row);
+    return row < 1 || row > adw_grid.rowCount() || adw_grid.setRow(row) == 1;
 }
 
 void show_wizard_popup(w_a& aw_page, const std::string& as_popup) {

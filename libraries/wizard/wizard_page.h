@@ -22,8 +22,9 @@ runtime::Ref<u_dw_create_setup_a> add_wizard_grid(w_dw_a& aw_page, const std::st
                                                   const std::string& as_dataobject, int ai_width,
                                                   int ai_height);
 
-// A right click's row (its third argument) becomes the grid's current row when it is one of the grid's.
-void select_clicked_row(runtime::DataWindow& adw_grid, runtime::Args a);
+// A right click's row (its third argument) becomes the grid's current row when it is one of the grid's;
+// false when the row left refuses to be left (no menu should act then).
+bool select_clicked_row(runtime::DataWindow& adw_grid, runtime::Args a);
 
 // The page is the menu's parent before the menu shows, so that its entries' events reach the page.
 void show_wizard_popup(w_a& aw_page, const std::string& as_popup);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QFrame>
@@ -183,7 +184,8 @@ SingleLineEdit::SingleLineEdit(std::string className, std::string typeName)
 // What the user puts into the field is one line within the limit: line breaks of a text pasted or
 // dropped become blanks (as a one-line field does), and what does not fit is left out and told
 // (pastecut). The limit is kept here, not by the QLineEdit, which would cut a paste before its
-// line breaks are taken out, and silently.
+// line breaks are taken out, and silently; so is the width of a field without automatic
+// horizontal scrolling.
 void SingleLineEdit::keepFitting() {
     QLineEdit* e = lineEdit();
     // The text before each edit: textEdited comes before textChanged.
@@ -194,23 +196,49 @@ void SingleLineEdit::keepFitting() {
         SingleLineEdit* field = self.get();
         if (!field) return;
         const QString now = e->text();
+        const int most = field->inputLimit();
         const bool breaks = now.contains(QLatin1Char('\n')) || now.contains(QLatin1Char('\r'));
-        if (!breaks && (field->limit_ <= 0 || now.size() <= field->limit_)) return;
+        if (!breaks && (most <= 0 || now.size() <= most) && field->fitsWidth(now)) return;
         // The edit put its text before the cursor; what follows the cursor was there before.
         const int cursor = e->cursorPosition();
         const int tail = static_cast<int>(std::min(now.size() - cursor, before->size()));
         int head = 0;
         while (head < cursor && head < before->size() - tail && before->at(head) == now.at(head)) ++head;
         const QString offered = detail::withoutLineBreaks(now.mid(head, cursor - head));
-        const int room = field->limit_ > 0 ? std::max(0, field->limit_ - head - tail) : static_cast<int>(offered.size());
-        const QString kept = offered.left(room);
-        const QString text = before->left(head) + kept + before->right(tail);
-        e->setText(text);
+        const int room = most > 0 ? std::max(0, most - head - tail) : static_cast<int>(offered.size());
+        QString kept = offered.left(room);
+        // Then as much of it as the width shows: the longest start that fits.
+        const bool byCount = kept.size() < offered.size();
+        auto joined = [&](int length) { return before->left(head) + kept.left(length) + before->right(tail); };
+        if (!field->fitsWidth(joined(static_cast<int>(kept.size())))) {
+            int low = 0, high = static_cast<int>(kept.size());
+            while (low < high) {
+                const int mid = (low + high + 1) / 2;
+                if (field->fitsWidth(joined(mid))) low = mid;
+                else high = mid - 1;
+            }
+            kept = kept.left(low);
+        }
+        e->setText(joined(static_cast<int>(kept.size())));
         e->setCursorPosition(static_cast<int>(head + kept.size()));
         // A key typed at the limit is simply not taken; more than one character is a paste or a drop.
         if (kept.size() < offered.size() && offered.size() > 1)
-            field->trigger("pastecut", {Value(kept.toStdString()), Value(offered.toStdString())});
+            field->trigger("pastecut",
+                           {Value(kept.toStdString()), Value(offered.toStdString()), Value(byCount ? most : 0)});
     });
+}
+
+bool SingleLineEdit::fitsWidth(const QString& text) const {
+    if (autoHScroll_) return true;
+    QLineEdit* e = lineEdit();
+    const QMargins m = e->textMargins();
+    const int room = e->contentsRect().width() - m.left() - m.right() - 6;
+    return QFontMetrics(e->font()).horizontalAdvance(text) <= room;
+}
+
+int SingleLineEdit::inputLimit() const {
+    if (limit_ > 0 && typedLimit_ > 0) return std::min(limit_, typedLimit_);
+    return limit_ > 0 ? limit_ : typedLimit_;
 }
 
 QLineEdit* SingleLineEdit::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
@@ -250,6 +278,8 @@ void SingleLineEdit::setLimit(int limit) {
 
 void SingleLineEdit::selectText(int start, int length) { lineEdit()->setSelection(std::max(0, start - 1), length); }
 
+void SingleLineEdit::setAutoHScroll(bool on) { autoHScroll_ = on; }
+
 void SingleLineEdit::setPassword(bool on) { lineEdit()->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
 
 // --- EditMask --------------------------------------------------------------------------------
@@ -271,10 +301,12 @@ void EditMask::setMask(std::string_view mask) {
     });
     QString pattern;
     if (numeric) {
-        int digits = static_cast<int>(std::count_if(mask_.begin(), mask_.end(), [](char c) { return c == '#' || c == '0'; }));
-        // The digits are limited as they are typed; a longer number set by the program (a value
-        // out of the field's range) is shown whole.
-        pattern = QStringLiteral("[0-9]{0,%1}").arg(digits);
+        // The digits are limited as they are typed (and a paste of more is told, as any cut
+        // paste); a longer number set by the program (a value out of the field's range) is shown
+        // whole.
+        typedLimit_ = static_cast<int>(
+            std::count_if(mask_.begin(), mask_.end(), [](char c) { return c == '#' || c == '0'; }));
+        pattern = QStringLiteral("[0-9]*");
     } else {
         for (char c : mask_) {
             switch (c) {

@@ -7,9 +7,10 @@
 // lbuttonup, rbuttondown, mousemove): clicked (buttons, check boxes, radio buttons, static
 // text, pictures), modified (text kinds: the user changed the text and left the field or
 // pressed Enter, or picked an entry of an editable drop-down list; setting the text by program
-// raises nothing), pastecut(kept, offered) (single-line edits: a text pasted or dropped did not
-// fit the field's limit; `offered` is the text with its line breaks made blanks, `kept` the part of
-// it the field took), selectionchanged(index)
+// raises nothing), pastecut(kept, offered, most) (single-line edits: a text pasted or dropped did
+// not fit the field; `offered` is the text with its line breaks made blanks, `kept` the part of it
+// the field took, `most` the number of characters the field takes when that cut it, 0 when its
+// width did), selectionchanged(index)
 // (drop-down lists), resize(sizetype, newwidth, newheight) (user objects).
 #include "runtime/ui/VisualObject.h"
 
@@ -64,16 +65,25 @@ public:
     void paste() override;
     void setLimit(int limit) override;
     int limit() const { return limit_; }  // 0: none
+    // The most characters the user can put in (the limit, or fewer for an edit mask); 0: no limit.
+    int inputLimit() const;
+    // Off, as a Windows edit without automatic horizontal scrolling, the field takes no more of
+    // what the user types or pastes than its visible width shows. On by default.
+    void setAutoHScroll(bool on);
+    bool autoHScroll() const { return autoHScroll_; }
     void selectText(int start, int length) override;
     void setPassword(bool on);
     QLineEdit* lineEdit() const;
 
 protected:
     bool dirty_ = false;
+    int typedLimit_ = 0;  // what a descendant allows the user to type (0: no limit of its own)
 
 private:
     void keepFitting();
+    bool fitsWidth(const QString& text) const;
     int limit_ = 0;
+    bool autoHScroll_ = true;
 };
 
 // An edit with a mask: "#" a digit (numeric masks such as "####" or "0##" take up to as many

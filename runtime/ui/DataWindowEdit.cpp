@@ -312,6 +312,9 @@ int DataWindow::acceptText() {
     }
     if (row > rowCount() || store_->setItem(row, column, value) != 1) return -1;
     loadedText_ = text;
+    // The value taken shows as the field shows any value of its column ("255" for a number typed
+    // "000000255"), unless itemchanged gave the field a text of its own meanwhile.
+    if (row == row_ && column == column_ && getText() == text && displayText(row, column) != text) loadEditor();
     if (auto* v = static_cast<DataWindowView*>(widget())) v->viewport()->update();
     return 1;
 }

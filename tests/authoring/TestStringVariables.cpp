@@ -367,6 +367,10 @@ protected:
         // The editing window stays open, so that the program goes on after each picker closes.
         editor = runtime::create<pakomo::w_a>("w_editor");
         sle = editor->addControl<pakomo::u_sle_a>("sle_1");
+        // Wide enough for the references pasted: a field that cuts a paste says so in a box of
+        // its own, which these tests do not look at.
+        editor->resize(2400, 400);
+        sle->resize(2000, 89);
         editor->open();
         core_test::settle();
     }

@@ -1,12 +1,14 @@
 // The build's settings and checks worked by real keys and clicks, the program run as the run command
 // starts it: the disc folder typed (drive C: and drive Z:, a relative one refused) is where the discs
 // go, never the program's working folder; the disc size and compression level chosen reach the
-// build, are named before the next one and shown again; a component folder Setup could not place
+// build, are named before the next one and shown again, a paste too long for the kilobytes told;
+// a component folder Setup could not place
 // stops the build naming the component, and a reference to no variable is asked about before
 // anything is written.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QPoint>
 #include <cstdint>
 #include <random>
@@ -222,14 +224,30 @@ TEST_F(BuildSettingsProcess, TheDiscSizeAndCompressionReachTheBuildAndAreKept) {
     ASSERT_NO_FATAL_FAILURE(start());
     const fs::path product = machine / "drive_c" / "Builds" / full;
 
-    // A size of my own at Setup's size is refused; larger, with level 19, it is built.
+    // A size of my own at Setup's size is refused; larger, with level 19, it is built. Fourteen
+    // digits copied from the folder's field and pasted into the kilobytes first: the field keeps
+    // ten and says so.
     ASSERT_NO_FATAL_FAILURE(pressBuild());
     std::string settings = settingsWindow("01-settings");
     ASSERT_FALSE(settings.empty());
+    ui.type("12345678901234");
+    ui.keys("ctrl+a ctrl+c ctrl+a");
     ui.type("C:\\Builds");
     ui.keys("Tab Tab");  // Browse..., then the disc size
     ui.type("A");        // A size of my own
     ui.keys("Tab");      // its kilobytes
+    ui.keys("ctrl+v");
+    const std::string cut = ui.waitFor("Build", 30);
+    ASSERT_FALSE(cut.empty()) << "the cut paste was not told\n" << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(cut));
+    const QImage told = keep(cut, "01-paste-cut");
+    EXPECT_FALSE(findText(told, told.rect(), "The field \"Kilobytes a disc\" takes at most 10 characters").isNull());
+    ui.keys("Return");
+    ASSERT_TRUE(ui.waitGone("Build")) << ui.transcript;
+    ASSERT_TRUE(ui.waitActive(settings));
+    settle(settings);
+    keep(settings, "01-paste-kept");
+    ui.keys("ctrl+a");
     ui.type(std::to_string(least));
     ui.keys("Tab End");  // the compression level: 19
     settle(settings);

@@ -4,9 +4,11 @@
 // the product's name (a character Windows refuses, empty, a "^" that opens no variable, a name
 // that would make the destination too long for a component's files), version and label (the full
 // name they make), the destination folder (off drive C:, too long for a component's files), and on
-// Setup's pages the user's registry key and the default program group. Two lines pasted into the
-// product name say what the field kept. A refused value left by Save's click or key is told once,
-// by Save. Save then stores the values as mended.
+// Setup's pages the user's registry key and the default program group; a registry entry's type
+// picked by its letters over data it does not take, as its type and data are left; a string
+// variable left without a name. Two lines pasted into the product name say what the field kept. A
+// refused value left by Save's click or key is told once, by Save. Save then stores the values as
+// mended.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -110,6 +112,46 @@ TEST_F(LeftFieldsProcess, WhatSaveWouldRefuseIsRefusedWhereTypedAndWhatIsMendedI
     keep(frame, "15-all-mended");
     EXPECT_FALSE(ui.exists("Project")) << "a mended value was refused";
 
+    // The registry's entry: REG_DWORD picked by its first letters over the data "^GREETING^", no
+    // pick on the way refused; Shift+Tab away from the type is refused, Tab on to the data is not;
+    // the data mended, the list is left by Tab without a word.
+    ui.keys("alt+r");
+    settle();
+    ui.keys("alt+e");  // the entry's component
+    ui.keys("Tab Tab Tab Tab");  // its type
+    ui.type("REG_D");
+    ui.keys("shift+Tab");
+    ASSERT_NO_FATAL_FAILURE(told("Registry entry 1 (HKEY_CURRENT_USER\\Software\\Example\\Hello, value",
+                                 "15a-type-left"));
+    ui.keys("Tab");
+    settle();
+    keep(frame, "15b-on-to-the-data");
+    EXPECT_FALSE(ui.exists("Project")) << "going on from the type to its data was refused";
+    ui.type("0x0000002a");
+    ui.keys("Tab");
+    settle();
+    keep(frame, "15c-data-mended");
+    EXPECT_FALSE(ui.exists("Project")) << "the mended entry was refused";
+
+    // A string variable added and left without a name, its value typed first: refused as the list
+    // is left; named, it is left.
+    ui.keys("alt+a");
+    settle();
+    ui.keys("Tab shift+F10");
+    settle();
+    ui.keys("a");  // Add
+    settle();
+    ui.keys("Tab");
+    ui.type("kept");
+    ui.keys("Tab");
+    ASSERT_NO_FATAL_FAILURE(told("The field \"Name\" is empty", "15d-variable-without-name"));
+    ui.keys("shift+Tab");
+    ui.type("LEFT");
+    ui.keys("Tab Tab");
+    settle();
+    keep(frame, "15e-variable-named");
+    EXPECT_FALSE(ui.exists("Project")) << "the named variable was refused";
+
     // A refused value left by a click on Save, and by Save's key: told once each, by Save.
     ui.keys("alt+p");
     settle();
@@ -132,6 +174,9 @@ TEST_F(LeftFieldsProcess, WhatSaveWouldRefuseIsRefusedWhereTypedAndWhatIsMendedI
               "^PROGRAMFILESDIR^\\^PRODUCTNAME^\\" + room);
     EXPECT_EQ(queried("SELECT REGKEY FROM WUSER WHERE PRODID = 1", "Maker\\Tool"), "Maker\\Tool");
     EXPECT_EQ(queried("SELECT GROUPNAME FROM WCREGRP WHERE PRODID = 1", "Tally"), "Tally");
+    EXPECT_EQ(queried("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1", "4 0x0000002a"),
+              "4 0x0000002a");
+    EXPECT_EQ(queried("SELECT VALUE FROM STRINGS WHERE PRODID = 1 AND NAME = 'LEFT'", "kept"), "kept");
     keep(frame, "18-saved");
 }
 

@@ -1,9 +1,10 @@
 // A small program for the colour field's process tests: it opens the colour dialog and then the
 // font chooser, each on yellow, to be worked by real keys; with a second argument "beyond", the
 // colour dialog on 16777216 and on 67108864 and the font chooser on 16777216, colours beyond the
-// 24 colour bits. Into the file named by its first argument it writes, line by line, where each picker's field stands ("field <dialog> <x> <y> <width>
-// <height>" in the dialog's client area), where the mixer's red field is once the mixer shows
-// ("spot red <x> <y>"), every colour a picker tells its owner of ("color <number>") and what each
+// 24 colour bits. Into the file named by its first argument it writes, line by line, where each
+// picker's field stands ("field <dialog> <x> <y> <width> <height>" in the dialog's client area),
+// where the mixer's red field is once the mixer shows ("spot red <x> <y>"), every colour a picker
+// tells its owner of ("color <number>", then "shown <text>" with what its field shows) and what each
 // dialog gave back ("result <dialog> <button> <colour>").
 #include <QApplication>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ void field(const std::string& dialog, pakomo::uo_get_color& picker) {
 void hear(pakomo::uo_get_color& picker) {
     picker.extend("ue_selection_changed", [&picker](Args) {
         write("color " + std::to_string(picker.fu_get_color()));
+        write("shown " + picker.dw_color->getText());
         return Value();
     });
 }

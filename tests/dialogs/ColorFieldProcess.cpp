@@ -189,7 +189,8 @@ TEST_F(ColorFieldProcess, TheFieldIsDrawnInEachColourPickedMixedOrTyped) {
 
 // Opened on blue 256 (16777216, which an earlier version stored) and on a system colour
 // (67108864): red 10 mixed in gives the colour the sliders showed with it, which the field takes
-// without a word; the mixer left untouched gives the colour back; 000000255 typed is 255; and the
+// without a word; the mixer left untouched gives the colour back; 000000255 typed is 255, shown so
+// once taken; and the
 // font chooser's OK gives back its colour untouched.
 TEST_F(ColorBeyondProcess, AMixOfAColourBeyondTheColourBitsIsAColourAndLeadingZerosAreDigits) {
     const int mixed = 10 + 65536 * 255;
@@ -238,6 +239,7 @@ TEST_F(ColorBeyondProcess, AMixOfAColourBeyondTheColourBitsIsAColourAndLeadingZe
     from = lines().size();
     ui.keys("Tab");
     ASSERT_TRUE(waitLine("color 255", from)) << "000000255 was refused";
+    EXPECT_TRUE(waitLine("shown 255", from)) << "the field still shows the number as typed";
     EXPECT_GT(share(keep(dialog, "beyond-05-leading-zeros"), field, 255), 0.4) << "the field does not show red";
     ui.keys("alt+o");
     ASSERT_TRUE(waitLine("result color 1 255"));

@@ -185,6 +185,33 @@ TEST_F(ColorMixer, AMoveOfASliderUnderAnOutOfRangePartSetsThePartFromTheSlider) 
     EXPECT_EQ(color, 65536 * 191);
 }
 
+// A paste of more digits than a part takes keeps the first three and says so, naming the part; the
+// number kept is the part's once the field is left.
+TEST_F(ColorMixer, APasteOfMoreDigitsThanAPartTakesIsTold) {
+    int32_t color = 0;
+    boxes.answer(1);
+    bool ok = mix(color, [this](w_choose_custom_color& w) {
+        uo_choose_custom_color& m = *w.uo_1;
+        QLineEdit* e = m.em_groen->lineEdit();
+        e->setFocus();
+        e->selectAll();
+        runtime::setClipboardText("2550");
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().title, "Color selection");
+        EXPECT_EQ(boxes.shown().back().text,
+                  "The field \"Green\" takes at most 3 characters: of the text pasted it kept \"255\" and left out "
+                  "\"0\".");
+        QTest::keyClick(e, Qt::Key_Return);
+        core_test::settle();
+        expectShows(m, 0, 255, 0);
+        w.cb_1->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(color, 256 * 255);
+}
+
 // The first change the user makes to a colour beyond the 24 colour bits mixes into the colour
 // shown: every part outside 0 to 255 takes the place its slider stands at, so the mix is a colour,
 // and OK gives it back.

@@ -165,6 +165,66 @@ TEST_F(ControlAncestors, ASingleLineEditTakesNoMoreThanFitsUnlessItScrolls) {
     EXPECT_EQ(sle->text(), typed);
 }
 
+// A paste that a one-line field or an edit mask cannot hold whole is told in a box of the window's
+// title, naming the field by the label whose key leads to it (or the text just before it), and
+// saying what takes it: its characters, its mask's digits or its width.
+TEST_F(ControlAncestors, APasteAFieldCannotHoldWholeIsToldNamingTheFieldAndWhatTakesIt) {
+    w->setTitle("Build settings");
+    Ref<u_st_a> st_custom = w->addControl<u_st_a>("st_custom");
+    st_custom->setText("&Kilobytes a disc:");
+    st_custom->setEnabled(true);
+    Ref<u_sle_a> custom = w->addControl<u_sle_a>("sle_custom");
+    custom->setLimit(10);
+    custom->set_autohscroll(true);
+    Ref<runtime::StaticText> st_red = w->addControl<runtime::StaticText>("st_red");
+    st_red->setText("Red:");
+    Ref<u_em_a> red = w->addControl<u_em_a>("em_red");
+    red->setMask("0##");
+    Ref<u_sle_a> narrow = w->addControl<u_sle_a>("sle_narrow");
+    w->open();
+    QApplication::setActiveWindow(w->widget());
+    core_test::settle();
+    struct Case {
+        runtime::SingleLineEdit* field;
+        std::string pasted, kept, told;
+    };
+    const std::string wide = "A text far wider than the field that it is pasted into shows";
+    for (const Case& c :
+         {Case{custom.get(), "1457664 KB", "1457664 KB", ""},
+          Case{custom.get(), "1457664 kilobytes", "1457664 ki",
+           "The field \"Kilobytes a disc\" takes at most 10 characters: of the text pasted it kept \"1457664 ki\" and "
+           "left out \"lobytes\"."},
+          Case{red.get(), "2550", "255",
+           "The field \"Red\" takes at most 3 characters: of the text pasted it kept \"255\" and left out \"0\"."},
+          Case{narrow.get(), wide, "", "This field takes no more text than its width shows"}}) {
+        SCOPED_TRACE(c.pasted);
+        c.field->setText("");
+        c.field->setFocus();
+        runtime::setClipboardText(c.pasted);
+        const size_t before = boxes.shown().size();
+        if (!c.told.empty()) boxes.answer(1);
+        c.field->paste();
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        if (c.told.empty()) {
+            EXPECT_EQ(boxes.shown().size(), before);
+            EXPECT_EQ(c.field->text(), c.kept);
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.shown().back().title, "Build settings");
+        if (c.field == narrow.get()) {
+            const std::string kept = narrow->text();
+            EXPECT_FALSE(kept.empty());
+            EXPECT_EQ(boxes.shown().back().text, c.told + ": of the text pasted it kept \"" + kept +
+                                                     "\" and left out \"" + wide.substr(kept.size()) + "\".");
+        } else {
+            EXPECT_EQ(c.field->text(), c.kept);
+            EXPECT_EQ(boxes.shown().back().text, c.told);
+        }
+    }
+}
+
 TEST_F(ControlAncestors, SimpleControlsFindTheirWindowAndReportFocusOnly) {
     Ref<u_st_a> st = uo->addControl<u_st_a>("st_1");
     Ref<u_checkbox_a> cbx = uo->addControl<u_checkbox_a>("cbx_1");

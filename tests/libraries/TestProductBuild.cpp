@@ -319,6 +319,43 @@ TEST_F(ProductBuildTest, TheSettingsWindowShowsItsTextsWholeAndF1OpensItsHelp) {
     EXPECT_EQ(help[0].topic, 62);
 }
 
+// A paste too long for the disc folder or for a size of one's own says what the field kept, named
+// by its label, as the project window's fields say it.
+TEST_F(ProductBuildTest, APasteTooLongForASettingsFieldSaysWhatItKept) {
+    const std::string folder = "C:\\Builds\\" + std::string(250, 'b');
+    answerSettings(
+        [&](pakomo::w_build_settings& form) {
+            QApplication::setActiveWindow(form.widget());
+            form.ddlb_size->selectItem(6);  // a size of one's own
+            form.ddlb_size->trigger("selectionchanged", {6});
+            ASSERT_TRUE(form.sle_custom->enabled());
+            struct Case {
+                runtime::SingleLineEdit* field;
+                std::string pasted, kept, told;
+            };
+            for (const Case& c :
+                 {Case{form.sle_folder.get(), folder, folder.substr(0, 254),
+                       "The field \"Disc folder\" takes at most 254 characters: of the text pasted it kept \"" +
+                           folder.substr(0, 254) + "\" and left out \"bbbbbb\"."},
+                  Case{form.sle_custom.get(), "1457664 kilobytes", "1457664 ki",
+                       "The field \"Kilobytes a disc\" takes at most 10 characters: of the text pasted it kept "
+                       "\"1457664 ki\" and left out \"lobytes\"."}}) {
+                c.field->setText("");
+                c.field->setFocus();
+                runtime::setClipboardText(c.pasted);
+                boxes.answer(1);
+                c.field->paste();
+                core_test::settle();
+                ASSERT_EQ(boxes.unansweredCount(), 0u);
+                EXPECT_EQ(boxes.shown().back().title, "Build");
+                EXPECT_EQ(boxes.shown().back().text, c.told);
+                EXPECT_EQ(c.field->text(), c.kept);
+            }
+        },
+        false);
+    EXPECT_EQ(build(), 0);
+}
+
 // A destination already chosen is used without asking; "Sizetype" 1 splits the archives into
 // discs of "Size" kilobytes.
 TEST_F(ProductBuildTest, BuildSettingsGiveTheDiscSizeAndCompression) {

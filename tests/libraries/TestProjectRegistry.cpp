@@ -23,6 +23,7 @@
 #include "authoring/windows/w_mdi_frame.h"
 #include "authoring/windows/w_registry_view.h"
 #include "e2e/E2eSupport.h"
+#include "libraries/build/ProjectReader.h"
 #include "libraries/build/nv_build.h"
 #include "libraries/project/uo_project_files.h"
 #include "libraries/project/uo_project_registry.h"
@@ -304,6 +305,66 @@ TEST_P(ProjectRegistryTest, TheComponentPaneKnowsTheEntriesAsSaved) {
     EXPECT_EQ(files->fu_regkeys()->rowCount(), 2);
 }
 
+// A new entry takes the component of the current one, or, where that has none, the first; a
+// product without components gets "Program" for its entries added or pasted, as the wizard gives
+// them, which the tab says beforehand: saved, every new entry reaches the build with it, and the
+// old entry of no component is left as it was.
+TEST_P(ProjectRegistryTest, NewEntriesTakeTheComponentANewProductsEntriesTakeAndReachTheBuild) {
+    dw().store().setItem(1, "proggrpid", Value(0));
+    pane->fu_popup("ue_popup_insert");
+    ASSERT_EQ(dw().rowCount(), 2);
+    EXPECT_EQ(dw().store().getItem(2, "proggrpid").toInt(), 1) << "an entry of none lent its none";
+    EXPECT_FALSE(pane->st_component->visible());
+
+    executeSql({productRow(2, "Alpha"), "INSERT INTO REGKEYS VALUES (1, 2, 0, 2, 'Software\\Old', 'V', 'D', 1)"});
+    service().fnv_retrieve_all_products();
+    runtime::destroy(project);
+    project = openProject(*frame, 2);
+    ASSERT_TRUE(project.isValid());
+    pane = runtime::Ref<uo_project_registry>(dynamic_cast<uo_project_registry*>(project->findControl("uo_registry")));
+    ASSERT_TRUE(pane.isValid());
+    project->tab_panes->selectTab(project->tab_panes->indexOf(*pane));
+    core_test::settle();
+    auto* files = dynamic_cast<pakomo::uo_project_files*>(project->findControl("uo_files"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->ids_proggrp->rowCount(), 0);
+    EXPECT_TRUE(pane->st_component->visible());
+    EXPECT_EQ(pane->st_component->text(),
+              "No components yet: new entries get \"Program\", made in the destination folder.");
+    editing_test::screenshot(project->widget(), "project-registry-no-components");
+
+    dw().setRow(1);
+    pane->fu_popup("ue_popup_insert");
+    ASSERT_EQ(type("stringvar_regkey", "Software\\Alpha"), 1);
+    dw().setRow(1);
+    ASSERT_TRUE(pane->fu_paste_from_regview(3, "Software\\Maker", "Count", "0x0000002a", 4));
+    dw().setRow(1);
+    pane->fu_popup("ue_popup_insert_between");
+    ASSERT_EQ(type("stringvar_regkey", "Software\\First"), 1);
+    ASSERT_EQ(dw().rowCount(), 4);
+    ASSERT_EQ(files->ids_proggrp->rowCount(), 1) << "one component for all the new entries";
+    const long program = files->ids_proggrp->getItem(1, "id").toInt();
+    EXPECT_EQ(files->ids_proggrp->getItemString(1, "name"), "Program");
+    for (long r = 1; r <= 4; ++r) {
+        const std::string key = dw().store().getItemString(r, "stringvar_regkey");
+        EXPECT_EQ(dw().store().getItem(r, "proggrpid").toInt(), key == "Software\\Old" ? 0 : program) << key;
+    }
+    EXPECT_FALSE(pane->st_component->visible());
+    runtime::TreeViewItem item;
+    ASSERT_EQ(files->tv_project->getItem(files->tv_project->findItem(runtime::TreeView::Navigation::Root, 0), item), 1);
+    EXPECT_EQ(item.label, "Program");
+
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(count("PROGGRP WHERE PRODID = 2 AND NAME = 'Program' AND INSTALLPTH = '^SETUPPATH^' AND PROGGRPID = 0 "
+                    "AND VISIBLE = 1 AND SETUPTYPES = 7"),
+              1);
+    const pakomo::ProjectProduct read = pakomo::read_project_product(application().sqlca, 2, machine);
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.product.registryEntries.size(), 3u);
+    for (const build::RegistryEntry& e : read.product.registryEntries) EXPECT_EQ(e.componentId, program) << e.key;
+    EXPECT_EQ(read.leftOut, std::vector<std::string>{"Registry entry HKEY_CURRENT_USER\\Software\\Old, value \"V\""});
+}
+
 struct SourceValue {
     const char* name;
     uint32_t type;
@@ -490,6 +551,7 @@ TEST_P(ProjectRegistryTest, TheTextBeingTypedIsKeptByATabSwitchSaveAndClose) {
 // whether the user goes to another tab or saves; nothing is saved meanwhile.
 TEST_P(ProjectRegistryTest, ARefusedTextKeepsItsCellAndIsNamed) {
     dw().store().setItem(1, "valuetype", Value(4));  // REG_DWORD
+    dw().store().setItem(1, "stringvar_regdata", Value("0x00000001"));
     const std::string message = "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): a double word is "
                                 "written as 0x and eight hexadecimal digits, such as 0x0000002a.";
     const int registryTab = project->tab_panes->indexOf(*pane);
@@ -601,6 +663,104 @@ TEST_P(ProjectRegistryTest, DropDownCellsTakeTheEntryChosenByKeysAndFromTheOpenL
 
     EXPECT_TRUE(project->fw_save());
     EXPECT_EQ(text("SELECT PROGGRPID || ' ' || VALUETYPE FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "1 4");
+}
+
+// A type chosen by its first letters over data it does not take: no choice on the way is refused,
+// nor going on to the data to mend it; leaving the entry's type and data (another cell, another
+// row by key, click or right click, an added entry, another control, another tab) is refused with
+// the entry, its type and data and the rule named, the cursor back on the cell left, nothing done
+// meanwhile; Save says the same once. Mended, it is left and saved. An entry read so, untouched,
+// is not judged as it is left.
+TEST_P(ProjectRegistryTest, ATypeThatDoesNotTakeItsDataIsRefusedAsTheEntryIsLeft) {
+    chooseFromMenu(1, 0);  // a second entry, to go to
+    ASSERT_EQ(type("stringvar_regkey", "Software\\Y"), 1);
+    ASSERT_TRUE(project->fw_save());
+    const std::string message = "Registry entry 1 (HKEY_CURRENT_USER\\Software\\X, value \"V\"): its type REG_DWORD "
+                                "does not take its data \"D\": a double word is written as 0x and eight hexadecimal "
+                                "digits, such as 0x0000002a. Mend the data, or choose another type.";
+    auto cell = [this](const char* column) {
+        dw().setRow(1);
+        dw().setColumn(column);
+        core_test::settle();
+        QWidget* field = dw().editField();
+        field->setFocus();
+        return field;
+    };
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(dw().editField(), k, modifiers);
+        core_test::settle();
+    };
+    // Told once, the cursor back on the entry's cell left.
+    auto refused = [&](const std::string& how, const char* left) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(boxes.unansweredCount(), 0u) << "nothing told";
+        EXPECT_EQ(boxes.shown().back().text, message);
+        EXPECT_EQ(boxes.shown().back().title, "Project");
+        EXPECT_EQ(dw().getRow(), 1);
+        EXPECT_EQ(dw().getColumnName(), left);
+        EXPECT_EQ(project->tab_panes->selectedTab(), project->tab_panes->indexOf(*pane));
+        EXPECT_TRUE(dw().editField()->hasFocus());
+        EXPECT_EQ(dw().rowCount(), 2);
+    };
+
+    QWidget* types = cell("valuetype");
+    QApplication::setActiveWindow(project->widget());
+    const size_t before = boxes.shown().size();
+    QTest::keyClicks(types, "REG_D");  // REG_NONE, REG_DWORD... on the way
+    core_test::settle();
+    ASSERT_EQ(dw().store().getItemNumber(1, "valuetype"), 4);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(dw().getColumnName(), "stringvar_regdata");
+    EXPECT_EQ(boxes.shown().size(), before) << "refused on the way";
+
+    boxes.answer(1);
+    key(Qt::Key_Backtab);
+    key(Qt::Key_Backtab);  // the value name
+    refused("another cell", "valuetype");
+    boxes.answer(1);
+    cell("stringvar_regdata");
+    key(Qt::Key_Down);
+    refused("another row by key", "stringvar_regdata");
+    boxes.answer(1);
+    dw().trigger("rbuttondown", {0, 0, 2});  // no menu comes: the test would wait for it
+    core_test::settle();
+    refused("a right click on another row", "stringvar_regdata");
+    boxes.answer(1);
+    pane->fu_popup("ue_popup_insert");
+    refused("an entry added", "stringvar_regdata");
+    boxes.answer(1);
+    pane->cb_registry->setFocus();
+    core_test::settle();
+    refused("another control", "stringvar_regdata");
+    boxes.answer(1);
+    project->tab_panes->selectTab(1);
+    core_test::settle();
+    refused("another tab", "stringvar_regdata");
+    const size_t told = boxes.shown().size();
+    boxes.answer(1);
+    EXPECT_FALSE(project->fw_save());
+    core_test::settle();
+    EXPECT_EQ(boxes.shown().size(), told + 1) << "Save told it other than once";
+    EXPECT_EQ(boxes.shown().back().text, message);
+    application().sqlca.rollback();
+    EXPECT_EQ(text("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "1 D");
+
+    // Mended: left and saved without a word.
+    QTest::keyClick(cell("stringvar_regdata"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dw().editField(), "0x0000002a");
+    key(Qt::Key_Down);
+    EXPECT_EQ(dw().getRow(), 2);
+    EXPECT_EQ(boxes.shown().size(), told + 1);
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(text("SELECT VALUETYPE || ' ' || REGDATA FROM REGKEYS WHERE PRODID = 1 AND ID = 1"), "4 0x0000002a");
+
+    // Read so, untouched, an entry is left without a word (Save judges it).
+    dw().store().setItem(1, "stringvar_regdata", Value("D"));
+    dw().store().resetUpdate();
+    cell("stringvar_regdata");
+    key(Qt::Key_Down);
+    EXPECT_EQ(dw().getRow(), 2);
+    EXPECT_EQ(boxes.shown().size(), told + 1);
 }
 
 INSTANTIATE_DATABASE_TEST_SUITE_P(ProjectRegistryTest);

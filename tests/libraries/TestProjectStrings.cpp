@@ -141,11 +141,11 @@ TEST_P(ProjectStringsTest, EmptyReservedOrRepeatedNamesAreRefusedAndNothingIsSav
                          Case{"productname", "\"productname\" is a reserved name. Choose another name for the string variable."},
                          Case{"Name", "There is a string variable called \"Name\" already. Choose another name."}}) {
         SCOPED_TRACE(c.name);
-        chooseFromMenu(1, 0);
         auto& dw = *pane->dw_strings;
-        dw.store().setItem(2, "name", Value(c.name));  // as a paste would leave it, unchecked
         dw.setRow(1);
         type("stringvar_value", "changed");
+        chooseFromMenu(1, 0);
+        dw.store().setItem(2, "name", Value(c.name));  // as a paste would leave it, unchecked
         boxes.answer(1);
         project->cb_save->click();
         ASSERT_EQ(boxes.unansweredCount(), 0u);
@@ -158,6 +158,39 @@ TEST_P(ProjectStringsTest, EmptyReservedOrRepeatedNamesAreRefusedAndNothingIsSav
         dw.store().deleteRow(2);
     }
     EXPECT_EQ(pane->dw_strings->store().deletedCount(), 0);
+}
+
+// A variable added and left without a name, its value typed first, is refused as its row is left
+// by the Down key or for another control, and stays the current row with the page shown; a name
+// typed that clashes is renamed as typed, not refused. Named, it is left and saved.
+TEST_P(ProjectStringsTest, AVariableLeftWithoutANameIsRefusedAsItsRowIsLeft) {
+    chooseFromMenu(1, 0);
+    auto& dw = *pane->dw_strings;
+    type("stringvar_value", "typed first");
+    QApplication::setActiveWindow(project->widget());
+    const std::string says = "The field \"Name\" is empty: every string variable needs a name.";
+    boxes.answer(1);
+    dw.editField()->setFocus();
+    QTest::keyClick(dw.editField(), Qt::Key_Up);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text, says);
+    EXPECT_EQ(dw.getRow(), 2);
+    boxes.answer(1);
+    project->tab_panes->selectTab(1);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text, says);
+    EXPECT_EQ(project->tab_panes->selectedTab(), project->tab_panes->indexOf(*pane));
+    EXPECT_TRUE(dw.editField()->hasFocus());
+    const size_t told = boxes.shown().size();
+    type("name", "NAME");  // the first variable's: renamed as typed
+    QTest::keyClick(dw.editField(), Qt::Key_Up);
+    core_test::settle();
+    EXPECT_EQ(dw.getRow(), 1);
+    EXPECT_EQ(boxes.shown().size(), told);
+    ASSERT_TRUE(project->fw_save());
+    EXPECT_EQ(text("SELECT NAME || '=' || VALUE FROM STRINGS WHERE PRODID = 1 AND ID = 2"), "_NAME=typed first");
 }
 
 // A name typed into the grid is checked as it is taken: the field keeps the text to be mended, a

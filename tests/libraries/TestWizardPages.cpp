@@ -64,10 +64,12 @@ TEST_P(WizardPagesTest, ThePagesMenusReachTheirWindows) {
     w.fw_show_page(4);
     runtime::DataWindow& strings = *w.iw_stringtable->dw_strings;
     chooseFromMenu(strings, 0, 0);  // "&Add"
+    typeInto(strings, "name", "FIRST");  // a variable is left with its name
     chooseFromMenu(strings, 1, 0);
     ASSERT_EQ(strings.rowCount(), 2);
     EXPECT_EQ(strings.store().getItem(2, "id").toInt(), 2);
     EXPECT_EQ(strings.getColumnName(), "name");
+    typeInto(strings, "name", "SECOND");
     chooseFromMenu(strings, 1, 1);  // "&Delete"
     ASSERT_EQ(strings.rowCount(), 1);
     EXPECT_EQ(strings.store().getItem(1, "id").toInt(), 2);
@@ -151,8 +153,8 @@ TEST_P(WizardPagesTest, VariablesAndEntriesAreSavedWithTheProductAndShownAgain) 
 
 // A product without components (a new one) gets one for the registry entries typed or pasted on
 // the wizard's page, which says so: Finish adds it, and the build takes every entry. An entry
-// typed without a component would be left out: Finish refuses it, naming it. A product with
-// components gets none added; its new entries take its first.
+// typed without a component would be left out: leaving its row and Finish refuse it, naming it. A
+// product with components gets none added; its new entries take its first.
 TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheBuildTakes) {
     auto chooser = startWizard("new");
     w_product_wizard& w = window(chooser);
@@ -171,17 +173,24 @@ TEST_P(WizardPagesTest, RegistryEntriesOfAProductWithoutComponentsGetOneThatTheB
     ASSERT_EQ(rows.rowCount(), 2);
     for (long r = 1; r <= 2; ++r) EXPECT_EQ(rows.getItem(r, "proggrpid").toInt(), 1) << r;
 
-    // Left without a component, it is refused by name, the page shown.
+    // Left without a component, it is refused by name as its row is left, and by Finish, the page
+    // shown.
+    const std::string noComponent =
+        "Registry entry 2 (HKEY_CURRENT_USER\\Software\\Alpha, value \"Home\") belongs to no component, so "
+        "the build would leave it out: Setup writes an entry with its component's files. Choose its "
+        "component in the column \"Component\".";
     rows.setItem(2, "proggrpid", Value(0));
+    boxes.answer(1);
+    EXPECT_EQ(page.dw_regkeys->setRow(1), -1);
+    core_test::settle();
+    ASSERT_EQ(boxes.unansweredCount(), 0u);
+    EXPECT_EQ(boxes.shown().back().text, noComponent);
     w.fw_show_page(0);
     boxes.answer(1);
     w.cb_finish->click();
     core_test::settle();
     ASSERT_EQ(boxes.unansweredCount(), 0u);
-    EXPECT_EQ(boxes.shown().back().text,
-              "Registry entry 2 (HKEY_CURRENT_USER\\Software\\Alpha, value \"Home\") belongs to no component, so "
-              "the build would leave it out: Setup writes an entry with its component's files. Choose its "
-              "component in the column \"Component\".");
+    EXPECT_EQ(boxes.shown().back().text, noComponent);
     EXPECT_EQ(w.fw_get_page(), 5);
     EXPECT_EQ(page.dw_regkeys->getRow(), 2);
     EXPECT_EQ(page.dw_regkeys->getColumnName(), "proggrpid");
@@ -672,6 +681,52 @@ TEST_P(WizardPagesTest, AVariablesNameIsRefusedAsItIsTyped) {
     dw.setText("MYVAR");
     EXPECT_EQ(dw.acceptText(), 1);
     EXPECT_EQ(dw.store().getItemString(1, "name"), "MYVAR");
+
+    // A reserved name, or one another variable has, is refused where it is typed too, as Finish
+    // would refuse it.
+    w.iw_stringtable->trigger("ue_popup_insert");
+    ASSERT_EQ(dw.getRow(), 2);
+    for (const auto& [typed, says] :
+         {std::pair<std::string, std::string>{"setuppath", "\"setuppath\" is a reserved name. Choose another name for "
+                                                           "the string variable."},
+          {"myvar", "There is a string variable called \"myvar\" already. Choose another name."}}) {
+        SCOPED_TRACE(typed);
+        dw.setColumn("name");
+        dw.setText(typed);
+        boxes.answer(1);
+        EXPECT_EQ(dw.acceptText(), -1);
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().back().text, says);
+        EXPECT_EQ(dw.store().getItemString(2, "name"), "");
+    }
+    // Left without a name, for another row, an added one or another control, a new variable is
+    // refused and stays the current row; named, it is left.
+    dw.setText("");
+    ASSERT_EQ(dw.acceptText(), 1);
+    typeInto(dw, "stringvar_value", "A value typed first");
+    QApplication::setActiveWindow(w.widget());
+    const size_t before = boxes.shown().size();
+    for (int by = 0; by < 3; ++by) {
+        SCOPED_TRACE(by);
+        boxes.answer(1);
+        if (by == 0) {
+            EXPECT_EQ(dw.setRow(1), -1);
+        } else if (by == 1) {
+            w.iw_stringtable->trigger("ue_popup_insert");
+        } else {
+            dw.editField()->setFocus();
+            w.cb_back->widget()->setFocus(Qt::TabFocusReason);  // Tab onto a command is leaving too
+        }
+        core_test::settle();
+        ASSERT_EQ(boxes.unansweredCount(), 0u);
+        EXPECT_EQ(boxes.shown().size(), before + by + 1);
+        EXPECT_EQ(boxes.shown().back().text, "The field \"Name\" is empty: every string variable needs a name.");
+        EXPECT_EQ(dw.rowCount(), 2);
+        EXPECT_EQ(dw.getRow(), 2);
+    }
+    typeInto(dw, "name", "OTHER");
+    EXPECT_EQ(dw.setRow(1), 1);
+    EXPECT_EQ(boxes.shown().size(), before + 3);
     discardWizard(w);
     core_test::settle();
     runtime::destroy(chooser);

@@ -301,6 +301,72 @@ TEST_F(ControlsTest, ALimitedFieldTellsWhatItKeptOfAPasteThatDidNotFit) {
     EXPECT_EQ(sle->text(), "a text longer than twelve");
 }
 
+// What else takes only part of a paste tells it the same way: a field without automatic
+// horizontal scrolling keeps the start that its width shows, and a numeric mask the digits it
+// takes; each says which took it (the characters, or 0 for the width). Keys past either are not
+// taken, untold.
+TEST_F(ControlsTest, AFieldCutByItsWidthOrItsMaskTellsWhatItKeptOfAPaste) {
+    Ref<SingleLineEdit> narrow = window->addControl<SingleLineEdit>("sle_narrow");
+    narrow->resize(400, 88);
+    narrow->setAutoHScroll(false);
+    Ref<EditMask> digits = window->addControl<EditMask>("em_digits");
+    digits->setMask("0##");
+    struct Told {
+        std::string kept, offered;
+        long most;
+    };
+    std::vector<Told> told;
+    for (SingleLineEdit* field :
+         {static_cast<SingleLineEdit*>(narrow.get()), static_cast<SingleLineEdit*>(digits.get())})
+        field->on("pastecut", [&told](Args a) {
+            told.push_back({a[0].toText(), a[1].toText(), a[2].toInt()});
+            return Value();
+        });
+    window->open();
+    QApplication::setActiveWindow(window->widget());
+    QLineEdit* line = narrow->lineEdit();
+    const QFontMetrics metrics(line->font());
+    auto fits = [&](const std::string& text) {
+        const QMargins m = line->textMargins();
+        return metrics.horizontalAdvance(QString::fromStdString(text)) <=
+               line->contentsRect().width() - m.left() - m.right() - 6;
+    };
+
+    narrow->setFocus();
+    const std::string long_text = "^PATH_WIDE MAMMOTH WORKSHOP COMPONENTS^\\Bin";
+    ASSERT_FALSE(fits(long_text));
+    setClipboardText(long_text);
+    narrow->paste();
+    const std::string kept = narrow->text();
+    EXPECT_TRUE(fits(kept));
+    EXPECT_FALSE(fits(long_text.substr(0, kept.size() + 1))) << "kept less than the width shows";
+    EXPECT_EQ(long_text.rfind(kept, 0), 0u) << kept;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kept, kept);
+    EXPECT_EQ(told[0].offered, long_text);
+    EXPECT_EQ(told[0].most, 0);
+    QTest::keyClicks(line, "xyz");
+    EXPECT_EQ(narrow->text(), kept) << "a key past the width was taken";
+    EXPECT_EQ(told.size(), 1u);
+    narrow->setAutoHScroll(true);
+    QTest::keyClicks(line, "xyz");
+    EXPECT_EQ(narrow->text(), kept + "xyz");
+
+    digits->setFocus();
+    setClipboardText("1234");
+    digits->paste();
+    EXPECT_EQ(digits->text(), "123");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].kept, "123");
+    EXPECT_EQ(told[1].offered, "1234");
+    EXPECT_EQ(told[1].most, 3);
+    EXPECT_EQ(digits->inputLimit(), 3);
+    setClipboardText("4a");
+    digits->paste();
+    EXPECT_EQ(digits->text(), "123") << "what is no digit was taken";
+    EXPECT_EQ(told.size(), 2u);
+}
+
 // A text the field cuts shows whole as its tip, as long as it is cut and unless the field hides
 // what it holds.
 TEST_F(ControlsTest, AFieldShowsTheWholeOfACutTextAsItsTip) {

@@ -501,6 +501,54 @@ TEST_F(DataWindowTest, DropDownDataWindowChoosesAValueFromAnotherLayoutsRows) {
     EXPECT_EQ(dw->getChild("nosuch"), nullptr);
 }
 
+// A value the field has taken shows as the field shows any value of its column, in the list's
+// field and in a plain one; a text that itemchanged gave the field stays as it gave it.
+TEST_F(DataWindowTest, ATakenValueShowsAsItsColumnShowsAnyValue) {
+    DataLayout colors;
+    colors.name = "dddw_test_shown_colors";
+    colors.columns = {column("color", "long")};
+    colors.data = {{Value(255)}, {Value(65280)}};
+    registerLayout(colors);
+    DataLayout pick;
+    pick.name = "d_test_shown";
+    pick.columns = {colorPicker("dddw_test_shown_colors"), column("count", "long"), column("name", "char(10)")};
+    registerLayout(pick);
+    dw->setDataObject("d_test_shown");
+    dw->store().insertRow(0);
+    ASSERT_EQ(dw->setRow(1), 1);
+    std::string given;  // what itemchanged puts into the field, when anything
+    dw->on("itemchanged", [&](Args) {
+        if (!given.empty()) dw->setEditText(given);
+        return Value(0);
+    });
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* shown;
+        const char* given = "";
+    };
+    for (const Case& c : {Case{"color", "000000255", "255"}, Case{"color", "0065280", "65280"},
+                          Case{"color", "1193046", "1193046"}, Case{"count", "007", "7"},
+                          Case{"name", "  pad", "  pad"}, Case{"count", "0042", "Forty-two", "Forty-two"}}) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+        given = c.given;
+        ASSERT_EQ(dw->setColumn(c.column), 1);
+        dw->editField()->setFocus();
+        ASSERT_EQ(dw->setEditText(c.typed), 1);
+        ASSERT_EQ(dw->acceptText(), 1);
+        EXPECT_EQ(dw->getText(), c.shown);
+        if (auto* list = qobject_cast<QComboBox*>(dw->editField())) {
+            EXPECT_EQ(list->currentText().toStdString(), c.shown);
+        }
+        EXPECT_TRUE(dw->editField()->hasFocus()) << "the field lost the keyboard";
+        if (!*c.given) {
+            EXPECT_EQ(dw->acceptText(), 1) << "the shown form reads as an edit of its own";
+        }
+    }
+    EXPECT_EQ(dw->store().getItem(1, "color"), Value(1193046));
+    EXPECT_EQ(dw->store().getItem(1, "count"), Value(42));
+}
+
 // Tab from a drop-down data window to a drop-down list box and on, with each key going where the
 // keyboard sends it (the focused widget) and the events run in between as they are when a user types:
 // the field keeps the focus, and what is typed last lands in the cell.
