@@ -20,6 +20,28 @@
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     QApplication qt(argc, argv);
+    // A key event travels up from the focused widget: one line for each press and release, as it is
+    // handled. A key typed ahead is held by the runtime and handed on later (not spontaneous): this
+    // filter goes in before the runtime's, so that it sees a key only once the runtime lets it go.
+    class TabKeys : public QObject {
+    public:
+        std::function<void(bool)> fn;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) || k->isAutoRepeat() || !fn) return false;
+            unsigned long& last = e->type() == QEvent::KeyPress ? pressed_ : released_;
+            if (k->timestamp() == last) return false;
+            last = k->timestamp();
+            fn(e->type() == QEvent::KeyPress);
+            return false;
+        }
+
+    private:
+        unsigned long pressed_ = 0;
+        unsigned long released_ = 0;
+    } keys;
+    qt.installEventFilter(&keys);
     runtime::installQtRuntime();
     pakomo::register_standard();
     pakomo::pakomo application;
@@ -39,27 +61,7 @@ int main(int argc, char** argv) {
         if (!w) return;
         out << what << "|" << className << "|" << (now ? dialogs_test::controlPath(*w, now) : "") << "\n" << std::flush;
     };
-    // A key event travels up from the focused widget: one line for each press and release.
-    class TabKeys : public QObject {
-    public:
-        explicit TabKeys(std::function<void(bool)> fn) : fn_(std::move(fn)) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !e->spontaneous()) return false;
-            auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) || k->isAutoRepeat()) return false;
-            unsigned long& last = e->type() == QEvent::KeyPress ? pressed_ : released_;
-            if (k->timestamp() == last) return false;
-            last = k->timestamp();
-            fn_(e->type() == QEvent::KeyPress);
-            return false;
-        }
-
-    private:
-        std::function<void(bool)> fn_;
-        unsigned long pressed_ = 0;
-        unsigned long released_ = 0;
-    } keys([&](bool press) { write(press ? "from" : "tab"); });
-    qt.installEventFilter(&keys);
+    keys.fn = [&](bool press) { write(press ? "from" : "tab"); };
     QObject::connect(&qt, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
         if (runtime::Window* w = current.get(); w && now && w->widget()->isAncestorOf(now)) write("focus");
     });
