@@ -54,6 +54,26 @@ void whenOpen(const std::string& className, std::function<void(runtime::Window&)
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     QApplication qt(argc, argv);
+    // One state line after each key's release, once the key's own work is done. A key typed ahead
+    // is held by the runtime and handed on later (not spontaneous): this filter goes in before the
+    // runtime's, so that it sees a key only once the runtime lets it go.
+    class KeyReleases : public QObject {
+    public:
+        std::function<void()> fn;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::KeyRelease || !fn) return false;
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->isAutoRepeat() || k->timestamp() == last_) return false;
+            last_ = k->timestamp();
+            // After the key's own work, which the press started.
+            QTimer::singleShot(0, qApp, fn);
+            return false;
+        }
+
+    private:
+        unsigned long last_ = 0;
+    } keys;
+    qt.installEventFilter(&keys);
     runtime::installQtRuntime();
     pakomo::registerCoreLayouts();
     pakomo::register_standard();
@@ -85,24 +105,7 @@ int main(int argc, char** argv) {
         }
         line("state|" + className + "|" + path + "|" + value);
     };
-    class KeyReleases : public QObject {
-    public:
-        explicit KeyReleases(std::function<void()> fn) : fn_(std::move(fn)) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() != QEvent::KeyRelease || !e->spontaneous()) return false;
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->isAutoRepeat() || k->timestamp() == last_) return false;
-            last_ = k->timestamp();
-            // After the key's own work, which the press started.
-            QTimer::singleShot(0, qApp, fn_);
-            return false;
-        }
-
-    private:
-        std::function<void()> fn_;
-        unsigned long last_ = 0;
-    } keys(state);
-    qt.installEventFilter(&keys);
+    keys.fn = state;
 
     // The file whose properties are shown: no flag set, no shortcut text.
     runtime::Ref<pakomo::u_ds_a> file = runtime::create<pakomo::u_ds_a>();
