@@ -245,6 +245,9 @@ bool InputOrder::filter(QObject* watched, QEvent* e) {
 }
 
 void InputOrder::awaitActivation(QWidget* window) {
+    // A sheet or a part of a window is active once the window it lies in is: the window manager
+    // activates nothing else for it.
+    if (window) window = window->window();
     if (!window || !window->isVisible() || QApplication::activeWindow() == window) return;
     opening_ = window;
     waitingSince_.start();

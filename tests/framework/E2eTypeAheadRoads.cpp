@@ -140,6 +140,20 @@ protected:
     static constexpr const char* Registry =
         "SELECT REGKEY || '|' || VALUENAME FROM REGKEYS WHERE PRODID = 1 ORDER BY ID";
 
+    static constexpr const char* RegistryWhole =
+        "SELECT PROGGRPID || '|' || ROOTKEY || '|' || REGKEY || '|' || VALUETYPE || '|' || REGDATA FROM REGKEYS "
+        "WHERE PRODID = 1 ORDER BY ID";
+
+    // The registry tab, the keyboard in the first entry's cell so many Tabs past its component.
+    void inRegistryCell(int tabs) {
+        ASSERT_NO_FATAL_FAILURE(openProduct());
+        ui.keys("alt+r");
+        settle();
+        ui.keys("alt+e");
+        settle();
+        for (int i = 0; i < tabs; ++i) ui.keys("Tab");
+        settle();
+    }
     // The project window of the example product, the keyboard at the end of its name.
     void inProductName() {
         ASSERT_NO_FATAL_FAILURE(openProduct());
@@ -270,6 +284,55 @@ TEST_F(TypeAheadRoads, KeysTypedAheadOfABusyProgramLeaveWhatTheyLeaveTypedSlowly
          {"alt+F1", "Return", "type Y", "alt+s", "click 550 620", "Tab", "Return"},
          [this] { return windows() + " | " + rowsOnce(Name, "HelloY"); },
          "Help - Pakomo; Pakomo - [Project - HelloY 1.00.00 Example] | HelloY"},
+        {"menu-bar-product-selection", [this] { inProductName(); },
+         {"type W", "alt+f", "o", "End", "Return", "type Q", "alt+s"},
+         [this] { return windows() + " | " + rows(Name); },
+         "Pakomo - [Project - HelloWQ 1.00.00 Example] | HelloWQ"},
+        {"menu-bar-window-arranged", [this] { inProductName(); }, {"type 1", "alt+w", "c", "alt+n", "End", "type 2", "alt+s"},
+         [this] { return rows(Name); }, "Hello12"},
+        {"menu-bar-new-product", [this] { settle(); }, {"alt+p", "n", "type Alpha", "alt+f", "type q"},
+         [this] { return windows() + " | " + rowsOnce(Name, "Hello,Alpha"); }, "Pakomo | Hello,Alpha"},
+        {"chooser-opens-by-return", [this] { chooseProduct(); }, {"Return", "alt+n", "End", "type Z", "alt+s"},
+         [this] { return windows() + " | " + rows(Name); },
+         "Pakomo - [Project - HelloZ 1.00.00 Example] | HelloZ"},
+        {"tabs-by-their-keys", [this] { inProductName(); },
+         {"ctrl+Prior", "ctrl+Tab", "ctrl+Next", "ctrl+shift+Tab", "type Z", "alt+s"}, [this] { return rows(Name); },
+         "HelloZ"},
+        {"label-edit-in-the-tree",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(openProduct());
+             ui.keys("alt+m");
+             settle();
+             ui.keys("Tab");
+             settle();
+         },
+         {"Down", "F2", "ctrl+a", "type Files", "Return", "Down", "Down", "F2", "ctrl+a", "type Pages", "Return", "Up"},
+         [this] {
+             savedName();
+             return rows(
+                 "SELECT C.NAME || '/' || G.NAME FROM FILEGRP G, PROGGRP C WHERE G.PRODID = 1 AND C.PRODID = 1 "
+                 "AND C.ID = G.PROGGRPID ORDER BY G.ID");
+         },
+         "Program/Files,Documents/Pages"},
+        {"drop-downs-in-the-registry-grid", [this] { inRegistryCell(0); },
+         {"alt+Down", "Down", "Return", "Tab", "F4", "Up", "Return", "Tab", "Tab", "Tab", "F4", "Down", "Down", "Down",
+          "Return", "Tab", "ctrl+a", "type 0x0000002a"},
+         [this] {
+             savedName();
+             return rows(RegistryWhole);
+         },
+         "2|1|Software\\Example\\Hello|4|0x0000002a"},
+        {"refused-when-a-cell-is-left",
+         [this] {
+             inRegistryCell(4);
+             ui.type("REG_D");
+             settle();
+             ui.keys("Tab");
+             settle();
+         },
+         {"ctrl+a", "type 42", "Tab", "Return", "type 0x0000002b", "Tab", "alt+s"},
+         [this] { return windows() + " | " + rowsOnce(RegistryWhole, "1|2|Software\\Example\\Hello|4|0x0000002b"); },
+         "Pakomo - [Project - Hello 1.00.00 Example] | 1|2|Software\\Example\\Hello|4|0x0000002b"},
         {"click-behind-a-box-a-key-closes",
          [this] {
              inProductName();

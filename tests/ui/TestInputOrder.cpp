@@ -303,6 +303,15 @@ TEST_F(InputOrderTest, AClickElsewhereEndsTheWaitForAWindowThatOpened) {
     EXPECT_EQ(first->text(), "q");
 }
 
+// A part of the active window brought forward (a sheet of the frame) is active with it: the keys
+// after it go at once, not once a wait for an activation that never comes is over.
+TEST_F(InputOrderTest, KeysAfterAPartOfTheActiveWindowIsBroughtForwardWaitForNothing) {
+    InputOrder::instance().awaitActivation(second);
+    windowText("q");
+    ui_test::settle();
+    EXPECT_EQ(first->text(), "q");
+}
+
 // Keys typed before a click, while the window they opened is not active yet, reach that window as
 // they would have once it was; the click then goes where it was made, and the keys after it stay
 // in the window clicked though the window manager activates the other one late.
