@@ -3,11 +3,14 @@
 // once, as they wait for a busy program; what they leave behind must be the same. The roads: a
 // button's access key followed by text (Save, Close, the wizard's Next), a modal box opened by a
 // key followed by keys for it (About, the question before a close), Help's contents followed by
-// keys, the Menu key between other keys in a grid and in the tree, and a click into another
-// window after a window opened. Then, on a processor shared with busy loops, rows added by
-// Shift+F10 in the string and registry grids, every character in its cell, and a box opened and
-// closed by keys typed right after each other; and the keyboard's menu in a dialog's text field
-// and in the registry grid's texts.
+// keys, the Menu key between other keys in a grid and in the tree, a click into another window
+// after a window opened, the menu bar's items chosen by their letters (a sheet brought forward,
+// the sheets arranged, the wizard opened), the chooser opening a product by Return, the tabs
+// switched by their keys, a name edited in the tree, a dialog opened from a context menu, the
+// registry grid's drop-downs, and a cell's refusal answered by Return. Then, on a processor
+// shared with busy loops, rows added by Shift+F10 in the string and registry grids, every
+// character in its cell, and a box opened and closed by keys typed right after each other; and
+// the keyboard's menu in a dialog's text field and in the registry grid's texts.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -314,6 +317,22 @@ TEST_F(TypeAheadRoads, KeysTypedAheadOfABusyProgramLeaveWhatTheyLeaveTypedSlowly
                  "AND C.ID = G.PROGGRPID ORDER BY G.ID");
          },
          "Program/Files,Documents/Pages"},
+        {"dialog-from-a-context-menu",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(openProduct());
+             ui.keys("alt+b");
+             settle();
+             ui.keys("alt+k");
+             settle();
+             ui.keys("Right Right");
+             settle();
+         },
+         {"shift+F10", "e", "type Welcome", "Return", "alt+l", "type 25", "Tab"},
+         [this] {
+             savedName();
+             return rows("SELECT TEXTLINE || '@' || XPOS FROM MAINTEXT WHERE PRODID = 1 ORDER BY ID");
+         },
+         "Welcome@2500"},
         {"drop-downs-in-the-registry-grid", [this] { inRegistryCell(0); },
          {"alt+Down", "Down", "Return", "Tab", "F4", "Up", "Return", "Tab", "Tab", "Tab", "F4", "Down", "Down", "Down",
           "Return", "Tab", "ctrl+a", "type 0x0000002a"},
