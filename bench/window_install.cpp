@@ -103,6 +103,7 @@ double engineInstall(const fs::path& disc1, const fs::path& machineFolder) {
     if (app.CheckDisc() != 0 || !app.ReadSetupInfo() || !app.BuildVariableTable() || !app.LoadUninstallRecord())
         die("the engine cannot read the setup");
     for (const auto& c : app.info().components) app.componentSelection.push_back({1, c.destination});
+    app.userKey = "Software\\" + app.info().user.key;  // as the wizard's start makes it
     app.decompress = &ruxdecompress;
     const int result = app.StartInstallation();
     const double took = since(start);
