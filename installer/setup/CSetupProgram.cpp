@@ -2,6 +2,7 @@
 
 #include "installer/logic/CInstallEngine.h"
 #include "installer/logic/StringTable.h"
+#include "installer/setup/BoxText.h"
 #include "installer/setup/CComponentsPage.h"
 #include "installer/setup/CMainWindow.h"
 #include "installer/setup/CNextDiscDialog.h"
@@ -66,23 +67,6 @@ int WidestBox(const QWidget& window) {
     return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
 }
 
-// The text with each line longer than `most` characters shortened in its middle, and, beyond
-// `lines` lines, the first ones, "...", and the last.
-QString Shortened(const QString& text, qsizetype most, qsizetype lines) {
-    QStringList all = text.split(QLatin1Char('\n'));
-    if (all.size() > lines) {
-        QStringList kept = all.mid(0, lines - 2);
-        kept << QStringLiteral("...") << all.last();
-        all = kept;
-    }
-    for (QString& line : all) {
-        if (line.size() <= most) continue;
-        const qsizetype head = (most - 3) / 2;
-        line = line.left(head) + QStringLiteral("...") + line.right(most - 3 - head);
-    }
-    return all.join(QLatin1Char('\n'));
-}
-
 // Setup's boxes: their title whole in the title bar. A box is made as wide as its title needs; a
 // caption wider than any box can be (a long path) is shown whole at the head of the text instead,
 // under the usual caption. A box fits the screen, its title bar and its buttons on it, whatever
@@ -129,7 +113,7 @@ private:
         if (height() <= room) return false;
         for (const qsizetype lines : {qsizetype(1000), qsizetype(30), qsizetype(20), qsizetype(12), qsizetype(6)})
             for (const qsizetype most : {qsizetype(240), qsizetype(160), qsizetype(100), qsizetype(60)}) {
-                setText(Breakable(Shortened(text_, most, lines)));  // the box sizes itself again
+                setText(Breakable(ShortenedBoxText(text_, most, lines)));  // the box sizes itself again
                 if (height() <= room) return true;
             }
         return true;

@@ -1,5 +1,6 @@
 #include "libraries/uninstaller/UninstallBoxes.h"
 
+#include "installer/setup/BoxText.h"
 #include "libraries/uninstaller/UninstallRecord.h"
 #include "libraries/uninstaller/UninstallRun.h"
 #include "libraries/uninstaller/UnfinishedRuns.h"
@@ -58,7 +59,7 @@ protected:
         if (height() <= room) return;
         for (const qsizetype lines : {qsizetype(1000), qsizetype(30), qsizetype(20), qsizetype(12), qsizetype(6)})
             for (const qsizetype most : {qsizetype(240), qsizetype(160), qsizetype(100), qsizetype(60)}) {
-                setText(shortened(most, lines));  // the box sizes itself again
+                setText(setup::ShortenedBoxText(text_, most, lines));  // the box sizes itself again
                 if (height() <= room) break;
             }
         if (!event->spontaneous()) {
@@ -68,23 +69,6 @@ protected:
     }
 
 private:
-    // Each line longer than `most` characters shortened in its middle, and, beyond `lines` lines,
-    // the first ones, "...", and the last.
-    QString shortened(qsizetype most, qsizetype lines) const {
-        QStringList all = text_.split(QLatin1Char('\n'));
-        if (all.size() > lines) {
-            QStringList kept = all.mid(0, lines - 2);
-            kept << QStringLiteral("...") << all.last();
-            all = kept;
-        }
-        for (QString& line : all) {
-            if (line.size() <= most) continue;
-            const qsizetype head = (most - 3) / 2;
-            line = line.left(head) + QStringLiteral("...") + line.right(most - 3 - head);
-        }
-        return all.join(QLatin1Char('\n'));
-    }
-
     QString text_;
 };
 
