@@ -40,13 +40,7 @@ struct JournalFolder : ::testing::Test {
         EXPECT_TRUE(registerRun(registry, name, "Planted 1.0").ok());
         return path;
     }
-    std::vector<std::string> namesIn(const std::string& folder) const {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(host(folder), ec)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> namesIn(const std::string& folder) const { return testing_support::namesIn(host(folder)); }
     bool registered() const { return registry.keyExists(RegRoot::LocalMachine, "Software\\RUX").valueOr(true); }
 };
 

@@ -42,13 +42,7 @@ struct TestMode : ::testing::Test {
     platform::Registry registry{machine};
 
     fs::path host(const std::string& path) const { return *machine.hostPath(path); }
-    std::vector<std::string> namesIn(const std::string& folder) const {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(host(folder), ec)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> namesIn(const std::string& folder) const { return testing_support::namesIn(host(folder)); }
     // Every file and folder of the machine and every hive, as they are.
     std::map<std::string, std::string> state() const {
         std::map<std::string, std::string> out;

@@ -24,5 +24,7 @@ private:
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
 std::vector<uint8_t> readBytes(const std::filesystem::path& path);
+// The names in a folder, sorted; none where it cannot be read.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 }  // namespace testing_support
